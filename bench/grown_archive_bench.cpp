@@ -615,7 +615,8 @@ int main(int argc, char **argv)
     db::Database::setStatementHook([](db::Database &, const QString &) { ++istruzioni; });
     INSTALLA_SERVIZI_CASCATA();
     // no window: the cash-book entry of a paid invoice is not saved
-    SERVIZI().confermaPrimaNota = [](const contabilita::RichiestaPrimaNota &) { return 0; };
+    SERVIZI().confermaPrimaNota =
+        contabilita::ConfermaPrimaNota([](const contabilita::RichiestaPrimaNota &) { return 0; });
     for (const bool grande : {false, true})
         perOgniBackend([grande](Archivio &a) { misura(a, grande); });
     return 0;

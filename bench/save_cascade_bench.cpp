@@ -90,7 +90,8 @@ void esegui(Archivio &a)
     }
     INSTALLA_SERVIZI_CASCATA();
     // no window: the cash-book entry of the paid invoice is not saved
-    SERVIZI().confermaPrimaNota = [](const contabilita::RichiestaPrimaNota &) { return 0; };
+    SERVIZI().confermaPrimaNota =
+        contabilita::ConfermaPrimaNota([](const contabilita::RichiestaPrimaNota &) { return 0; });
     Esito &e = esiti[a.nome];
 
     db::Database::setStatementHook([](db::Database &, const QString &sql) {

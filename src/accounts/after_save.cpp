@@ -2,7 +2,6 @@
 
 #include "accounts/cash_book.h"
 #include "accounts/posting.h"
-#include "core/base/service_registry.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "documents/model.h"
@@ -32,7 +31,8 @@ int versoDocumento(const QString &genere, int tipo)
 } // namespace
 
 documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
-                                           const documenti::RichiestaContabile &richiesta)
+                                           const documenti::RichiestaContabile &richiesta,
+                                           const std::function<void(int scheda)> &mostraScheda)
 {
     documenti::EsitoContabile esito;
     db::Database &db = archivio();
@@ -87,8 +87,8 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
 
     // A supplier's invoice or credit note: its accounting card, where the program has windows.
     if (richiesta.schedaFornitore && richiesta.tipoAnagrafica == QLatin1String("F") && contabilizzato &&
-        esito.scheda > 0 && SERVIZI().mostraSchedaContabile)
-        SERVIZI().mostraSchedaContabile(esito.scheda);
+        esito.scheda > 0 && mostraScheda)
+        mostraScheda(esito.scheda);
     return esito;
 }
 

@@ -3,11 +3,14 @@
 // posted once, from the value as stored (its card created or recomputed with the term's costs
 // already in the figures, and its due dates); an existing delivery note's deferred invoice posted
 // again; a new paid document's payment registered in the cash book; a supplier invoice's
-// accounting card opened. Each posting is a transaction of its own; a step that fails is told in
-// the result and the document stays saved. Installed as SERVIZI().dopoSalvataggio.
+// accounting card shown (mostraScheda, the card's window where the program has one). Each posting
+// is a transaction of its own; a step that fails is told in the result and the document stays
+// saved. Installed as SERVIZI().dopoSalvataggio.
 
 #include "documents/accounts_after_save.h"
 #include "documents/document.h"
+
+#include <functional>
 
 namespace contabilita
 {
@@ -16,6 +19,7 @@ inline const QString MSG_SCADENZE_FISSATE =
     QStringLiteral("Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.");
 
 documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
-                                           const documenti::RichiestaContabile &richiesta);
+                                           const documenti::RichiestaContabile &richiesta,
+                                           const std::function<void(int scheda)> &mostraScheda = {});
 
 } // namespace contabilita

@@ -226,7 +226,7 @@ int REGISTRA_SENZA_FINESTRA(const RichiestaPrimaNota &richiesta)
 
 int ESEGUI_REGISTRAZIONE_PRIMANOTA(const RichiestaPrimaNota &richiesta)
 {
-    if (const auto conferma = SERVIZI().confermaPrimaNota)
+    if (const auto conferma = SERVIZI().confermaPrimaNota.come<ConfermaPrimaNota>())
         return conferma(richiesta);
     return REGISTRA_SENZA_FINESTRA(richiesta);
 }

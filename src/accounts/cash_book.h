@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace contabilita
@@ -96,6 +97,8 @@ class RegistrazionePrimaNota
     std::optional<VocePrimaNota> m_letta; // the stored entry shown, as read or last saved
     bool m_nuova = false;
 };
+// The cash-book window the program installs as SERVIZI().confermaPrimaNota: the entry afterwards.
+using ConfermaPrimaNota = std::function<int(const RichiestaPrimaNota &richiesta)>;
 // The caller's side of a registration: the program shows the window (the service
 // confermaPrimaNota), where the user checks and saves the entry; without a window (tests, batch)
 // the entry is saved as proposed. Returns the entry code afterwards (0 when deleted or not saved).

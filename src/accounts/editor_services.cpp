@@ -6,10 +6,14 @@
 #include "core/base/service_registry.h"
 #include "platform/db/database.h"
 
-void INSTALLA_SERVIZI_CASCATA()
+void INSTALLA_SERVIZI_CASCATA(std::function<void(int scheda)> mostraScheda)
 {
     Servizi &s = SERVIZI();
-    s.dopoSalvataggio = contabilita::DOPO_SALVATAGGIO;
+    s.dopoSalvataggio = documenti::DopoSalvataggio(
+        [mostraScheda = std::move(mostraScheda)](const documenti::Documento &salvato,
+                                                 const documenti::RichiestaContabile &richiesta) {
+            return contabilita::DOPO_SALVATAGGIO(salvato, richiesta, mostraScheda);
+        });
     s.completaContabilizzazione = [](int documento) {
         try {
             contabilita::COMPLETA_CONTABILIZZAZIONI(documento);

@@ -2,7 +2,7 @@
 
 #include "accounts/cash_book.h"
 #include "accounts/editor_services.h"
-#include "accounts/forms/accounting_card_form.h"
+#include "accounts/forms/card_windows.h"
 #include "accounts/forms/cash_book_form.h"
 #include "accounts/forms/ledger_form.h"
 #include "accounts/forms/margins_form.h"
@@ -21,7 +21,7 @@
 void REGISTRA_FINESTRE_CONTABILITA()
 {
     INSTALLA_QUADRATURA_MANUTENZIONE();
-    INSTALLA_SERVIZI_CASCATA();
+    INSTALLA_SERVIZI_CASCATA(MOSTRA_SCHEDA_CONTABILE); // a supplier invoice's card after its save
     // F5 of the document browser: the margin analysis of the row's document.
     SERVIZI().mostraAnalisiMargini = [](QWidget *parent, int documento) {
         TFRM_AnalisiFattura analisi(parent);
@@ -30,35 +30,21 @@ void REGISTRA_FINESTRE_CONTABILITA()
         analisi.exec();
     };
     // The cash-book entry of a payment is checked and saved by the user in its window.
-    SERVIZI().confermaPrimaNota = [](const contabilita::RichiestaPrimaNota &r) {
-        TFRM_REGISTRAZIONE f(QApplication::activeWindow());
-        f.CODICE_SCHEDA_CONTABILE = r.CODICE_SCHEDA_CONTABILE;
-        f.TABELLA_PROVENIENZA = r.TABELLA_PROVENIENZA;
-        f.CODICE_DOCUMENTO = r.CODICE_DOCUMENTO;
-        f.NUMERO_RATA = r.NUMERO_RATA;
-        f.CODICE_REGISTRAZIONE = r.CODICE_REGISTRAZIONE;
-        f.VERSO = r.VERSO;
-        f.REGISTRAZIONE_PAGATA = r.REGISTRAZIONE_PAGATA;
-        f.IMPORTO_REGISTRAZIONE = r.IMPORTO_REGISTRAZIONE;
-        f.DATA_REGISTRAZIONE = r.DATA_REGISTRAZIONE;
-        f.exec();
-        return f.CODICE_REGISTRAZIONE;
-    };
-    // The accounting card by its code: the one a supplier invoice's save opens, the ledgers'.
-    SERVIZI().mostraSchedaContabile = [](int scheda) {
-        TFRM_SCHEDA_003 f(QApplication::activeWindow());
-        if (f.APRI_SCHEDA_CONTABILE(scheda, false))
+    SERVIZI().confermaPrimaNota =
+        contabilita::ConfermaPrimaNota([](const contabilita::RichiestaPrimaNota &r) {
+            TFRM_REGISTRAZIONE f(QApplication::activeWindow());
+            f.CODICE_SCHEDA_CONTABILE = r.CODICE_SCHEDA_CONTABILE;
+            f.TABELLA_PROVENIENZA = r.TABELLA_PROVENIENZA;
+            f.CODICE_DOCUMENTO = r.CODICE_DOCUMENTO;
+            f.NUMERO_RATA = r.NUMERO_RATA;
+            f.CODICE_REGISTRAZIONE = r.CODICE_REGISTRAZIONE;
+            f.VERSO = r.VERSO;
+            f.REGISTRAZIONE_PAGATA = r.REGISTRAZIONE_PAGATA;
+            f.IMPORTO_REGISTRAZIONE = r.IMPORTO_REGISTRAZIONE;
+            f.DATA_REGISTRAZIONE = r.DATA_REGISTRAZIONE;
             f.exec();
-    };
-    // A new card from the ledger of an account.
-    SERVIZI().nuovaSchedaContabile = [](const SCH_ANAGRAFICA &anagrafica) {
-        TFRM_SCHEDA_003 f(QApplication::activeWindow());
-        f.ANAGRAFICA_NUOVA_SCHEDA = anagrafica.CODICE;
-        f.NOMINATIVO_NUOVA_SCHEDA = anagrafica.RAGSOC;
-        f.TIPO_NUOVA_SCHEDA = anagrafica.COD_TIPO;
-        f.PREPARA_NUOVA_SCHEDA();
-        f.exec();
-    };
+            return f.CODICE_REGISTRAZIONE;
+        });
     // The account browser's ledger and complete movements, on ANAGRAFICA_CORRENTE.
     REGISTRA_COMANDO(ComandiAnagrafica::FATTURE_MOVIMENTI, [] {
         TFRM_FATTMOVIMENTI schedario(QApplication::activeWindow());

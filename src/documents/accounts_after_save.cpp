@@ -1,11 +1,17 @@
 #include "documents/accounts_after_save.h"
 
+#include "core/base/service_registry.h"
 #include "platform/db/database.h"
 
 #include <exception>
 
 namespace documenti
 {
+
+EsitoContabile DOPO_SALVATAGGIO_CONTABILE(const Documento &salvato, const RichiestaContabile &richiesta)
+{
+    return SERVIZI().dopoSalvataggio.come<DopoSalvataggio>()(salvato, richiesta);
+}
 
 bool ESEGUI_PASSO(QStringList &avvisi, const QString &passo, const std::function<void()> &lavoro)
 {

@@ -2,8 +2,9 @@
 // What a document's save asks of the accounts once it has committed, and what they answer: the
 // accounts subsystem posts the document as stored (its card with the term's costs in the figures,
 // the due dates), registers a new paid document's payment in the cash book and opens a supplier
-// invoice's accounting card. The saving code reaches them through SERVIZI().dopoSalvataggio
-// (core/base/service_registry.h); the documents layer writes no accounts table itself.
+// invoice's accounting card. The saving code reaches them through DOPO_SALVATAGGIO_CONTABILE, the
+// service SERVIZI().dopoSalvataggio the accounts install; the documents layer writes no accounts
+// table itself.
 
 #include <QDate>
 #include <QString>
@@ -12,6 +13,8 @@
 
 namespace documenti
 {
+
+struct Documento;
 
 struct RichiestaContabile {
     bool nuovo = false;       // the document was new when the save began: its card is created
@@ -30,6 +33,14 @@ struct EsitoContabile {
     int scheda = 0;     // the card posted, 0 when the type is not posted
     QStringList avvisi; // a step that failed or was refused, in Italian; the document stays saved
 };
+
+// What the accounts install as SERVIZI().dopoSalvataggio.
+using DopoSalvataggio =
+    std::function<EsitoContabile(const Documento &salvato, const RichiestaContabile &richiesta)>;
+
+// The accounts' part of a save, on the document as stored; std::bad_function_call when they have
+// installed none.
+EsitoContabile DOPO_SALVATAGGIO_CONTABILE(const Documento &salvato, const RichiestaContabile &richiesta);
 
 // A step after a document's save, a write of its own: run, and when it fails told in avvisi
 // ("Il documento è stato salvato, ma <passo> non è riuscita: <errore>") while the document stays

@@ -1,10 +1,7 @@
 #include "documents/register.h"
 
-#include "core/base/service_registry.h"
 #include "core/shell/commands.h"
 #include "documents/forms/account_documents_form.h"
-#include "documents/forms/commission_invoice_form.h"
-#include "documents/forms/deferred_invoice_form.h"
 #include "documents/forms/document_browser_form.h"
 #include "documents/forms/exchange_form.h"
 #include "documents/forms/type_chooser_form.h"
@@ -16,8 +13,6 @@
 void REGISTRA_FINESTRE_DOCUMENTI()
 {
     REGISTRA_COMANDO(ComandiAnagrafica::NUOVO_DOCUMENTO, APRI_SELEZIONE_DOCUMENTO);
-    SERVIZI().nuovaFatturaDifferita = APRI_FATTURA_DIFFERITA_FINESTRA;
-    SERVIZI().nuovaFatturaProvvigioni = APRI_FATTURA_PROVVIGIONI;
 
     // The documents of the account chosen in the account browser.
     REGISTRA_COMANDO(ComandiAnagrafica::DOCUMENTI_VARI, [] {

@@ -208,11 +208,9 @@ class Scheda : public Archivio
     // This program started again as another workstation; waits for its first line.
     std::unique_ptr<QProcess> postazione(const QStringList &argomenti)
     {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList a{argomenti.first(), QString::number(int(GetParam())), archivio->location(),
                       archivio->tempDir()};
-        p->start(QCoreApplication::applicationFilePath(), a + argomenti.mid(1));
+        auto p = testmain::startHelper(a + argomenti.mid(1));
         EXPECT_TRUE(p->waitForStarted());
         EXPECT_TRUE(p->waitForReadyRead(60000));
         return p;

@@ -185,11 +185,9 @@ TEST_P(StradaCommerciale, DallOrdineAlPagamentoConUnSecondoBancoCheVende)
     EXPECT_EQ(statoRighe(ordineCliente), s("0/0"));
 
     // The counter of the other workstation starts selling (one copy at a time) meanwhile.
-    QProcess secondo;
-    secondo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    secondo.start(QCoreApplication::applicationFilePath(), {s("--banco"), QString::number(int(GetParam())),
-                                                            archivio->location(), archivio->tempDir()});
-    ASSERT_TRUE(secondo.waitForStarted());
+    const auto secondo = testmain::startHelper(
+        {s("--banco"), QString::number(int(GetParam())), archivio->location(), archivio->tempDir()});
+    ASSERT_TRUE(secondo->waitForStarted());
 
     // Five copies ordered from the supplier and delivered with its note: the stock is loaded and
     // the waiting customer order is covered.
@@ -314,10 +312,10 @@ TEST_P(StradaCommerciale, DallOrdineAlPagamentoConUnSecondoBancoCheVende)
 
     // The other workstation has sold its copies.
     // The forms above run the event loop, which may already have seen it end.
-    ASSERT_TRUE(secondo.state() == QProcess::NotRunning || secondo.waitForFinished(180000));
-    ASSERT_EQ(secondo.exitStatus(), QProcess::NormalExit);
-    const QString uscita = QString::fromUtf8(secondo.readAllStandardOutput());
-    ASSERT_EQ(secondo.exitCode(), 0) << uscita.toStdString();
+    ASSERT_TRUE(secondo->state() == QProcess::NotRunning || secondo->waitForFinished(180000));
+    ASSERT_EQ(secondo->exitStatus(), QProcess::NormalExit);
+    const QString uscita = QString::fromUtf8(secondo->readAllStandardOutput());
+    ASSERT_EQ(secondo->exitCode(), 0) << uscita.toStdString();
     EXPECT_EQ(uscita.trimmed(), s("OK"));
 
     // Everything adds up: five loaded, three delivered, the counter's sold; one card per

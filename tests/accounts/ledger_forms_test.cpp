@@ -2,6 +2,7 @@
 // Fatture", double click, deletion of a cash-book entry; the ledger print and the account
 // statement read back from their PDF with the window's figures.
 
+#include "accounts/forms/accounting_card_form.h"
 #include "accounts/forms/ledger_form.h"
 #include "accounts/forms/ledger_print.h"
 #include "accounts/forms/statement_form.h"
@@ -36,13 +37,29 @@ class FinestreSchedario : public schedario::Schedario
             "INSERT INTO TB_DITTA (CODICE, RAGSOC, FISC_VIA, FISC_NCIV, FISC_CAP, FISC_LOCALITA, FISC_PROV, "
             "PIVA) VALUES (1, 'Libreria Esempio', 'Via Roma', '1', '00100', 'Roma', 'RM', '01234567890')"));
         esegui(s("DELETE FROM TB_MOVIMENTI"));
-        SERVIZI().mostraSchedaContabile = [this](int codice) { aperte << codice; };
     }
 
     QString testo(QWidget &f, const char *nome) { return w<QLabel>(f, nome)->text(); }
 
+    // The accounting cards the command shows, by code, each closed once seen; nuove: the account
+    // name each was prepared for.
+    static QList<int> schedeMostrate(const std::function<void()> &comando, QStringList *nuove = nullptr)
+    {
+        QList<int> mostrate;
+        FinestreModali finestre([&](QWidget *finestra) {
+            auto *scheda = qobject_cast<TFRM_SCHEDA_003 *>(finestra);
+            if (!scheda)
+                return false;
+            mostrate << scheda->scheda().codiceScheda();
+            if (nuove)
+                *nuove << scheda->NOMINATIVO_NUOVA_SCHEDA;
+            return true;
+        });
+        comando();
+        return mostrate;
+    }
+
     ServiziSalvati servizi;
-    QList<int> aperte;
 };
 
 TEST_P(FinestreSchedario, IlSchedarioMostraITotaliESiStampaConGliStessi)
@@ -68,17 +85,12 @@ TEST_P(FinestreSchedario, IlSchedarioMostraITotaliESiStampaConGliStessi)
 
     // An advance opens nothing, an invoice its card; the ledger is computed again.
     vista->setCurrentIndex(vista->model()->index(3, 0));
-    f.DBG_SCHEDARIODblClick();
+    EXPECT_EQ(schedeMostrate([&] { f.DBG_SCHEDARIODblClick(); }), QList<int>());
     vista->setCurrentIndex(vista->model()->index(0, 0));
-    f.DBG_SCHEDARIODblClick();
-    EXPECT_EQ(aperte, QList<int>{1});
+    EXPECT_EQ(schedeMostrate([&] { f.DBG_SCHEDARIODblClick(); }), QList<int>{1});
     // "Nuovo movimento": a new card for the ledger's account.
     QStringList nuove;
-    {
-        ServizioSostituito<void(const SCH_ANAGRAFICA &)> nuova(
-            SERVIZI().nuovaSchedaContabile, [&nuove](const SCH_ANAGRAFICA &a) { nuove << a.RAGSOC; });
-        QTest::mouseClick(w<QPushButton>(f, "BT_NUOVO"), Qt::LeftButton);
-    }
+    schedeMostrate([&] { QTest::mouseClick(w<QPushButton>(f, "BT_NUOVO"), Qt::LeftButton); }, &nuove);
     EXPECT_EQ(nuove, QStringList{s("ROSSI")});
 
     auto *solo = w<QCheckBox>(f, "CB_SOLOFATTURE");
@@ -157,10 +169,9 @@ TEST_P(FinestreSchedario, MovimentiComplessiviEdEstrattoConto)
 
     // Double click opens only cards; "Elimina" deletes only cash-book entries.
     vista->setCurrentIndex(vista->model()->index(2, 0));
-    m.DBG_MOVIMENTIDblClick();
+    EXPECT_EQ(schedeMostrate([&] { m.DBG_MOVIMENTIDblClick(); }), QList<int>());
     vista->setCurrentIndex(vista->model()->index(0, 0));
-    m.DBG_MOVIMENTIDblClick();
-    EXPECT_EQ(aperte, QList<int>{1});
+    EXPECT_EQ(schedeMostrate([&] { m.DBG_MOVIMENTIDblClick(); }), QList<int>{1});
     vista->setCurrentIndex(vista->model()->index(0, 0));
     QTest::mouseClick(w<QPushButton>(m, "BT_ELIMINA"), Qt::LeftButton);
     EXPECT_EQ(vista->model()->rowCount(), 4);

@@ -65,7 +65,6 @@ class Figure : public Archivio
         // What follows a save as in the program, without its windows.
         INSTALLA_SERVIZI_CASCATA();
         SERVIZI().confermaPrimaNota = nullptr;
-        SERVIZI().mostraSchedaContabile = nullptr;
         SERVIZI().stampaDocumento = nullptr;
     }
     void TearDown() override

@@ -38,7 +38,7 @@ class FinestrePagamenti : public Archivio
         Quadrature q;
         q.CODICE_DOCUMENTO = documentoFattura;
         scheda = q.QUADRA_DOCUMENTO(1);
-        SERVIZI().confermaPrimaNota = REGISTRA_SENZA_FINESTRA;
+        SERVIZI().confermaPrimaNota = ConfermaPrimaNota(REGISTRA_SENZA_FINESTRA);
     }
     ServiziSalvati servizi;
     int documentoFattura = 0;

@@ -565,11 +565,9 @@ TEST_P(Quadratura, DuePostazioniContabilizzanoInsieme)
     QFile::remove(cartella + s("/via"));
     std::vector<std::unique_ptr<QProcess>> processi;
     for (const auto &verso : {std::pair{primo, ultimo}, std::pair{ultimo, primo}}) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {s("--helper"), QString::number(int(GetParam())), archivio->location(), cartella,
-                  QString::number(verso.first), QString::number(verso.second)});
+        auto p =
+            testmain::startHelper({s("--helper"), QString::number(int(GetParam())), archivio->location(),
+                                   cartella, QString::number(verso.first), QString::number(verso.second)});
         ASSERT_TRUE(p->waitForStarted());
         processi.push_back(std::move(p));
     }
@@ -676,12 +674,9 @@ class Interruzioni : public Quadratura
   protected:
     std::unique_ptr<QProcess> avvia(const QStringList &argomenti)
     {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 QStringList{s("--salva"), QString::number(int(GetParam())), archivio->location(),
-                             archivio->tempDir()} +
-                     argomenti);
+        auto p = testmain::startHelper(QStringList{s("--salva"), QString::number(int(GetParam())),
+                                                   archivio->location(), archivio->tempDir()} +
+                                       argomenti);
         EXPECT_TRUE(p->waitForStarted());
         return p;
     }

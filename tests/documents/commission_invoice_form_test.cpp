@@ -40,7 +40,6 @@ class FinestraProvvigioni : public Archivio
         esegui(s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, FLAG_CONTABILIZZATO) "
                  "VALUES (40, 'Fattura provvigioni', 'FC', 0)"));
         INSTALLA_SERVIZI_CASCATA();
-        SERVIZI().nuovaFatturaProvvigioni = APRI_FATTURA_PROVVIGIONI;
         ANAGRAFICA_CORRENTE = SCH_ANAGRAFICA();
         ANAGRAFICA_CORRENTE.CODICE = 60;
         ANAGRAFICA_CORRENTE.COD_TIPO = s("F");
@@ -50,7 +49,6 @@ class FinestraProvvigioni : public Archivio
     }
     void TearDown() override
     {
-        SERVIZI().nuovaFatturaProvvigioni = nullptr;
         testservizi::TOGLI_SERVIZI_CASCATA();
         ANAGRAFICA_CORRENTE = SCH_ANAGRAFICA();
         Archivio::TearDown();

@@ -188,9 +188,10 @@ TEST_P(Provvigioni, RefusedOrFailedSavesStoreNothingAndAFailedPostingKeepsTheInv
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO")), 0);
 
     // Posting fails after the commit: the invoice stays, and the step is named.
-    SERVIZI().dopoSalvataggio = [](const Documento &, const RichiestaContabile &) -> EsitoContabile {
-        throw db::DbError(s("scheda bloccata"), {});
-    };
+    SERVIZI().dopoSalvataggio =
+        DopoSalvataggio([](const Documento &, const RichiestaContabile &) -> EsitoContabile {
+            throw db::DbError(s("scheda bloccata"), {});
+        });
     e = SALVA_FATTURA_PROVVIGIONI(d(), fattura(100), {});
     ASSERT_TRUE(e.salvato);
     ASSERT_EQ(e.avvisi.size(), 1);

@@ -1,5 +1,5 @@
-// The deferred-invoice window offscreen: opened from the type chooser's hook for the current
-// account, notes chosen in the linking window (F8), the detail flag toggled by a double click, a
+// The deferred-invoice window offscreen: opened from the type chooser for the current account,
+// notes chosen in the linking window (F8), the detail flag toggled by a double click, a
 // refused amount, the save that links and posts, and a save without notes refused.
 
 #include "accounts/editor_services.h"
@@ -10,7 +10,6 @@
 #include "documents/forms/delivery_links_form.h"
 #include "documents/forms/type_chooser_form.h"
 #include "documents/printing.h"
-#include "documents/register.h"
 
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
@@ -21,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -61,10 +61,32 @@ class FinestraDifferita : public Archivio
     QList<int> note;
 };
 
+// "Fattura differita" confirmed in the chooser: its window, of that type, for the current account.
+TEST_P(FinestraDifferita, AppareDallaSceltaDelTipo)
+{
+    sulDialogo<TFRM_SELEZIONEDOC>([](TFRM_SELEZIONEDOC &scelta) {
+        auto *elenco = scelta.findChild<QTableView *>(s("DBG_ELDOC"));
+        int r = 0;
+        while (r < scelta.modello().righe().size() && scelta.modello().riga(r).CODICE != 5)
+            ++r;
+        ASSERT_LT(r, scelta.modello().righe().size());
+        elenco->setCurrentIndex(scelta.modello().index(r, 0));
+        QTest::keyClick(elenco, Qt::Key_F8);
+    });
+    APRI_SELEZIONE_DOCUMENTO();
+    QPointer<TFRM_002_DOCUMENTO> aperta;
+    for (QWidget *finestra : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<TFRM_002_DOCUMENTO *>(finestra))
+            aperta = d;
+    ASSERT_TRUE(aperta);
+    EXPECT_EQ(aperta->TIPO_DOCUMENTO, 5);
+    EXPECT_EQ(aperta->findChild<QLabel *>(s("Label36"))->text(), s("[FD] Fattura differita"));
+    EXPECT_EQ(aperta->findChild<QLineEdit *>(s("MOVIM_NUM"))->text(), s("1"));
+    delete aperta.data();
+}
+
 TEST_P(FinestraDifferita, SceltaDeiDdtESalvataggio)
 {
-    REGISTRA_FINESTRE_DOCUMENTI();
-    ASSERT_TRUE(SERVIZI().nuovaFatturaDifferita);
     TFRM_002_DOCUMENTO f(1);
     f.TIPO_DOCUMENTO = 5;
     ASSERT_TRUE(f.APRI_FATTURA_DIFFERITA());

@@ -429,11 +429,9 @@ TEST_P(Differita, DuePostazioniFatturanoGliStessiDdt)
     QFile::remove(cartella + s("/via"));
     std::vector<std::unique_ptr<QProcess>> processi;
     for (const auto &verso : {std::pair{note.first(), note.last()}, std::pair{note.last(), note.first()}}) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {s("--fattura-ddt"), QString::number(int(GetParam())), archivio->location(), cartella,
-                  QString::number(verso.first), QString::number(verso.second)});
+        auto p =
+            testmain::startHelper({s("--fattura-ddt"), QString::number(int(GetParam())), archivio->location(),
+                                   cartella, QString::number(verso.first), QString::number(verso.second)});
         ASSERT_TRUE(p->waitForStarted());
         processi.push_back(std::move(p));
     }

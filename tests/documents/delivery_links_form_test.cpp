@@ -32,9 +32,8 @@ class FinestraCollegamenti : public Archivio
     }
     void documento(int codice, int tipo, QDate data)
     {
-        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-                 "QUADRATURA, STATO_STAMPA, RESA, IVA_ICLESC) VALUES (?, ?, 1, 1, ?, ?, 0, 0, 0, 0)"),
-               {codice, tipo, QString::number(codice), bound::day(data)});
+        provadoc::scriviDocumento(d(), {.tipo = tipo, .data = data, .numero = QString::number(codice)}, {},
+                                  codice);
     }
     QString collegati()
     {

@@ -85,8 +85,7 @@ class Editor : public Archivio
                                   QString::number(doc), s(modifica), via.last(), archivio->tempDir()};
             if (!risposta.isEmpty())
                 argomenti << via.last() + s("-salva") << risposta;
-            processi.push_back(std::make_unique<QProcess>());
-            processi.back()->start(QCoreApplication::applicationFilePath(), argomenti);
+            processi.push_back(testmain::startHelper(argomenti, QProcess::SeparateChannels));
         }
         return processi;
     }
@@ -410,8 +409,7 @@ TEST_P(Editor, ChiaveDuplicataRiprovaConUnNuovoCodice)
     e->rigaCorrente = RigaCorrente();
     ASSERT_TRUE(e->AGGIUNGI_RIGA(7, 0));
     // Another workstation stored a document under the reserved code.
-    esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM) VALUES (?, 3, 2, 'X')"),
-           {riservato});
+    provadoc::scriviDocumento(d(), {.tipo = 3, .anagrafica = 2, .numero = s("X")}, {}, riservato);
     const EsitoSalvataggio esito = e->salva(false);
     ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
     EXPECT_NE(e->codice(), riservato);
@@ -794,22 +792,8 @@ int tipoDatabase(db::Backend b)
 // The archive a helper process works on: backend and database at 2 and 3.
 db::Database &apriArchivioAiutante(const QStringList &argomenti)
 {
-    db::ConnectionParams p;
-    const QString backend = argomenti.value(2);
-    p.backend = backend == QLatin1String("SQLite") ? db::Backend::SQLite
-                : backend == QLatin1String("ODBC") ? db::Backend::ODBC
-                                                   : db::Backend::MariaDB;
-    if (p.backend == db::Backend::SQLite) {
-        p.file = argomenti.value(3);
-    } else {
-        p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
-        p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
-        p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
-        p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
-        p.dsn = qEnvironmentVariable("ZUP_TEST_ODBC_DSN");
-        p.database = argomenti.value(3);
-    }
-    p.lockWaitSeconds = 30;
+    const db::ConnectionParams p =
+        testdb::connectionParams(testdb::backendNamed(argomenti.value(2)), argomenti.value(3), 30);
     db::Database &db = db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
     IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(p.backend);
     IMPOSTAZIONI.ZUPCOD = 1000;
@@ -853,11 +837,10 @@ TEST_P(Editor, DueEditorCheSalvanoConAutoHannoNumeriDiversi)
     const int perProcesso = 15;
     std::vector<std::unique_ptr<QProcess>> processi;
     for (const char *anagrafica : {"1", "2"}) {
-        processi.push_back(std::make_unique<QProcess>());
-        processi.back()->start(QCoreApplication::applicationFilePath(),
-                               {s("--salva-con-auto"), testdb::backendName(p.backend), dove,
-                                QString::number(perProcesso), via, archivio->tempDir(),
-                                s("utente") + s(anagrafica), s(anagrafica)});
+        processi.push_back(testmain::startHelper({s("--salva-con-auto"), testdb::backendName(p.backend), dove,
+                                                  QString::number(perProcesso), via, archivio->tempDir(),
+                                                  s("utente") + s(anagrafica), s(anagrafica)},
+                                                 QProcess::SeparateChannels));
     }
     for (auto &pr : processi)
         ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();

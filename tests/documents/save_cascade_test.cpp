@@ -247,6 +247,32 @@ TEST_P(Cascata, FatturaPagataUnaSchedaScadenzeUnaVoltaPrimaNotaEStampa)
               183);
 }
 
+// A supplier's invoice shows its accounting card after the save, through the window the program
+// installs with the cascade; a customer's invoice does not, nor a cascade installed without one.
+TEST_P(Cascata, LaFatturaDelFornitoreMostraLaSuaScheda)
+{
+    QList<int> mostrate;
+    INSTALLA_SERVIZI_CASCATA([&mostrate](int scheda) { mostrate << scheda; });
+    auto cliente = nuovo(1, 1);
+    cliente->righe = {riga(7, 1)};
+    EXPECT_GT(salva(*cliente).scheda, 0);
+    EXPECT_TRUE(mostrate.isEmpty());
+
+    auto fornitore = nuovo(50, 1);
+    fornitore->righe = {riga(7, 1)};
+    const EsitoCascata esito = salva(*fornitore);
+    EXPECT_TRUE(esito.avvisi.isEmpty()) << esito.avvisi.join(s("; ")).toStdString();
+    ASSERT_GT(esito.scheda, 0);
+    EXPECT_EQ(mostrate, QList<int>{esito.scheda});
+
+    INSTALLA_SERVIZI_CASCATA();
+    auto senzaFinestra = nuovo(50, 1);
+    senzaFinestra->testata().MOVIM_NUM = s("X2");
+    senzaFinestra->righe = {riga(7, 1)};
+    EXPECT_GT(salva(*senzaFinestra).scheda, 0);
+    EXPECT_EQ(mostrate.size(), 1);
+}
+
 TEST_P(Cascata, LaContabilizzazioneDopoIlSalvataggioNonRileggeIlDocumento)
 {
     // The posting after a save takes the value the save stored: that value is what the archive

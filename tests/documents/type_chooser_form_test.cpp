@@ -6,6 +6,7 @@
 #include "core/data/bound_sql.h"
 #include "core/records/records.h"
 #include "documents/forms/type_chooser_form.h"
+#include "support/document_builder.h"
 #include "support/test_environment.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
@@ -99,11 +100,8 @@ TEST_F(Scelta, TipiPerGenereEInstallazione)
 TEST_F(Scelta, NumeriEEtichette)
 {
     // One customer order and one supplier return already numbered this year.
-    bound::exec(
-        archivio->db(),
-        s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA) "
-          "VALUES (1, 10, 1, 1, '4', ?, 0)"),
-        {bound::day(QDate::currentDate())});
+    provadoc::scriviDocumento(archivio->db(), {.tipo = 10, .data = QDate::currentDate(), .numero = s("4")},
+                              {}, 1);
     bound::exec(archivio->db(),
                 s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (1, 'C', 'ROSSI')"));
     struct Caso {

@@ -160,7 +160,10 @@ TEST_P(PickerTest, NothingChosenLeavesTheCallersValuesAndNessunoSearchesNothing)
     ricerca.SCELTA_AUTOMATICA = true;
     ricerca.show();
     EXPECT_EQ(w<QTableView>(ricerca, "DBG_ANAGRAFICHE")->model()->rowCount(), 0);
-    QTest::qWait(600);
+    // Nothing chosen, so no closing is pending: the window stays.
+    QCoreApplication::processEvents();
+    for (const QTimer *t : ricerca.findChildren<QTimer *>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(t->isActive());
     EXPECT_TRUE(ricerca.isVisible());
     EXPECT_EQ(ricerca.CODICE_SCELTO, 0);
 }

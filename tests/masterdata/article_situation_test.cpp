@@ -7,6 +7,7 @@
 #include "masterdata/forms/article_situation.h"
 
 #include "platform/report/report_pdf.h"
+#include "support/document_builder.h"
 #include "support/test_main_forms.h"
 
 #include <QLabel>
@@ -111,20 +112,16 @@ class Situazione : public ::testing::TestWithParam<db::Backend>
     void doc(int codice, int tipo, int conto, const QDate &data, int resa = 0, int pagato = 0,
              double sconto = 0, int quadratura = 0)
     {
-        a->esegui(
-            QStringLiteral(
-                "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, RESA, PAGATO, "
-                "SCONTO_INCONDIZIONATO, QUADRATURA, COD_DITTA) VALUES (:C, :T, :A, :N, :D, :R, :P, :S, :Q, "
-                "1)"),
-            {{QStringLiteral("C"), codice},
-             {QStringLiteral("T"), tipo},
-             {QStringLiteral("A"), conto},
-             {QStringLiteral("N"), QString::number(codice)},
-             {QStringLiteral("D"), data},
-             {QStringLiteral("R"), resa},
-             {QStringLiteral("P"), pagato},
-             {QStringLiteral("S"), sconto},
-             {QStringLiteral("Q"), quadratura}});
+        provadoc::Testata t;
+        t.tipo = tipo;
+        t.anagrafica = conto;
+        t.data = data;
+        t.numero = QString::number(codice);
+        t.sconto = sconto;
+        t.resa = resa != 0;
+        t.pagato = pagato != 0;
+        t.quadratura = quadratura;
+        provadoc::scriviDocumento(a->db(), t, {}, codice);
     }
     void riga(int documento, int articolo, const char *tipo, double qta, double prezzo, double sc1 = 0,
               double sc2 = 0, int colli = 0, int stato = 0)

@@ -16,6 +16,7 @@
 #include "masterdata/account_browser.h"
 #include "platform/registry/registry.h"
 
+#include "support/document_builder.h"
 #include "support/form_windows.h"
 #include "support/test_main_forms.h"
 #include "support/upgraded_archive.h"
@@ -67,9 +68,10 @@ class Allegati : public ::testing::TestWithParam<db::Backend>
                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, SDI_PA) VALUES (50, 'C', 'COMUNE DI "
                 "PROVA', 1)",
                 "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, SDI_PA) VALUES (51, 'F', 'EDITORE "
-                "SRL', 0)",
-                "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA) "
-                "VALUES (93, 1, 50, '12', '2026-09-15 00:00:00')"});
+                "SRL', 0)"});
+        provadoc::scriviDocumento(
+            archivio->db(), {.anagrafica = 50, .data = QDate(2026, 9, 15), .numero = QStringLiteral("12")},
+            {}, 93);
         collega(93, 7, 50, 0, "C:\\FE\\IT01234567890_00012.xml", "Generata fattura P.A.");
         collega(93, 7, 50, 0, "/doc/bolla.pdf", nullptr);
         collega(94, 8, 50, 0, "/doc/altra.pdf", "Altra fattura");

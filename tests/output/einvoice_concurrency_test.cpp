@@ -77,11 +77,9 @@ TEST_P(ConcorrenzaFE, TwoWorkstationsExportingAtOnceGetDistinctProgressives)
     std::vector<std::unique_ptr<QProcess>> processi;
     const int meta = primo + 99;
     for (const auto &parte : {std::pair{primo, meta}, std::pair{meta + 1, ultimo}}) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {s("--esporta"), QString::number(int(GetParam())), archivio->location(), base,
-                  QString::number(parte.first), QString::number(parte.second)});
+        auto p =
+            testmain::startHelper({s("--esporta"), QString::number(int(GetParam())), archivio->location(),
+                                   base, QString::number(parte.first), QString::number(parte.second)});
         ASSERT_TRUE(p->waitForStarted());
         processi.push_back(std::move(p));
     }

@@ -112,13 +112,11 @@ class DuePostazioni : public fixture::ArchivioTest
   protected:
     QProcess *avvia(const char *ruolo, int libro, int giri)
     {
-        auto *p = new QProcess;
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {s("--helper"), s(ruolo), QString::number(int(GetParam())), m_archivio->location(), m_dir,
-                  QString::number(libro), QString::number(giri)});
+        m_processi.push_back(testmain::startHelper({s("--helper"), s(ruolo), QString::number(int(GetParam())),
+                                                    m_archivio->location(), m_dir, QString::number(libro),
+                                                    QString::number(giri)}));
+        QProcess *p = m_processi.back().get();
         EXPECT_TRUE(p->waitForStarted());
-        m_processi.emplace_back(p);
         return p;
     }
     // The pupils a helper served, after it ended well.

@@ -84,14 +84,12 @@ TEST_P(VerificaConcorrente, UnaPrenotazioneSiSalvaMentreLaVerificaGira)
             return;
         avviato = true;
         for (int libro : {3, 15}) {
-            QProcess p;
-            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p.start(QCoreApplication::applicationFilePath(),
-                    {s("--helper"), QString::number(int(GetParam())), m_archivio->location(), m_dir, s("8"),
-                     QString::number(libro)});
-            EXPECT_TRUE(p.waitForFinished(60000));
-            uscite << QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-            codici += p.exitCode();
+            const auto p =
+                testmain::startHelper({s("--helper"), QString::number(int(GetParam())),
+                                       m_archivio->location(), m_dir, s("8"), QString::number(libro)});
+            EXPECT_TRUE(p->waitForFinished(60000));
+            uscite << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+            codici += p->exitCode();
         }
     };
     BACCHETTA_MAGICA(d(), 0, o);

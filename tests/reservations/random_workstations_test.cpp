@@ -227,11 +227,9 @@ TEST_P(DuePostazioniACaso, DopoSequenzeDiSalvataggiValgonoGliInvariantiDelMotore
     QFile::remove(m_dir + s("/via"));
     std::vector<std::unique_ptr<QProcess>> processi;
     for (const auto &[nome, avvio] : {std::pair{"A", avvioA}, std::pair{"B", avvioB}}) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {s("--postazione"), QString::number(int(GetParam())), m_archivio->location(), m_dir, s(nome),
-                  QString::number(avvio), QString::number(kPassi)});
+        auto p = testmain::startHelper({s("--postazione"), QString::number(int(GetParam())),
+                                        m_archivio->location(), m_dir, s(nome), QString::number(avvio),
+                                        QString::number(kPassi)});
         ASSERT_TRUE(p->waitForStarted());
         processi.push_back(std::move(p));
     }

@@ -248,12 +248,10 @@ TEST_P(Scheda, UnaCopiaPassataAdAltriMentreLaSchedaEApertaNonSiConsegna)
     prenota({.cliente = 2, .libro = 7, .data = QDate(2024, 9, 2), .stato = 0, .rifLista = 10});
     SchedaPrenotazione sc = apri();
     ASSERT_EQ(lettere(sc), s("7:PR 8:P 9:TR 11:O"));
-    QProcess altra;
-    altra.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    altra.start(QCoreApplication::applicationFilePath(), {s("--riassegna"), QString::number(int(GetParam())),
-                                                          m_archivio->location(), s("2"), s("1"), s("7")});
-    ASSERT_TRUE(altra.waitForFinished(60000));
-    ASSERT_EQ(altra.exitCode(), 0);
+    const auto altra = testmain::startHelper(
+        {s("--riassegna"), QString::number(int(GetParam())), m_archivio->location(), s("2"), s("1"), s("7")});
+    ASSERT_TRUE(altra->waitForFinished(60000));
+    ASSERT_EQ(altra->exitCode(), 0);
     ASSERT_EQ(stati(7), s("1=0 2=2"));
 
     sc.consegna(riga(sc, 7));

@@ -143,10 +143,8 @@ TEST_P(StradaDelLibro, DallaListaAlloScontrinoOgniCopiaUnaVolta)
     EXPECT_EQ(stati(7), s("1=1 2=1"));
 
     // The receipt desk scans the parcel (two of 7, one of 8) while the counter opens cards.
-    auto desk = std::make_unique<QProcess>();
-    desk->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    desk->start(QCoreApplication::applicationFilePath(),
-                {s("--helper"), QString::number(int(GetParam())), m_archivio->location(), m_dir});
+    const auto desk = testmain::startHelper(
+        {s("--helper"), QString::number(int(GetParam())), m_archivio->location(), m_dir});
     ASSERT_TRUE(desk->waitForStarted());
     QElapsedTimer attesa;
     attesa.start();

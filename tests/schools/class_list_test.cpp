@@ -243,12 +243,9 @@ TEST_P(ListaClasse, UnGuastoLasciaClasseEListaComEranno)
 TEST_P(ListaClasse, LaClasseSalvaSoloICampiCambiatiSeNessunAltroLiHaToccati)
 {
     const auto altra = [&](const char *campo, const QString &valore) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(),
-                {s("--classe"), QString::number(int(GetParam())), m_archivio->location(), s("30"),
-                 QLatin1String(campo), valore});
-        return p.waitForFinished(60000) ? p.exitCode() : -1;
+        const auto p = testmain::startHelper({s("--classe"), QString::number(int(GetParam())),
+                                              m_archivio->location(), s("30"), QLatin1String(campo), valore});
+        return p->waitForFinished(60000) ? p->exitCode() : -1;
     };
     const auto riga = [&] {
         bound::Rows r(d(), s("SELECT SEZIONE, NUM_ALUNNI FROM SCUO_CLASSE WHERE CODICE = 30"));

@@ -84,7 +84,7 @@ class Contabilita
         scheda = q.QUADRA_DOCUMENTO(1);
         q.DOCUMENTO_ESISTENTE = true;
         q.QUADRA_DOCUMENTO(1);
-        SERVIZI().confermaPrimaNota = contabilita::REGISTRA_SENZA_FINESTRA;
+        SERVIZI().confermaPrimaNota = contabilita::ConfermaPrimaNota(contabilita::REGISTRA_SENZA_FINESTRA);
     }
     ~Contabilita()
     {

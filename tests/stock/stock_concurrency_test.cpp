@@ -112,11 +112,8 @@ TEST_P(DuePostazioni, CountsOfDifferentPublishersKeepEachOther)
     QFile::remove(cartella + s("/via"));
     std::vector<std::unique_ptr<QProcess>> processi;
     for (const auto &[marca, data] : {std::pair{1, "20240614"}, std::pair{2, "20240615"}}) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(),
-                 {s("--helper"), QString::number(int(GetParam())), n.archivio->location(), cartella,
-                  QString::number(marca), s(data)});
+        auto p = testmain::startHelper({s("--helper"), QString::number(int(GetParam())),
+                                        n.archivio->location(), cartella, QString::number(marca), s(data)});
         ASSERT_TRUE(p->waitForStarted());
         processi.push_back(std::move(p));
     }

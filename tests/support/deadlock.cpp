@@ -125,10 +125,7 @@ void Deadlocks::deadlock(db::Database &db)
     ++m_made;
     db.scalar(QStringLiteral("SELECT V FROM ZZ_STALLO WHERE K = 1 FOR UPDATE"));
     if (!m_altra) {
-        m_altra = std::make_unique<QProcess>();
-        m_altra->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_altra->start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--altra-stallo"), m_location});
+        m_altra = testmain::startHelper({QStringLiteral("--altra-stallo"), m_location});
     }
     m_altra->write("stallo\n");
     const QByteArray pronto = leggiRiga(*m_altra);

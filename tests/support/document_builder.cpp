@@ -14,6 +14,7 @@ documenti::TestataDocumento testataDocumento(const Testata &t)
     d.MOVIM_NUM = t.numero;
     d.MOVIM_DATA = t.data;
     d.RESA = t.resa;
+    d.PAGATO = t.pagato;
     d.COD_PAGAMENTO = t.pagamento;
     d.SCONTO_INCONDIZIONATO = t.sconto;
     d.IVA_ICLESC = t.ivaInclusa;

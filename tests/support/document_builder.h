@@ -38,6 +38,7 @@ struct Testata {
     int colli = 0;
     int agente = 0;
     bool resa = false;
+    bool pagato = false;
     int ditta = 1;
     int quadratura = 0;
     int statoStampa = 0;

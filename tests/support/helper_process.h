@@ -1,14 +1,18 @@
 #pragma once
 // Tests with several workstations start their own program again as the other workstation, with
-// a flag as first argument. The test file names the function that flag runs; the test main
-// (test_main.h, test_main_forms.h) runs it in place of the tests:
+// a flag as first argument (startHelper). The test file names the function that flag runs; the
+// test main (test_main.h, test_main_forms.h) runs it in place of the tests:
 //
 //   int aiutante(const QStringList &args); // args as QCoreApplication::arguments(), flag at 1
 //   const testmain::HelperProcess kAiutante("--helper", aiutante);
+//   auto altra = testmain::startHelper({"--helper", ...});
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <memory>
 
 namespace testmain
 {
@@ -27,6 +31,18 @@ struct HelperProcess {
         helperFunctions()[QString::fromLatin1(flag)] = function;
     }
 };
+
+// Starts this test program again as the other workstation: args are the flag of its helper and
+// that helper's arguments. Its standard output is kept for the test to read; its error output goes
+// to the test's, unless channels says otherwise. waitForStarted() tells whether it started.
+inline std::unique_ptr<QProcess>
+startHelper(const QStringList &args, QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(channels);
+    p->start(QCoreApplication::applicationFilePath(), args);
+    return p;
+}
 
 // The exit code of the helper the first argument names, or -1 when it names none.
 inline int runHelper(const QStringList &args)

@@ -51,14 +51,13 @@ inline std::function<bool(report::Report &, bool)> STAMPE_A(std::function<void(r
     };
 }
 
-// The services of the steps after a document's save taken away: what the accounts do after it,
-// completing a posting, the accounting card.
+// The services of the steps after a document's save taken away: what the accounts do after it
+// (the accounting card with it), completing a posting.
 inline void TOGLI_SERVIZI_CASCATA()
 {
     Servizi &s = SERVIZI();
     s.dopoSalvataggio = nullptr;
     s.completaContabilizzazione = nullptr;
-    s.mostraSchedaContabile = nullptr;
 }
 
 // The services of the archive maintenance taken away.

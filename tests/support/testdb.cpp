@@ -96,6 +96,14 @@ QString backendName(db::Backend b)
     return QString();
 }
 
+db::Backend backendNamed(const QString &name)
+{
+    for (const db::Backend b : {db::Backend::SQLite, db::Backend::ODBC})
+        if (name == backendName(b))
+            return b;
+    return db::Backend::MariaDB;
+}
+
 TestDatabase::TestDatabase(db::Backend backend, const QString &name) : m_backend(backend), m_name(name)
 {
     static std::atomic<int> counter{0};

@@ -21,6 +21,8 @@ bool serverAvailable();
 // test server named by the environment.
 db::ConnectionParams connectionParams(db::Backend backend, const QString &location, int lockWaitSeconds);
 QString backendName(db::Backend b);
+// The backend of a name backendName gives (a helper process's argument); MariaDB for any other.
+db::Backend backendNamed(const QString &name);
 
 // The test server's administrative connection (direct, no database chosen), for statements
 // outside the connections under test.

@@ -1,10 +1,10 @@
 #include "accounts/forms/ledger_form.h"
 
+#include "accounts/forms/card_windows.h"
 #include "accounts/forms/ledger_print.h"
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
-#include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/shell/info_panels.h"
@@ -254,15 +254,13 @@ void TFRM_FATTMOVIMENTI::DBG_SCHEDARIODblClick()
     const RIGA_SCHEDARIO *r = rigaCorrente();
     if (!r || r->acconto())
         return;
-    if (const auto mostra = SERVIZI().mostraSchedaContabile)
-        mostra(r->CODICE);
+    MOSTRA_SCHEDA_CONTABILE(r->CODICE);
     RICALCOLA();
 }
 
 void TFRM_FATTMOVIMENTI::BT_NUOVOClick()
 {
-    if (const auto nuova = SERVIZI().nuovaSchedaContabile)
-        nuova(m_anagrafica);
+    NUOVA_SCHEDA_CONTABILE(m_anagrafica);
 }
 
 void TFRM_FATTMOVIMENTI::BT_STAMPAClick()

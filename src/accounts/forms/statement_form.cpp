@@ -1,10 +1,10 @@
 #include "accounts/forms/statement_form.h"
 
+#include "accounts/forms/card_windows.h"
 #include "accounts/forms/statement_print.h"
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
-#include "core/base/service_registry.h"
 #include "core/records/records.h"
 #include "core/ui/protected_command.h"
 #include "masterdata/forms/account_search.h"
@@ -134,8 +134,7 @@ void TFRM_MovComplessivi::DBG_MOVIMENTIDblClick()
     const int r = rigaCorrente();
     if (r < 0 || !m_modello->riga(r).daSchedario())
         return;
-    if (const auto mostra = SERVIZI().mostraSchedaContabile)
-        mostra(m_modello->riga(r).CODICE);
+    MOSTRA_SCHEDA_CONTABILE(m_modello->riga(r).CODICE);
 }
 
 void TFRM_MovComplessivi::BT_ELIMINAClick()

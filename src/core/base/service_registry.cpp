@@ -20,15 +20,11 @@ QStringList SERVIZI_MANCANTI(const Servizi &s)
     voce("contabilizzaComeNuovo", bool(s.contabilizzaComeNuovo));
     voce("completaContabilizzazione", bool(s.completaContabilizzazione));
     voce("preparaFatturaPA", bool(s.preparaFatturaPA));
-    voce("mostraSchedaContabile", bool(s.mostraSchedaContabile));
-    voce("nuovaSchedaContabile", bool(s.nuovaSchedaContabile));
     voce("confermaPrimaNota", bool(s.confermaPrimaNota));
     voce("mostraAnalisiMargini", bool(s.mostraAnalisiMargini));
     voce("esportaFatturaElettronica", bool(s.esportaFatturaElettronica));
     voce("mostraAllegati", bool(s.mostraAllegati));
     voce("cercaFileArrivo", bool(s.cercaFileArrivo));
-    voce("nuovaFatturaDifferita", bool(s.nuovaFatturaDifferita));
-    voce("nuovaFatturaProvvigioni", bool(s.nuovaFatturaProvvigioni));
     voce("scegliBanca", bool(s.scegliBanca));
     voce("ricalcolaAnnullatoClienti", bool(s.ricalcolaAnnullatoClienti));
     voce("riallineaOrdiniFornitore", bool(s.riallineaOrdiniFornitore));

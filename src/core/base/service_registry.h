@@ -1,9 +1,10 @@
 #pragma once
-// The services a lower layer asks of a higher one: printing, posting, the accounting card, the
-// e-invoice, the preview of a print-out, the windows and devices of the desktop, the clock. Each
-// subsystem's register.cpp installs its part at start, and installaInterfacciaGrafica the
-// desktop's; the program then checks that none is missing (SERVIZI_MANCANTI). A caller reaches
-// them through SERVIZI(); tests put their own in place for a while.
+// The services a lower layer asks of a higher one: printing, posting, the e-invoice, the preview
+// of a print-out, the windows and devices of the desktop, the clock. Each subsystem's register.cpp
+// installs its part at start, and installaInterfacciaGrafica the desktop's; the program then
+// checks that none is missing (SERVIZI_MANCANTI). A caller reaches them through SERVIZI(); tests
+// put their own in place for a while. A form that opens a window of its own subsystem calls it
+// directly, not through here.
 
 #include <QDateTime>
 #include <QList>
@@ -11,6 +12,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <typeinfo>
 
 class QIcon;
 class QWidget;
@@ -18,20 +21,44 @@ class ServiziPrenotazioni;
 class UscitaEtichette;
 struct RECORD_DATA_GMA;
 struct SCH_ANAGRAFICA;
-namespace contabilita
-{
-struct RichiestaPrimaNota;
-}
-namespace documenti
-{
-struct Documento;
-struct RichiestaContabile;
-struct EsitoContabile;
-} // namespace documenti
 namespace report
 {
 class Report;
 }
+
+// A service whose call takes types of the layer that asks for it (a document, a cash-book
+// request), which core does not know. That layer declares the function type beside its types
+// and installs and calls the service only as that type; core keeps the function and knows
+// whether one is installed.
+class ServizioDiStrato
+{
+  public:
+    ServizioDiStrato() = default;
+    ServizioDiStrato(std::nullptr_t) {}
+    template <class Firma>
+    ServizioDiStrato(std::function<Firma> funzione)
+        : m_funzione(funzione ? std::make_shared<const std::function<Firma>>(std::move(funzione)) : nullptr),
+          m_tipo(&typeid(std::function<Firma>))
+    {
+    }
+
+    explicit operator bool() const { return m_funzione != nullptr; }
+
+    // The function installed (a std::function), empty when none is; installed as another type
+    // it is a fault of the program (std::logic_error), never a service silently missing.
+    template <class Funzione> Funzione come() const
+    {
+        if (!m_funzione)
+            return {};
+        if (*m_tipo != typeid(Funzione))
+            throw std::logic_error("servizio installato con un'altra firma");
+        return *static_cast<const Funzione *>(m_funzione.get());
+    }
+
+  private:
+    std::shared_ptr<const void> m_funzione;
+    const std::type_info *m_tipo = nullptr;
+};
 
 struct Servizi {
     // --- printing (output) ---
@@ -46,12 +73,11 @@ struct Servizi {
     std::function<bool(report::Report &report, bool stampa)> stampaReport;
 
     // --- posting and due dates (accounts) ---
-    // What follows a document's save on the accounts side (documents/accounts_after_save.h): the
-    // posting of the document as stored, once, with its due dates; the payment of a new paid
-    // document in the cash book; a supplier invoice's accounting card.
-    std::function<documenti::EsitoContabile(const documenti::Documento &salvato,
-                                            const documenti::RichiestaContabile &richiesta)>
-        dopoSalvataggio;
+    // What follows a document's save on the accounts side: the posting of the document as
+    // stored, once, with its due dates; the payment of a new paid document in the cash book; a
+    // supplier invoice's accounting card. Its type: DopoSalvataggio, beside the document
+    // (documents/accounts_after_save.h).
+    ServizioDiStrato dopoSalvataggio;
     // Posts a document into its account card as a new document (the card created once).
     std::function<void(int documento, int tipo)> contabilizzaComeNuovo;
     // Completes the posting of a document whose save's posting did not run, telling the user.
@@ -60,13 +86,10 @@ struct Servizi {
     std::function<int(int documento)> preparaFatturaPA;
 
     // --- windows of the accounts and output subsystems ---
-    // An accounting card by its code, modal.
-    std::function<void(int scheda)> mostraSchedaContabile;
-    // A new accounting card for the account, in the card's window, modal.
-    std::function<void(const SCH_ANAGRAFICA &anagrafica)> nuovaSchedaContabile;
     // The cash-book window on a registration the accounts ask for, where the user checks and
-    // saves it, modal; the entry afterwards (0 when deleted or not saved).
-    std::function<int(const contabilita::RichiestaPrimaNota &richiesta)> confermaPrimaNota;
+    // saves it, modal; the entry afterwards (0 when deleted or not saved). Its type:
+    // ConfermaPrimaNota, beside the request (accounts/cash_book.h).
+    ServizioDiStrato confermaPrimaNota;
     // The margin analysis of a document.
     std::function<void(QWidget *padre, int documento)> mostraAnalisiMargini;
     // The e-invoice window of a document.
@@ -76,12 +99,6 @@ struct Servizi {
         mostraAllegati;
     // The e-invoice a document arrived with, in the receipts' backup: its file and day.
     std::function<bool(int documento, QString &nomeFile, RECORD_DATA_GMA &data)> cercaFileArrivo;
-
-    // --- windows of the documents subsystem, for the chooser of a new document's type ---
-    // A new deferred invoice of the type chosen, for ANAGRAFICA_CORRENTE.
-    std::function<void(int tipo)> nuovaFatturaDifferita;
-    // A new commission invoice for ANAGRAFICA_CORRENTE, modal.
-    std::function<void()> nuovaFatturaProvvigioni;
 
     // --- masterdata and reservations, for the company and maintenance tools of core ---
     // A bank chosen by the user; 0 none.

@@ -166,7 +166,7 @@ EsitoProvvigioni SALVA_FATTURA_PROVVIGIONI(db::Database &db, const FatturaProvvi
     richiesta.tipoAnagrafica = QStringLiteral("F");
     try {
         if (const std::optional<Documento> salvata = leggiDocumento(db, e.codice, false)) {
-            const EsitoContabile contabile = SERVIZI().dopoSalvataggio(*salvata, richiesta);
+            const EsitoContabile contabile = DOPO_SALVATAGGIO_CONTABILE(*salvata, richiesta);
             e.scheda = contabile.scheda;
             e.avvisi << contabile.avvisi;
         }

@@ -438,7 +438,7 @@ EsitoCascata FatturaDifferita::cascata()
     richiesta.schedaFornitore = true;
     if (genere == QLatin1String("C"))
         richiesta.ricevimento = ricevimento;
-    const EsitoContabile contabile = SERVIZI().dopoSalvataggio(salvato, richiesta);
+    const EsitoContabile contabile = DOPO_SALVATAGGIO_CONTABILE(salvato, richiesta);
     esito.scheda = contabile.scheda;
     esito.avvisi << contabile.avvisi;
 

@@ -242,7 +242,7 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
     richiesta.tipoAnagrafica = genere;
     richiesta.primaNota = true;
     richiesta.schedaFornitore = tipo == tipo::FATTURA || tipo == tipo::NOTA_CREDITO;
-    const EsitoContabile contabile = SERVIZI().dopoSalvataggio(editor.salvato(), richiesta);
+    const EsitoContabile contabile = DOPO_SALVATAGGIO_CONTABILE(editor.salvato(), richiesta);
     esito.scheda = contabile.scheda;
     esito.avvisi << contabile.avvisi;
 

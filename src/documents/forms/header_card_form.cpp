@@ -359,7 +359,7 @@ void TFRM_SCHEDA_005::dopoCambioTipo()
     documenti::RichiestaContabile richiesta;
     richiesta.nuovo = true;
     richiesta.tipoAnagrafica = m_scheda.ANAGRAFICA_DOCUMENTO.COD_TIPO;
-    const documenti::EsitoContabile esito = SERVIZI().dopoSalvataggio(*salvato, richiesta);
+    const documenti::EsitoContabile esito = documenti::DOPO_SALVATAGGIO_CONTABILE(*salvato, richiesta);
     for (const QString &avviso : esito.avvisi)
         NOTIFICA().warning(avviso);
 }

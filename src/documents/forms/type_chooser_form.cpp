@@ -3,11 +3,12 @@
 #include "core/base/busy_cursor.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
-#include "core/base/service_registry.h"
 #include "core/records/records.h"
 #include "core/services/sound_cues.h"
 #include "core/shell/commands.h"
 #include "core/shell/main_window.h"
+#include "documents/forms/commission_invoice_form.h"
+#include "documents/forms/deferred_invoice_form.h"
 #include "documents/forms/document_editor_form.h"
 #include "ui_type_chooser_form.h"
 
@@ -117,12 +118,10 @@ void APRI_SELEZIONE_DOCUMENTO()
         break;
     }
     case documenti::EditoreDocumento::Provvigioni:
-        if (const auto nuova = SERVIZI().nuovaFatturaProvvigioni)
-            nuova();
+        APRI_FATTURA_PROVVIGIONI();
         break;
     case documenti::EditoreDocumento::Differita:
-        if (const auto nuova = SERVIZI().nuovaFatturaDifferita)
-            nuova(scelta.scelto.CODICE);
+        APRI_FATTURA_DIFFERITA_FINESTRA(scelta.scelto.CODICE);
         break;
     case documenti::EditoreDocumento::Nessuno:
         break;

@@ -48,6 +48,5 @@ class TFRM_SELEZIONEDOC : public QDialog
 };
 
 // "&Nuovo Documento" of the account browser: the chooser for ANAGRAFICA_CORRENTE, then the
-// window of the chosen type. The deferred-invoice and commission-invoice windows are the services
-// nuovaFatturaDifferita and nuovaFatturaProvvigioni (not installed: nothing opens).
+// window of the chosen type.
 void APRI_SELEZIONE_DOCUMENTO();

@@ -12,13 +12,17 @@
 #include "support/test_main_forms.h"
 #include "support/text.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace
@@ -114,18 +118,25 @@ TEST_F(AboutBox, BoxShowsVersionTitleAndModules)
 TEST_F(AboutBox, SignalFileEndsTheProgramOnlyWhileTheBoxIsOpen)
 {
     QFile segnale(programmi + QStringLiteral("AGGIORNAMENTO.xml"));
+    QPointer<QTimer> controllo;
     {
         TFRM_INFORMAZIONI box;
         box.show();
-        QTest::qWait(700);
+        controllo = box.findChild<QTimer *>(QStringLiteral("CONTROLLA"));
+        ASSERT_TRUE(controllo);
+        // A look without the file ends nothing.
+        QSignalSpy guardato(controllo.data(), &QTimer::timeout);
+        ASSERT_TRUE(guardato.wait(5000));
         EXPECT_EQ(terminazioni, 0);
         ASSERT_TRUE(segnale.open(QIODevice::WriteOnly));
         segnale.close();
         EXPECT_TRUE(QTest::qWaitFor([this] { return terminazioni > 0; }, 2000));
     }
-    // The box is gone: nothing watches the file any more, and the program never removes it.
+    // The box is gone and its watch with it: nothing looks at the file any more, and the
+    // program never removes it.
     const int dopo = terminazioni;
-    QTest::qWait(700);
+    EXPECT_FALSE(controllo);
+    QCoreApplication::processEvents();
     EXPECT_EQ(terminazioni, dopo);
     EXPECT_TRUE(segnale.exists());
 }

@@ -11,6 +11,7 @@
 #include "core/base/settings_load.h"
 #include "platform/registry/registry.h"
 
+#include "support/document_builder.h"
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/upgraded_archive.h"
@@ -232,14 +233,10 @@ TEST_F(Impostazioni, IntegerThatIsNotANumberStopsBeforeAnythingIsSaved)
 
 TEST_F(Impostazioni, VatUpdateSplitsDocumentsAroundTheSeventeenthOfSeptember2011)
 {
-    for (const char *i :
-         {"INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, COD_IVA_SP_INCASSO, COD_IVA_SP_TRASPORTO) "
-          "VALUES (1, '2011-09-16 00:00:00', 20, 20)",
-          "INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, COD_IVA_SP_INCASSO, COD_IVA_SP_TRASPORTO) "
-          "VALUES (2, '2011-09-17 00:00:00', 20, 20)",
-          "INSERT INTO TB_DOCUMENTI (CODICE, MOVIM_DATA, COD_IVA_SP_INCASSO, COD_IVA_SP_TRASPORTO) "
-          "VALUES (3, '2011-09-18 00:00:00', 20, 20)"})
-        archivio->db().exec(QString::fromUtf8(i));
+    for (int giorno : {16, 17, 18})
+        provadoc::scriviDocumento(archivio->db(),
+                                  {.data = QDate(2011, 9, giorno), .ivaTrasporto = 20, .ivaIncasso = 20}, {},
+                                  giorno - 15);
     IMPOSTAZIONI.COD_IVA_INCASSO = 22;
     IMPOSTAZIONI.COD_IVA_SPEDIZIONE = 22;
     TFRM_CONFGENERALE f;

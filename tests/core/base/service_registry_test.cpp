@@ -44,3 +44,25 @@ TEST(Servizi, AReplacedServiceIsPutBack)
     // (a test run over midnight would see the next day)
     EXPECT_GE(SERVIZI().adesso().date(), oggi);
 }
+
+TEST(Servizi, AServiceOfAnUpperLayerIsCalledAsTheTypeItWasInstalledWith)
+{
+    using Doppio = std::function<int(const int &)>;
+    Servizi s;
+    EXPECT_FALSE(s.confermaPrimaNota.come<Doppio>());
+    s.confermaPrimaNota = Doppio([](const int &n) { return 2 * n; });
+    EXPECT_FALSE(SERVIZI_MANCANTI(s).contains(QStringLiteral("confermaPrimaNota")));
+    EXPECT_EQ(s.confermaPrimaNota.come<Doppio>()(21), 42);
+
+    // Asked for as another type it is a fault, not a service that seems missing.
+    EXPECT_THROW(s.confermaPrimaNota.come<std::function<int(int)>>(), std::logic_error);
+
+    // Copied with the registry, as a test's saved services are; taken away, it is missing again.
+    const Servizi copia = s;
+    s.confermaPrimaNota = nullptr;
+    EXPECT_TRUE(SERVIZI_MANCANTI(s).contains(QStringLiteral("confermaPrimaNota")));
+    EXPECT_EQ(copia.confermaPrimaNota.come<Doppio>()(4), 8);
+    // An empty function installs nothing.
+    s.confermaPrimaNota = Doppio();
+    EXPECT_FALSE(s.confermaPrimaNota);
+}

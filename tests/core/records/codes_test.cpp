@@ -170,10 +170,9 @@ TEST_P(Codes, TwoProcessesNeverGetTheSameCode)
     const QString via = t->tempDir() + s("/via");
     std::vector<std::unique_ptr<QProcess>> processi;
     for (int i = 0; i < 2; ++i) {
-        processi.push_back(std::make_unique<QProcess>());
-        processi.back()->start(
-            QCoreApplication::applicationFilePath(),
-            {s("--genera-codici"), testdb::backendName(p.backend), dove, QString::number(perProcesso), via});
+        processi.push_back(testmain::startHelper(
+            {s("--genera-codici"), testdb::backendName(p.backend), dove, QString::number(perProcesso), via},
+            QProcess::SeparateChannels));
     }
     for (auto &pr : processi)
         ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();
@@ -490,10 +489,10 @@ TEST_P(Codes, TwoWorkstationsSavingDocumentsNeverShareANumber)
     // Invoices and deferred invoices: one series.
     std::vector<std::unique_ptr<QProcess>> processi;
     for (const char *tipo : {"1", "5"}) {
-        processi.push_back(std::make_unique<QProcess>());
-        processi.back()->start(QCoreApplication::applicationFilePath(),
-                               {s("--numera-documenti"), testdb::backendName(p.backend), dove,
-                                QString::number(perProcesso), via, s(tipo), t->tempDir()});
+        processi.push_back(
+            testmain::startHelper({s("--numera-documenti"), testdb::backendName(p.backend), dove,
+                                   QString::number(perProcesso), via, s(tipo), t->tempDir()},
+                                  QProcess::SeparateChannels));
     }
     for (auto &pr : processi)
         ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();
@@ -566,21 +565,8 @@ namespace
 // then prints codes of TB_MARCA taken from its counter.
 int generaCodici(const QStringList &argomenti)
 {
-    const QString backend = argomenti.value(2);
-    db::ConnectionParams p;
-    p.backend = backend == QLatin1String("SQLite") ? db::Backend::SQLite
-                : backend == QLatin1String("ODBC") ? db::Backend::ODBC
-                                                   : db::Backend::MariaDB;
-    if (p.backend == db::Backend::SQLite) {
-        p.file = argomenti.value(3);
-    } else {
-        p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
-        p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
-        p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
-        p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
-        p.dsn = qEnvironmentVariable("ZUP_TEST_ODBC_DSN");
-        p.database = argomenti.value(3);
-    }
+    const db::ConnectionParams p = testdb::connectionParams(testdb::backendNamed(argomenti.value(2)),
+                                                            argomenti.value(3), db::kDefaultLockWaitSeconds);
     db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
     IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(p.backend);
     OPZIONI_GENERALI.FIND_CODICE = 1;
@@ -599,22 +585,8 @@ int generaCodici(const QStringList &argomenti)
 // writes documents of one type, each with its code and number.
 int numeraDocumenti(const QStringList &argomenti)
 {
-    db::ConnectionParams p;
-    const QString backend = argomenti.value(2);
-    p.backend = backend == QLatin1String("SQLite") ? db::Backend::SQLite
-                : backend == QLatin1String("ODBC") ? db::Backend::ODBC
-                                                   : db::Backend::MariaDB;
-    if (p.backend == db::Backend::SQLite) {
-        p.file = argomenti.value(3);
-    } else {
-        p.host = qEnvironmentVariable("ZUP_TEST_MYSQL_HOST");
-        p.port = qEnvironmentVariableIntValue("ZUP_TEST_MYSQL_PORT");
-        p.user = qEnvironmentVariable("ZUP_TEST_MYSQL_USER");
-        p.password = qEnvironmentVariable("ZUP_TEST_MYSQL_PASSWORD");
-        p.dsn = qEnvironmentVariable("ZUP_TEST_ODBC_DSN");
-        p.database = argomenti.value(3);
-    }
-    p.lockWaitSeconds = 30;
+    const db::ConnectionParams p =
+        testdb::connectionParams(testdb::backendNamed(argomenti.value(2)), argomenti.value(3), 30);
     db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
     IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(p.backend);
     IMPOSTAZIONI.ZUPCOD = 0;

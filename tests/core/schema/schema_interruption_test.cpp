@@ -346,9 +346,7 @@ TEST_P(Interruzioni, AStartAfterAKillFinishesTheUpgrade)
                               cartellaCopie};
         for (int i = c; i < casi.size(); i += copie)
             argomenti << QString::number(casi.at(i));
-        processi.push_back(std::make_unique<QProcess>());
-        processi.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        processi.back()->start(QCoreApplication::applicationFilePath(), argomenti);
+        processi.push_back(testmain::startHelper(argomenti));
     }
     QStringList differenze;
     for (auto &p : processi) {

@@ -467,12 +467,10 @@ class TwoWorkstations : public DataSetTest
     // Runs the statement as the other workstation and waits for its commit.
     void altra(const QString &sql)
     {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--altra-postazione"), QString::number(int(GetParam())), t->location(), sql});
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitCode(), 0) << sql.toStdString();
+        const auto p = testmain::startHelper(
+            {QStringLiteral("--altra-postazione"), QString::number(int(GetParam())), t->location(), sql});
+        ASSERT_TRUE(p->waitForFinished(60000));
+        ASSERT_EQ(p->exitCode(), 0) << sql.toStdString();
     }
     QString stored(const char *column)
     {

@@ -164,14 +164,12 @@ class Locking : public ::testing::TestWithParam<Backend>
 
     QProcess *start(const QStringList &roleArgs, std::optional<Backend> backend = std::nullopt)
     {
-        auto *p = new QProcess;
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList args{QStringLiteral("--helper"), roleArgs.value(0),
                          QString::number(int(backend.value_or(GetParam()))), t->location()};
         args << roleArgs.mid(1);
-        p->start(QCoreApplication::applicationFilePath(), args);
+        processes.push_back(testmain::startHelper(args));
+        QProcess *p = processes.back().get();
         EXPECT_TRUE(p->waitForStarted());
-        processes.emplace_back(p);
         return p;
     }
 

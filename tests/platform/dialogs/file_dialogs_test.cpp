@@ -62,13 +62,18 @@ TEST(FileDialogs, BrowsingTheDataFolderKeepsTheArchiveLocks)
         auto *modello = dialogo.findChild<QFileSystemModel *>();
         ASSERT_TRUE(modello);
         const QModelIndex cartella = modello->index(dir.path());
-        // The archive, its log and the log's index, listed with their icons and types.
+        // The archive, its log and the log's index, listed with their icons and types: the icon
+        // provider has looked at every file.
         QTRY_COMPARE(modello->rowCount(cartella), 3);
-        for (int r = 0; r < 3; ++r) {
-            modello->data(modello->index(r, 0, cartella), Qt::DecorationRole);
-            modello->data(modello->index(r, 2, cartella));
-        }
-        QTest::qWait(500);
+        const auto descritti = [&] {
+            for (int r = 0; r < 3; ++r) {
+                modello->data(modello->index(r, 0, cartella), Qt::DecorationRole);
+                if (modello->data(modello->index(r, 2, cartella)).toString().isEmpty())
+                    return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(descritti, 5000));
         EXPECT_TRUE(holdsLock(archivio + QStringLiteral("-shm")));
         dialogo.close();
         db.close();
