@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -116,9 +117,10 @@ QString shortenText(const QString &text, const QFont &font, double width)
 void Label::SetFit(Fit fit)
 {
     AutoSize = fit == Fit::Free;
-    WordWrap = AutoStretch = fit == Fit::Wrap;
+    WordWrap = fit == Fit::Wrap || fit == Fit::WrapShrink;
+    AutoStretch = fit == Fit::Wrap;
     Shorten = fit == Fit::Shorten;
-    Shrink = fit == Fit::Shrink;
+    Shrink = fit == Fit::Shrink || fit == Fit::WrapShrink;
 }
 
 Label::Label() : Font(defaultFont()) {}
@@ -189,6 +191,24 @@ void Label::placeText(const QRectF &box, QVector<PaintOp> &ops,
 
 void Label::placeContent(const QRectF &box, QVector<PaintOp> &ops)
 {
+    if (WordWrap && Shrink && box.width() > 0 && Font.pointSizeF() > 0) {
+        // The largest font, in steps of a twentieth, whose lines fit the box's height and whose
+        // longest word its width.
+        const QString text = Text();
+        QStringList parole = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QFont normale = Font;
+        for (int passo = 0; passo < 60; ++passo) {
+            bool entra = layoutHeight(*wrapText(text, Font, box.width(), Alignment)) <= box.height();
+            for (qsizetype i = 0; entra && i < parole.size(); ++i)
+                entra = textWidth(parole.at(i), Font) <= box.width();
+            if (entra)
+                break;
+            Font.setPointSizeF(Font.pointSizeF() * 0.95);
+        }
+        placeContentPart(box, 0, box.height(), ops);
+        Font = normale;
+        return;
+    }
     if (WordWrap) {
         placeContentPart(box, 0, box.height(), ops);
         return;
