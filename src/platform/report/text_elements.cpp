@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <memory>
 
@@ -399,10 +400,29 @@ void RichText::placeContentPart(const QRectF &box, double from, double to, QVect
         noteText(paint, box, document->toPlainText());
         p.translate(box.left(), box.top() - from);
         p.setClipRect(QRectF(0, from, box.width(), to - from), Qt::IntersectClip);
-        // Lines are drawn only when they lie in the part: none is printed twice.
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, from + LINE_SLACK, box.width(), std::max(0.0, to - from - 2 * LINE_SLACK));
-        document->documentLayout()->draw(&p, context);
+        if (!document->rootFrame()->childFrames().isEmpty()) { // tables: the layout draws them
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip =
+                QRectF(0, from + LINE_SLACK, box.width(), std::max(0.0, to - from - 2 * LINE_SLACK));
+            document->documentLayout()->draw(&p, context);
+            return;
+        }
+        // Each line is drawn on the part where it starts, as a label's: the layout's own drawing
+        // also draws the line before a part that begins inside a paragraph, hidden by the clip but
+        // left in the page's text.
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            if (!layout || !block.isVisible())
+                continue;
+            const QPointF at = document->documentLayout()->blockBoundingRect(block).topLeft() -
+                               layout->boundingRect().topLeft();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const double top = at.y() + line.y();
+                if (top >= from - LINE_SLACK && top < to - LINE_SLACK)
+                    line.draw(&p, at);
+            }
+        }
     });
 }
 
