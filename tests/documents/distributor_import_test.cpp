@@ -225,6 +225,35 @@ TEST_P(OrdineDistributore, UnNuovoTitoloSuDueRighe)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = '9791220000011'"), 1);
 }
 
+// A damaged list is refused with what is wrong and where, in Italian, and nothing is stored.
+TEST_P(OrdineDistributore, FoglioDanneggiatoSpiegatoInItaliano)
+{
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(s("ordine.xlsx"));
+    scriviOrdine(file, {{s("9791220000011"), s("Lago"), s("Il lago"), s("Neri"), s("14.9"), s("2"), s("5")}});
+    QList<zippackage::Part> parti;
+    {
+        QuaZip zip(file);
+        ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+        for (bool altra = zip.goToFirstFile(); altra; altra = zip.goToNextFile()) {
+            QuaZipFile parte(&zip);
+            ASSERT_TRUE(parte.open(QIODevice::ReadOnly));
+            parti.append({zip.getCurrentFileName(), parte.readAll().replace("</row>", "</riga>")});
+        }
+    }
+    ASSERT_TRUE(zippackage::write(file, parti));
+    CaricamentoOrdini c(d());
+    ASSERT_TRUE(c.APRI_CARTELLA_EXCEL(file)) << c.messaggio.toStdString();
+    QList<ElementoOrdine> elenco;
+    int righe = 0;
+    EXPECT_FALSE(c.salva(s("Ordine"), elenco, righe));
+    EXPECT_EQ(c.messaggio,
+              s("Errore su lettura foglio \"Ordine\": riga 1 della parte xl/worksheets/sheet1.xml: tag "
+                "di chiusura non corrispondente; il file è danneggiato: aprirlo con Excel e salvarlo "
+                "di nuovo"));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_ARTICOLO"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, OrdineDistributore, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 
