@@ -31,6 +31,18 @@ class OrdineDistributore : public Archivio
     }
     static QString fixture(const char *nome) { return s(ZUP_FIXTURES_DIR "/documents/") + s(nome); }
     int conta(const char *sql) { return valore(s(sql)).toInt(); }
+    // The message of a list whose sheet "Ordine" is refused; no line is handed back.
+    QString rifiutato(const QString &file)
+    {
+        CaricamentoOrdini c(d());
+        if (!c.APRI_CARTELLA_EXCEL(file))
+            return c.messaggio;
+        QList<ElementoOrdine> elenco;
+        int righe = 0;
+        EXPECT_FALSE(c.salva(s("Ordine"), elenco, righe));
+        EXPECT_TRUE(elenco.isEmpty());
+        return c.messaggio;
+    }
 };
 
 TEST_P(OrdineDistributore, XlsEXlsx)
@@ -199,15 +211,9 @@ TEST_P(OrdineDistributore, UnNuovoTitoloSuDueRighe)
     for (const auto &[cosa, seconda] : diverse) {
         SCOPED_TRACE(cosa);
         scriviOrdine(file, {prima, seconda});
-        CaricamentoOrdini c(d());
-        ASSERT_TRUE(c.APRI_CARTELLA_EXCEL(file)) << c.messaggio.toStdString();
-        QList<ElementoOrdine> elenco;
-        int righe = 0;
-        EXPECT_FALSE(c.salva(s("Ordine"), elenco, righe));
-        EXPECT_EQ(c.messaggio,
+        EXPECT_EQ(rifiutato(file),
                   s("Righe 2 e 3 del foglio: il nuovo titolo con EAN 9791220000011 ha titolo, autore, "
                     "editore o prezzo diversi nelle due righe: correggere il foglio."));
-        EXPECT_TRUE(elenco.isEmpty());
         EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_ARTICOLO"), 1);
         EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_MARCA WHERE DESCRIZIONE IN ('Lago', 'Monte')"), 0);
     }
@@ -242,12 +248,7 @@ TEST_P(OrdineDistributore, FoglioDanneggiatoSpiegatoInItaliano)
         }
     }
     ASSERT_TRUE(zippackage::write(file, parti));
-    CaricamentoOrdini c(d());
-    ASSERT_TRUE(c.APRI_CARTELLA_EXCEL(file)) << c.messaggio.toStdString();
-    QList<ElementoOrdine> elenco;
-    int righe = 0;
-    EXPECT_FALSE(c.salva(s("Ordine"), elenco, righe));
-    EXPECT_EQ(c.messaggio,
+    EXPECT_EQ(rifiutato(file),
               s("Errore su lettura foglio \"Ordine\": riga 1 della parte xl/worksheets/sheet1.xml: tag "
                 "di chiusura non corrispondente; il file è danneggiato: aprirlo con Excel e salvarlo "
                 "di nuovo"));
