@@ -196,7 +196,7 @@ void Label::placeContent(const QRectF &box, QVector<PaintOp> &ops)
         // The largest font, in steps of a twentieth, whose lines fit the box's height and whose
         // longest word its width.
         const QString text = Text();
-        QStringList parole = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QStringList parole = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
         const QFont normale = Font;
         for (int passo = 0; passo < 60; ++passo) {
             bool entra = layoutHeight(*wrapText(text, Font, box.width(), Alignment)) <= box.height();

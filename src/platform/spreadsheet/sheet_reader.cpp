@@ -352,9 +352,7 @@ bool SheetReader::openXlsx()
         if (x.hasError())
             return fail(erroreParte(x, *part));
     }
-    if (!m_error.isEmpty())
-        return false;
-    return true;
+    return m_error.isEmpty();
 }
 
 bool SheetReader::readXlsx(int index, Sheet &sheet)
