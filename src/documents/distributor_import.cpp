@@ -5,6 +5,8 @@
 #include "core/records/codes.h"
 #include "documents/line_values.h"
 
+#include <QHash>
+
 namespace documenti
 {
 
@@ -132,7 +134,24 @@ bool CaricamentoOrdini::salva(const QString &foglio, QList<ElementoOrdine> &elen
     }
 
     db::Transaction transazione(m_db);
+    QHash<QString, RigaFoglio> nuovi; // the new titles of this sheet by EAN, as their first row gave them
     for (const RigaFoglio &g : std::as_const(righe)) {
+        // A new title met again takes the first row's data: a row that gives other data for it
+        // would be read as something it does not say.
+        if (const auto primo = nuovi.constFind(g.ean); primo != nuovi.cend()) {
+            const bool diversa = g.titolo != primo->titolo || g.autore != primo->autore ||
+                                 g.editore != primo->editore || (g.conPrezzo && g.lordo != primo->lordo);
+            if (diversa) {
+                messaggio =
+                    QStringLiteral("Righe %1 e %2 del foglio: il nuovo titolo con EAN %3 ha titolo, autore, "
+                                   "editore o prezzo diversi nelle due righe: correggere il foglio.")
+                        .arg(primo->riga)
+                        .arg(g.riga)
+                        .arg(g.ean);
+                elenco.clear();
+                return false;
+            }
+        }
         ElementoOrdine e;
         bound::Rows a(
             m_db,
@@ -171,6 +190,7 @@ bool CaricamentoOrdini::salva(const QString &foglio, QList<ElementoOrdine> &elen
                         {e.articolo, g.ean, g.titolo, g.autore, g.lordo, marca});
             e.descrizione = g.titolo;
             e.prezzo = g.lordo;
+            nuovi.insert(g.ean, g);
         }
         e.qta = g.qt;
         e.sc1 = g.sconto;

@@ -264,6 +264,27 @@ bool IMPORTA_LIBRO_DA_WEB(SCH_ARTICOLO &articolo, const QString &colonne)
     }
 
     db::Database &d = archivio();
+    // A card whose values do not read, or that names no title for a book not yet in the
+    // archive, writes nothing: its labels were not the ones expected.
+    QString rifiuto;
+    if (!s.avvisi.isEmpty())
+        rifiuto = QStringLiteral(
+                      "La scheda del libro %1 ha valori non leggibili (%2): il libro non è stato scritto.")
+                      .arg(articolo.CODBAR_UNITARIO, s.avvisi.join(QStringLiteral("; ")));
+    else if (articolo.DESCRIZIONE.trimmed().isEmpty() &&
+             d.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = :B"),
+                      {{QStringLiteral("B"), articolo.CODBAR_UNITARIO}})
+                     .toInt() == 0)
+        rifiuto =
+            QStringLiteral("La scheda del libro %1 non riporta il titolo (riga \"TITOLO :\"): il libro non "
+                           "è stato inserito.")
+                .arg(articolo.CODBAR_UNITARIO);
+    if (!rifiuto.isEmpty()) {
+        logCatalogo(rifiuto);
+        NOTIFICA().warning(rifiuto);
+        QFile::remove(nomeFile);
+        return false;
+    }
     bool scritto = false;
     {
         db::Transaction tr(d);

@@ -363,7 +363,9 @@ ESITO_IMPORTA_XML IMPORTA_CLASSE_XML_FILE(db::Database &db, const QString &file)
     tempo.start();
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        esito.messaggio = QStringLiteral("Impossibile leggere il file %1 : %2").arg(file, f.errorString());
+        esito.messaggio = QStringLiteral("Impossibile leggere il file %1 : %2")
+                              .arg(file, f.exists() ? QStringLiteral("controllarne i permessi")
+                                                    : QStringLiteral("file non trovato"));
         return esito;
     }
     if (f.size() > MAX_BYTE_XML) {

@@ -1,7 +1,7 @@
 // A distributor's order read from .xls and .xlsx workbooks (fixtures made by
 // tests/fixtures/documents/make_distributor_orders.py) on a real archive: lines for the editor, new
 // titles created once with one new publisher, and a bad number naming its row with nothing
-// written; hostile sheets refused with their row and column.
+// written; hostile sheets refused with their row and column; a new title on two rows.
 
 #include "accounts/money_fixture.h"
 #include "documents/distributor_import.h"
@@ -9,6 +9,9 @@
 
 #include "support/capped_process.h"
 #include "support/test_main.h"
+#include "support/zip_package.h"
+
+#include <QTemporaryDir>
 
 namespace
 {
@@ -28,6 +31,18 @@ class OrdineDistributore : public Archivio
     }
     static QString fixture(const char *nome) { return s(ZUP_FIXTURES_DIR "/documents/") + s(nome); }
     int conta(const char *sql) { return valore(s(sql)).toInt(); }
+    // The message of a list whose sheet "Ordine" is refused; no line is handed back.
+    QString rifiutato(const QString &file)
+    {
+        CaricamentoOrdini c(d());
+        if (!c.APRI_CARTELLA_EXCEL(file))
+            return c.messaggio;
+        QList<ElementoOrdine> elenco;
+        int righe = 0;
+        EXPECT_FALSE(c.salva(s("Ordine"), elenco, righe));
+        EXPECT_TRUE(elenco.isEmpty());
+        return c.messaggio;
+    }
 };
 
 TEST_P(OrdineDistributore, XlsEXlsx)
@@ -142,6 +157,102 @@ TEST_P(OrdineDistributore, ValoriCheNessunaRigaPuoTenereRifiutati)
     ASSERT_TRUE(c.salva(s("Buono"), elenco, righe)) << c.messaggio.toStdString();
     ASSERT_EQ(elenco.size(), 1);
     EXPECT_EQ(elenco.at(0), (ElementoOrdine{7, s("Matematica blu 1"), 4, 21, 10}));
+}
+
+// A workbook of one sheet "Ordine" with the order's columns and these rows (inline texts).
+void scriviOrdine(const QString &file, const QList<QStringList> &righe)
+{
+    QList<QStringList> tutte = {
+        {s("EAN13"), s("EDITORE"), s("TITOLO"), s("AUTORE"), s("LORDO(€)"), s("QT"), s("SCONTO 1")}};
+    tutte << righe;
+    QByteArray foglio = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet><sheetData>";
+    for (int r = 0; r < tutte.size(); ++r) {
+        foglio += QStringLiteral("<row r=\"%1\">").arg(r + 1).toUtf8();
+        for (int c = 0; c < tutte[r].size(); ++c) {
+            const QString ref = QChar(u'A' + c) + QString::number(r + 1);
+            bool numero = false;
+            tutte[r][c].toDouble(&numero);
+            foglio +=
+                (numero && c >= 4 ? QStringLiteral("<c r=\"%1\"><v>%2</v></c>")
+                                  : QStringLiteral("<c r=\"%1\" t=\"inlineStr\"><is><t>%2</t></is></c>"))
+                    .arg(ref, tutte[r][c].toHtmlEscaped())
+                    .toUtf8();
+        }
+        foglio += "</row>";
+    }
+    foglio += "</sheetData></worksheet>";
+    ASSERT_TRUE(zippackage::write(
+        file,
+        {{s("xl/workbook.xml"), "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Ordine\" sheetId=\"1\" "
+                                "r:id=\"rId1\"/></sheets></workbook>"},
+         {s("xl/_rels/workbook.xml.rels"),
+          "<Relationships><Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         {s("xl/worksheets/sheet1.xml"), foglio}}));
+}
+
+// One new title on two rows: the same data gives two lines of one new title; other data in the
+// second row (a title, an author, a publisher or a price) is refused naming both rows.
+TEST_P(OrdineDistributore, UnNuovoTitoloSuDueRighe)
+{
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(s("ordine.xlsx"));
+    const QStringList prima = {
+        s("9791220000011"), s("Lago"), s("Il lago d'inverno"), s("Neri"), s("14.9"), s("2"), s("5")};
+    const auto con = [&](int colonna, const QString &valore) {
+        QStringList r = prima;
+        r[colonna] = valore;
+        r[5] = s("1");
+        return r;
+    };
+    const std::pair<const char *, QStringList> diverse[] = {{"titolo", con(2, s("Il lago d'estate"))},
+                                                            {"autore", con(3, s("Bianchi"))},
+                                                            {"editore", con(1, s("Monte"))},
+                                                            {"prezzo", con(4, s("16.5"))}};
+    for (const auto &[cosa, seconda] : diverse) {
+        SCOPED_TRACE(cosa);
+        scriviOrdine(file, {prima, seconda});
+        EXPECT_EQ(rifiutato(file),
+                  s("Righe 2 e 3 del foglio: il nuovo titolo con EAN 9791220000011 ha titolo, autore, "
+                    "editore o prezzo diversi nelle due righe: correggere il foglio."));
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_ARTICOLO"), 1);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_MARCA WHERE DESCRIZIONE IN ('Lago', 'Monte')"), 0);
+    }
+    // The same data twice, the second row without a price: two lines of one new title.
+    scriviOrdine(file, {prima, con(4, QString())});
+    CaricamentoOrdini c(d());
+    ASSERT_TRUE(c.APRI_CARTELLA_EXCEL(file));
+    QList<ElementoOrdine> elenco;
+    int righe = 0;
+    ASSERT_TRUE(c.salva(s("Ordine"), elenco, righe)) << c.messaggio.toStdString();
+    ASSERT_EQ(elenco.size(), 2);
+    EXPECT_EQ(elenco.at(0).articolo, elenco.at(1).articolo);
+    EXPECT_DOUBLE_EQ(elenco.at(1).prezzo, 14.9);
+    EXPECT_EQ(elenco.at(1).qta, 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = '9791220000011'"), 1);
+}
+
+// A damaged list is refused with what is wrong and where, in Italian, and nothing is stored.
+TEST_P(OrdineDistributore, FoglioDanneggiatoSpiegatoInItaliano)
+{
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(s("ordine.xlsx"));
+    scriviOrdine(file, {{s("9791220000011"), s("Lago"), s("Il lago"), s("Neri"), s("14.9"), s("2"), s("5")}});
+    QList<zippackage::Part> parti;
+    {
+        QuaZip zip(file);
+        ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+        for (bool altra = zip.goToFirstFile(); altra; altra = zip.goToNextFile()) {
+            QuaZipFile parte(&zip);
+            ASSERT_TRUE(parte.open(QIODevice::ReadOnly));
+            parti.append({zip.getCurrentFileName(), parte.readAll().replace("</row>", "</riga>")});
+        }
+    }
+    ASSERT_TRUE(zippackage::write(file, parti));
+    EXPECT_EQ(rifiutato(file),
+              s("Errore su lettura foglio \"Ordine\": riga 1 della parte xl/worksheets/sheet1.xml: tag "
+                "di chiusura non corrispondente; il file è danneggiato: aprirlo con Excel e salvarlo "
+                "di nuovo"));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_ARTICOLO"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, OrdineDistributore, ::testing::ValuesIn(testdb::availableBackends()),

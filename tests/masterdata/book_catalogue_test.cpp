@@ -242,6 +242,46 @@ TEST_F(LibroDaWeb, ACardOverTenMegabytesIsRefusedUnread)
     EXPECT_FALSE(QFile::exists(libriHtml()));
 }
 
+// A card whose labels are garbled names no title, or gives values that do not read: nothing is
+// written, not even its publisher, and the user is told why.
+TEST_F(LibroDaWeb, AGarbledCardWritesNothingAndSaysWhy)
+{
+    const struct {
+        const char *nome;
+        QByteArray scheda;
+        QString messaggio;
+    } casi[] = {
+        {"etichette storpiate",
+         "T1TOLO : Il nuovo libro<br>\nCASA EDITRICE : Nuova Casa<br>\nPREZZO DI C0PERTINA : 18,50<br>\n",
+         QStringLiteral(
+             "La scheda del libro 9788808123459 non riporta il titolo (riga \"TITOLO :\"): il libro "
+             "non è stato inserito.")},
+        {"prezzo illeggibile",
+         "TITOLO : Il nuovo libro<br>\nCASA EDITRICE : Nuova Casa<br>\nPREZZO DI COPERTINA : diciotto<br>\n",
+         QStringLiteral("La scheda del libro 9788808123459 ha valori non leggibili (PREZZO DI COPERTINA non "
+                        "numerico : diciotto): il libro non è stato scritto.")},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        a.messaggi->messages.clear();
+        const QString scheda = a.cartella() + QStringLiteral("/storpiata.html");
+        QFile f(scheda);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.scheda);
+        f.close();
+        qputenv("ZUP_TEST_SCHEDA_LIBRO", scheda.toUtf8());
+        SCH_ARTICOLO art;
+        art.CODBAR_UNITARIO = QStringLiteral("9788808123459");
+        EXPECT_FALSE(IMPORTA_LIBRO_DA_WEB(art));
+        EXPECT_EQ(a.messaggi->messages, QStringList{c.messaggio});
+        EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO")).toInt(), 0);
+        EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_MARCA WHERE DESCRIZIONE = 'Nuova Casa'"))
+                      .toInt(),
+                  0);
+        EXPECT_FALSE(QFile::exists(libriHtml()));
+    }
+}
+
 TEST_F(LibroDaWeb, NothingAskedOrReadWithoutABookBarcodeAnArchiveOrACard)
 {
     SCH_ARTICOLO art;

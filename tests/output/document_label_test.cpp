@@ -1,5 +1,6 @@
 // The tag label of a document read back from its PDF: the 43 x 25 mm page, the EAN-8 of the
-// document code decoded from the picture, its texts; a code too long for an EAN-8 gets a message.
+// document code decoded from the picture, its texts, long ones printed whole inside the label; a
+// code too long for an EAN-8 gets a message.
 
 #include "output/forms/document_label_print.h"
 
@@ -9,6 +10,7 @@
 #include "core/records/records.h"
 #include "platform/registry/registry.h"
 
+#include "platform/report/report_pdf.h"
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/upgraded_archive.h"
@@ -122,4 +124,44 @@ TEST_F(EtichettaDocumento, CodeTooLongForAnEan8GetsAMessage)
     // the largest code that fits
     ASSERT_TRUE(STAMPA_ETICHETTA_DOCUMENTO(9999999, anagrafica));
     EXPECT_FALSE(pdf.isEmpty());
+}
+
+TEST_F(EtichettaDocumento, LongNameAndTitlePrintedWholeInsideTheLabel)
+{
+    const QString nome = QStringLiteral("Istituto Comprensivo Statale «Giosuè Carducci» di Castelnuovo di "
+                                        "Garfagnana (LU)"); // 80 characters, as many as the name holds
+    const QString tipo = QStringLiteral("Documento di trasporto dei libri di testo adottati");
+    archivio->db().exec(QStringLiteral("UPDATE TB_TIPIDOC SET DESCRIZONE = :D WHERE CODICE = 3"),
+                        {{QStringLiteral("D"), tipo}});
+    archivio->db().exec(QStringLiteral("UPDATE TB_ANAGRAFICA SET RAGSOC = :R WHERE CODICE = 50"),
+                        {{QStringLiteral("R"), nome}});
+    CARICA_ANAGRAFICA_DA_DATABASE(50, true, anagrafica);
+    ASSERT_TRUE(STAMPA_ETICHETTA_DOCUMENTO(93, anagrafica));
+    ASSERT_FALSE(pdf.isEmpty());
+
+    const QString testo = esegui(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).simplified();
+    for (const QString &intero :
+         {nome, tipo + QStringLiteral(", n° 93 del 01/09/2026"), QStringLiteral("CONSEGNA : 15/09/2026")})
+        EXPECT_TRUE(testo.contains(intero)) << testo.toStdString() << " / " << intero.toStdString();
+    EXPECT_FALSE(testo.contains(QChar(0x2026))) << testo.toStdString();
+    // Every word inside the label's printable area, none over another.
+    const QVector<reportpdf::Word> parole = reportpdf::pdfWords(pdf);
+    ASSERT_FALSE(parole.isEmpty());
+    const double margine = 72 / 25.4, larghezza = 43 * 72 / 25.4, altezza = 25 * 72 / 25.4;
+    for (const reportpdf::Word &w : parole) {
+        SCOPED_TRACE(w.text.toStdString());
+        EXPECT_EQ(w.page, 1);
+        EXPECT_GE(w.xMin, margine - 0.5);
+        EXPECT_LE(w.xMax, larghezza - margine + 0.5);
+        EXPECT_GE(w.yMin, margine - 0.5);
+        EXPECT_LE(w.yMax, altezza - margine + 0.5);
+    }
+    for (qsizetype i = 0; i < parole.size(); ++i)
+        for (qsizetype j = i + 1; j < parole.size(); ++j) {
+            const reportpdf::Word &a = parole.at(i), &b = parole.at(j);
+            const bool sovrapposte = a.xMin < b.xMax - 0.2 && b.xMin < a.xMax - 0.2 &&
+                                     a.yMin < b.yMax - 0.2 && b.yMin < a.yMax - 0.2;
+            EXPECT_FALSE(sovrapposte) << a.text.toStdString() << " / " << b.text.toStdString();
+        }
+    EXPECT_TRUE(messaggi->messages.isEmpty());
 }

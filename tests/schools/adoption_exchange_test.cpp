@@ -169,6 +169,14 @@ TEST_P(Adozioni, EsportaEImportaInUnArchivioVuoto)
     EXPECT_EQ(valore(s("SELECT RIF_VESPRA FROM TB_MARCA")).toString(), s("IPP"));
 }
 
+TEST_P(Adozioni, UnFileCheNonSiApreLoDiceInItaliano)
+{
+    const QString manca = cartella() + s("/manca.xml");
+    const ESITO_IMPORTA_XML e = IMPORTA_CLASSE_XML_FILE(d(), manca);
+    EXPECT_FALSE(e.importata);
+    EXPECT_EQ(e.messaggio, s("Impossibile leggere il file %1 : file non trovato").arg(manca));
+}
+
 TEST_P(Adozioni, ReimportareNonDuplicaENuoviTitoliPortanoLeLoroTabelle)
 {
     const QString file = ESPORTA_CLASSE_XML(d(), 57, cartella(), 2024);

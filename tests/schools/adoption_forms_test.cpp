@@ -16,7 +16,9 @@
 #include "schools/register.h"
 
 #include "platform/report/report_pdf.h"
+#include "support/english_text.h"
 #include "support/test_main_forms.h"
+#include "support/zip_package.h"
 
 #include <QAction>
 #include <QApplication>
@@ -527,6 +529,34 @@ TEST_P(FormAdozioni, ImportazioniDallaListaScuole)
     scuole->findChild<QPushButton *>(s("abcPicSpeedBtn15"))->click();
     ASSERT_EQ(messaggi->messages.size(), 1);
     EXPECT_TRUE(messaggi->messages[0].startsWith(s("Errore su apertura connessione ")));
+
+    // A damaged sheet: what is wrong and where, in Italian.
+    QList<zippackage::Part> parti;
+    {
+        QuaZip zip(s(ZUP_FIXTURES_DIR "/schools/adozioni.xlsx"));
+        ASSERT_TRUE(zip.open(QuaZip::mdUnzip));
+        for (bool altra = zip.goToFirstFile(); altra; altra = zip.goToNextFile()) {
+            QuaZipFile parte(&zip);
+            ASSERT_TRUE(parte.open(QIODevice::ReadOnly));
+            QByteArray dati = parte.readAll();
+            if (zip.getCurrentFileName().contains(s("worksheets/")))
+                dati.replace("</row>", "</riga>");
+            parti.append({zip.getCurrentFileName(), dati});
+        }
+    }
+    const QString rotto = m_dir + s("/rotto.xlsx");
+    ASSERT_TRUE(zippackage::write(rotto, parti));
+    scuole->findChild<QLineEdit *>(s("E_NomeFile"))->setText(rotto);
+    messaggi->messages.clear();
+    scuole->findChild<QPushButton *>(s("abcPicSpeedBtn15"))->click();
+    ASSERT_EQ(messaggi->messages.size(), 1);
+    const QString messaggio = messaggi->messages[0];
+    EXPECT_TRUE(messaggio.startsWith(s("Errore su lettura foglio \""))) << messaggio.toStdString();
+    EXPECT_TRUE(messaggio.contains(QRegularExpression(s(
+        "riga \\d+ della parte xl/worksheets/sheet\\d+\\.xml: tag di chiusura non corrispondente; il file è "
+        "danneggiato: aprirlo con Excel e salvarlo di nuovo$"))))
+        << messaggio.toStdString();
+    EXPECT_EQ(testenglish::englishWords(messaggio), QString()) << messaggio.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FormAdozioni, ::testing::Values(db::Backend::SQLite),

@@ -101,7 +101,8 @@ QStringList STAMPA_LETTERA_WORD(const QString &modello, db::DataSet &query, cons
                 NOTIFICA().error(MESSAGGIO_MODELLO_NON_DOCX.arg(modello));
                 break;
             }
-            NOTIFICA().error(QStringLiteral("Impossibile aprire il file ") + modello);
+            NOTIFICA().error(QStringLiteral("Impossibile aprire il file ") + modello + QStringLiteral(": ") +
+                             documento.error());
             break;
         }
         QString testo = documento.text();

@@ -33,22 +33,21 @@ report::Report *TFRM_STAMPA_ETICHETTA_DOCUMENTO::QR_STAMPA()
     r.Margins = QMarginsF(1, 1, 1, 1);
     r.Printer.PrinterIndex = Stampante;
 
-    // The bar code at the top left, the delivery date beside it, title and account below.
+    // The bar code at the top left, the delivery date beside it, title and account below; each
+    // text wraps in its box, in a smaller font where it must: nothing printed is cut.
     report::Band &dettaglio = r.Detail();
     dettaglio.Height = mm(23);
     report::Barcode &codice = dettaglio.AddBarcode(barcode::Symbology::Ean8, 0, 0, mm(22), mm(13.5));
     codice.Text = dati.CodiceBarre;
     report::Label &consegna = dettaglio.AddLabel(mm(23), mm(1), mm(18), mm(9), dati.Consegna);
     consegna.Font.setPointSizeF(8);
-    consegna.SetFit(report::Fit::Clip);
-    consegna.WordWrap = true;
+    consegna.SetFit(report::Fit::WrapShrink);
     report::Label &titolo = dettaglio.AddLabel(0, mm(14), mm(41), mm(5.2), dati.Titolo);
     titolo.Font.setPointSizeF(6);
-    titolo.SetFit(report::Fit::Clip);
-    titolo.WordWrap = true;
+    titolo.SetFit(report::Fit::WrapShrink);
     report::Label &nominativo = dettaglio.AddLabel(0, mm(19.6), mm(41), mm(3), dati.Nominativo);
     nominativo.Font.setPointSizeF(6);
-    nominativo.SetFit(report::Fit::Shorten);
+    nominativo.SetFit(report::Fit::WrapShrink);
     return m_report.get();
 }
 

@@ -1,11 +1,16 @@
 #include "platform/letters/docx.h"
 
+#include "platform/zip/zip_part.h"
+
 #include <QRegularExpression>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
 #include <quazip/quazipnewinfo.h>
 
 #include <QFile>
+#include <QXmlStreamReader>
+#include <utility>
 
 namespace letters
 {
@@ -16,6 +21,9 @@ namespace
 const QString kDocumento = QStringLiteral("word/document.xml");
 const QString kApreTesto = QStringLiteral("<w:t xml:space=\"preserve\">");
 const QString kChiudeTesto = QStringLiteral("</w:t>");
+const QString kNonDocx = QStringLiteral("non è un documento Word .docx leggibile");
+const QString kDanneggiato =
+    QStringLiteral("il file è danneggiato: aprirlo con Word e salvarlo di nuovo come .docx");
 
 // The elements of WordprocessingML that make up the visible text of the main story. Self-closing
 // <w:t/> comes first so that the second alternative only meets elements with content; <w:tab/>
@@ -108,26 +116,60 @@ bool WordDocument::open(const QString &fileName)
     m_entries.clear();
     m_runs.clear();
     m_document = -1;
+    m_error.clear();
 
     QuaZip zip(fileName);
-    if (!QFile::exists(fileName) || !zip.open(QuaZip::mdUnzip))
+    if (!QFile::exists(fileName)) {
+        m_error = QStringLiteral("file non trovato");
         return false;
+    }
+    if (!zip.open(QuaZip::mdUnzip)) {
+        m_error = kNonDocx;
+        return false;
+    }
+    // The package is held whole to be written again: its parts together are held to the bound
+    // of one.
+    qint64 totale = 0;
     for (bool altro = zip.goToFirstFile(); altro; altro = zip.goToNextFile()) {
-        QuaZipFile voce(&zip);
-        if (!voce.open(QIODevice::ReadOnly))
+        QuaZipFileInfo64 info;
+        const qint64 dichiarata = zip.getCurrentFileInfo(&info) ? qint64(info.uncompressedSize) : 0;
+        if (dichiarata <= zippart::MaxPartBytes && totale + dichiarata > zippart::MaxPartBytes) {
+            m_error = QStringLiteral("il modello supera i %1 MB una volta estratto")
+                          .arg(zippart::MaxPartBytes / (1024 * 1024));
             return false;
-        ZipEntry p{zip.getCurrentFileName(), voce.readAll()};
-        voce.close();
-        if (voce.getZipError() != 0)
+        }
+        ZipEntry p{zip.getCurrentFileName(), {}};
+        if (!zippart::readCurrentPart(zip, p.data, m_error)) { // a part too large stops here
+            m_error += QStringLiteral("; ") + kDanneggiato;
             return false;
+        }
+        totale += p.data.size();
         if (p.name == kDocumento)
             m_document = int(m_entries.size());
         m_entries << p;
     }
-    if (zip.getZipError() != 0 || m_document < 0)
+    if (zip.getZipError() != 0) {
+        m_error = kNonDocx;
         return false;
+    }
+    if (m_document < 0) {
+        m_error = QStringLiteral("manca la parte %1: %2").arg(kDocumento, kNonDocx);
+        return false;
+    }
 
-    m_xml = QString::fromUtf8(m_entries.at(m_document).data);
+    {
+        // The text is edited by its elements, not parsed: a template that is no well-formed XML
+        // is refused here, where its line can be named.
+        QXmlStreamReader x(m_entries.at(m_document).data);
+        while (!x.atEnd())
+            x.readNext();
+        if (x.hasError()) {
+            m_error = zippart::xmlError(x, kDocumento) + QStringLiteral("; ") + kDanneggiato;
+            return false;
+        }
+    }
+    // The text is kept once: the part is written again from it.
+    m_xml = QString::fromUtf8(std::exchange(m_entries[m_document].data, QByteArray()));
     for (auto it = elementiTesto().globalMatch(m_xml); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         Run s;

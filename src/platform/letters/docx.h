@@ -12,9 +12,12 @@ namespace letters
 class WordDocument
 {
   public:
-    // Reads the package; false when the file is missing or holds no word/document.xml.
+    // Reads the package; false, with error(), when the file is missing, no .docx, damaged, holds
+    // no word/document.xml or unpacks to more than a zip part may (platform/zip).
     bool open(const QString &fileName);
     bool isOpen() const { return m_open; }
+    // Why the last open() failed, in Italian.
+    QString error() const { return m_error; }
 
     // The main text: "\r" ends each paragraph, "\t" is a tab, "\v" a line break.
     QString text() const;
@@ -47,6 +50,7 @@ class WordDocument
     QByteArray documentXml() const;
 
     bool m_open = false;
+    QString m_error;
     QList<ZipEntry> m_entries;
     int m_document = -1; // index of the zip entry word/document.xml in m_entries
     QString m_xml;

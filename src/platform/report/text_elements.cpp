@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <memory>
 
@@ -116,9 +118,10 @@ QString shortenText(const QString &text, const QFont &font, double width)
 void Label::SetFit(Fit fit)
 {
     AutoSize = fit == Fit::Free;
-    WordWrap = AutoStretch = fit == Fit::Wrap;
+    WordWrap = fit == Fit::Wrap || fit == Fit::WrapShrink;
+    AutoStretch = fit == Fit::Wrap;
     Shorten = fit == Fit::Shorten;
-    Shrink = fit == Fit::Shrink;
+    Shrink = fit == Fit::Shrink || fit == Fit::WrapShrink;
 }
 
 Label::Label() : Font(defaultFont()) {}
@@ -189,6 +192,24 @@ void Label::placeText(const QRectF &box, QVector<PaintOp> &ops,
 
 void Label::placeContent(const QRectF &box, QVector<PaintOp> &ops)
 {
+    if (WordWrap && Shrink && box.width() > 0 && Font.pointSizeF() > 0) {
+        // The largest font, in steps of a twentieth, whose lines fit the box's height and whose
+        // longest word its width.
+        const QString text = Text();
+        const QStringList parole = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        const QFont normale = Font;
+        for (int passo = 0; passo < 60; ++passo) {
+            bool entra = layoutHeight(*wrapText(text, Font, box.width(), Alignment)) <= box.height();
+            for (qsizetype i = 0; entra && i < parole.size(); ++i)
+                entra = textWidth(parole.at(i), Font) <= box.width();
+            if (entra)
+                break;
+            Font.setPointSizeF(Font.pointSizeF() * 0.95);
+        }
+        placeContentPart(box, 0, box.height(), ops);
+        Font = normale;
+        return;
+    }
     if (WordWrap) {
         placeContentPart(box, 0, box.height(), ops);
         return;
@@ -379,10 +400,29 @@ void RichText::placeContentPart(const QRectF &box, double from, double to, QVect
         noteText(paint, box, document->toPlainText());
         p.translate(box.left(), box.top() - from);
         p.setClipRect(QRectF(0, from, box.width(), to - from), Qt::IntersectClip);
-        // Lines are drawn only when they lie in the part: none is printed twice.
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, from + LINE_SLACK, box.width(), std::max(0.0, to - from - 2 * LINE_SLACK));
-        document->documentLayout()->draw(&p, context);
+        if (!document->rootFrame()->childFrames().isEmpty()) { // tables: the layout draws them
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip =
+                QRectF(0, from + LINE_SLACK, box.width(), std::max(0.0, to - from - 2 * LINE_SLACK));
+            document->documentLayout()->draw(&p, context);
+            return;
+        }
+        // Each line is drawn on the part where it starts, as a label's: the layout's own drawing
+        // also draws the line before a part that begins inside a paragraph, hidden by the clip but
+        // left in the page's text.
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            const QTextLayout *layout = block.layout();
+            if (!layout || !block.isVisible())
+                continue;
+            const QPointF at = document->documentLayout()->blockBoundingRect(block).topLeft() -
+                               layout->boundingRect().topLeft();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const double top = at.y() + line.y();
+                if (top >= from - LINE_SLACK && top < to - LINE_SLACK)
+                    line.draw(&p, at);
+            }
+        }
     });
 }
 

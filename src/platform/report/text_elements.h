@@ -31,6 +31,9 @@ enum class Fit {
     Wrap,    // broken into lines at the box's width; the box and its band grow with them
     Shorten, // one line, shortened at a word with "…" when longer than the box
     Shrink,  // one line, in a smaller font when longer than the box: never cut
+    // Broken into lines at the box's width, in a smaller font when the lines are taller than the
+    // box or a word wider: never cut, the box stays (a label of fixed size).
+    WrapShrink,
 };
 
 class Label : public Element
@@ -46,7 +49,7 @@ class Label : public Element
     bool WordWrap = false;                   // breaks lines at the box's width
     bool AutoStretch = false;                // with WordWrap: the box, and its band, grow with the text
     bool Shorten = false;                    // one line shortened with "…" to the box (shortenText)
-    bool Shrink = false;                     // one line whose font shrinks until it fits the box
+    bool Shrink = false; // one line whose font shrinks until it fits the box; with WordWrap, all its lines
     // Sets the flags above for a way of fitting.
     void SetFit(Fit fit);
     // When set, prints this value of the current row through Mask instead of Caption.

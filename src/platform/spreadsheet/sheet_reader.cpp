@@ -1,6 +1,7 @@
 #include "platform/spreadsheet/sheet_reader.h"
 
 #include "platform/spreadsheet/biff8.h"
+#include "platform/zip/zip_part.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -17,9 +18,10 @@ namespace spreadsheet
 namespace
 {
 
-// The unpacked size of one part of an .xlsx that we accept (a zip bomb stops here).
-constexpr qint64 MaxPartBytes = 200LL * 1024 * 1024;
 constexpr int MaxColumns = 16384;
+
+// What the user can do about a package that does not read.
+const QString kDanneggiato = QStringLiteral("il file è danneggiato: aprirlo con Excel e salvarlo di nuovo");
 
 QString dateText(const QDate &d)
 {
@@ -176,7 +178,7 @@ bool SheetReader::open(const QString &fileName)
         return fail(QStringLiteral("file oltre i 50 MB"));
     QFile probe(fileName);
     if (!probe.open(QIODevice::ReadOnly))
-        return fail(probe.errorString());
+        return fail(QStringLiteral("il file non si può leggere: controllarne i permessi"));
     const QByteArray head = probe.peek(4);
     if (head.startsWith("PK")) {
         probe.close();
@@ -207,10 +209,12 @@ bool SheetReader::read(const QString &sheetName, Sheet &sheet)
     sheet.name = sheetName;
     const int index = int(m_ownNames.indexOf(sheetName));
     if (index < 0)
-        return fail(QStringLiteral("foglio \"%1\" non trovato").arg(sheetName));
+        return fail(QStringLiteral("\"%1\" non trovato").arg(sheetName));
     const bool ok = m_xls ? readXls(index, sheet) : readXlsx(index, sheet);
-    if (!ok)
+    if (!ok) {
         sheet = Sheet();
+        m_error = QStringLiteral("\"%1\": %2").arg(sheetName, m_error);
+    }
     return ok;
 }
 
@@ -220,7 +224,7 @@ bool SheetReader::readXls(int index, Sheet &sheet)
     const bool ok = m_xls->readSheet(
         index, [&](int row, int column, const QString &text) { grid[row + 1].set(column, text); });
     if (!ok)
-        return fail(QStringLiteral("foglio illeggibile (%1)").arg(m_xls->error()));
+        return fail(m_xls->error() + QStringLiteral("; ") + kDanneggiato);
     finishSheet(sheet, grid);
     return true;
 }
@@ -228,25 +232,13 @@ bool SheetReader::readXls(int index, Sheet &sheet)
 namespace
 {
 
-// One part of the package, opened for reading as it unpacks; null with an error when missing or
-// larger than we accept (the unpacked size the package declares also bounds what it yields).
-std::unique_ptr<QuaZipFile> openPart(QuaZip &zip, const QString &name, QString &error)
+// Why a part's XML did not read, with its line.
+QString erroreParte(const QXmlStreamReader &x, const QuaZipFile &part)
 {
-    if (!zip.setCurrentFile(name, QuaZip::csInsensitive)) {
-        error = QStringLiteral("parte %1 mancante").arg(name);
-        return nullptr;
-    }
-    QuaZipFileInfo64 info;
-    if (!zip.getCurrentFileInfo(&info) || qint64(info.uncompressedSize) > MaxPartBytes) {
-        error = QStringLiteral("parte %1 troppo grande").arg(name);
-        return nullptr;
-    }
-    auto f = std::make_unique<QuaZipFile>(&zip);
-    if (!f->open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("parte %1 illeggibile").arg(name);
-        return nullptr;
-    }
-    return f;
+    const QString nome = part.getActualFileName();
+    if (part.getZipError() != 0)
+        return QStringLiteral("parte %1 danneggiata; %2").arg(nome, kDanneggiato);
+    return zippart::xmlError(x, nome) + QStringLiteral("; ") + kDanneggiato;
 }
 
 QString attribute(const QXmlStreamReader &x, const char *name)
@@ -267,13 +259,12 @@ QString partName(const QString &target)
 bool SheetReader::openXlsx()
 {
     QuaZip zip(m_file);
-    if (!zip.open(QuaZip::mdUnzip)) {
-        m_error = QStringLiteral("il file non è una cartella di lavoro leggibile");
-        return false;
-    }
+    if (!zip.open(QuaZip::mdUnzip))
+        return fail(QStringLiteral(
+            "il file non è una cartella di lavoro leggibile: salvarlo da Excel come .xlsx o .xls"));
     QStringList ids;
     {
-        const auto part = openPart(zip, QStringLiteral("xl/workbook.xml"), m_error);
+        const auto part = zippart::openPart(zip, QStringLiteral("xl/workbook.xml"), m_error);
         if (!part)
             return fail(QStringLiteral("il file non è una cartella di lavoro leggibile (%1)").arg(m_error));
         QXmlStreamReader x(part.get());
@@ -291,13 +282,22 @@ bool SheetReader::openXlsx()
                 m_date1904 = d == QLatin1String("1") || d == QLatin1String("true");
             }
         }
-        if (x.hasError()) {
-            m_error = QStringLiteral("workbook.xml non valido: %1").arg(x.errorString());
-            return false;
-        }
+        if (x.hasError())
+            return fail(erroreParte(x, *part));
     }
+    // A part the workbook may do without: null when absent, and also, with the reason in
+    // m_error, when present but not to be read.
+    const auto partFacoltativa = [&](const QString &nome) -> std::unique_ptr<QuaZipFile> {
+        if (!m_error.isEmpty() || !zip.setCurrentFile(nome, QuaZip::csInsensitive))
+            return nullptr;
+        auto part = zippart::openCurrentPart(zip, m_error);
+        if (!part)
+            m_error += QStringLiteral("; ") + kDanneggiato;
+        return part;
+    };
+    m_error.clear();
     QMap<QString, QString> targets;
-    if (const auto part = openPart(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), m_error)) {
+    if (const auto part = partFacoltativa(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
         QXmlStreamReader x(part.get());
         while (!x.atEnd() && !x.hasError()) {
             x.readNext();
@@ -305,12 +305,12 @@ bool SheetReader::openXlsx()
                 targets.insert(attribute(x, "Id"), attribute(x, "Target"));
         }
         if (x.hasError())
-            return fail(QStringLiteral("workbook.xml.rels non valido: %1").arg(x.errorString()));
+            return fail(erroreParte(x, *part));
     }
     for (int i = 0; i < ids.size(); ++i)
         m_targets << partName(targets.value(ids[i], QStringLiteral("worksheets/sheet%1.xml").arg(i + 1)));
 
-    if (const auto part = openPart(zip, QStringLiteral("xl/sharedStrings.xml"), m_error)) {
+    if (const auto part = partFacoltativa(QStringLiteral("xl/sharedStrings.xml"))) {
         QXmlStreamReader x(part.get());
         QString current;
         bool inSi = false;
@@ -329,9 +329,9 @@ bool SheetReader::openXlsx()
             }
         }
         if (x.hasError())
-            return fail(QStringLiteral("sharedStrings.xml non valido: %1").arg(x.errorString()));
+            return fail(erroreParte(x, *part));
     }
-    if (const auto part = openPart(zip, QStringLiteral("xl/styles.xml"), m_error)) {
+    if (const auto part = partFacoltativa(QStringLiteral("xl/styles.xml"))) {
         QXmlStreamReader x(part.get());
         QMap<int, bool> customDates;
         bool inXfs = false;
@@ -350,10 +350,9 @@ bool SheetReader::openXlsx()
             }
         }
         if (x.hasError())
-            return fail(QStringLiteral("styles.xml non valido: %1").arg(x.errorString()));
+            return fail(erroreParte(x, *part));
     }
-    m_error.clear();
-    return true;
+    return m_error.isEmpty();
 }
 
 bool SheetReader::readXlsx(int index, Sheet &sheet)
@@ -361,9 +360,9 @@ bool SheetReader::readXlsx(int index, Sheet &sheet)
     QuaZip zip(m_file);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("il file non è una cartella di lavoro leggibile"));
-    const auto part = openPart(zip, m_targets.value(index), m_error);
+    const auto part = zippart::openPart(zip, m_targets.value(index), m_error);
     if (!part)
-        return false;
+        return fail(m_error + QStringLiteral("; ") + kDanneggiato);
     QXmlStreamReader x(part.get());
     Grid grid;
     int row = 0;
@@ -379,10 +378,11 @@ bool SheetReader::readXlsx(int index, Sheet &sheet)
         } else if (x.name() == QLatin1String("c")) {
             const QString ref = attribute(x, "r");
             int column = ref.isEmpty() ? nextColumn : columnOf(ref);
-            if (column < 0 || column >= MaxColumns) {
-                m_error = QStringLiteral("cella %1 non valida").arg(ref);
-                return false;
-            }
+            if (column < 0 || column >= MaxColumns)
+                return fail(
+                    QStringLiteral("riga %1 della parte %2: riferimento di cella \"%3\" non valido; %4")
+                        .arg(x.lineNumber())
+                        .arg(part->getActualFileName(), ref.left(40), kDanneggiato));
             nextColumn = column + 1;
             const QString type = attribute(x, "t");
             const int style = attribute(x, "s").toInt();
@@ -423,10 +423,11 @@ bool SheetReader::readXlsx(int index, Sheet &sheet)
             grid[row].set(column, t);
         }
     }
-    if (x.hasError()) {
-        m_error = QStringLiteral("foglio non valido: %1").arg(x.errorString());
-        return false;
-    }
+    if (x.hasError())
+        return fail(erroreParte(x, *part));
+    part->close(); // checks the part's checksum
+    if (part->getZipError() != 0)
+        return fail(QStringLiteral("parte %1 danneggiata; %2").arg(m_targets.value(index), kDanneggiato));
     finishSheet(sheet, grid);
     return true;
 }

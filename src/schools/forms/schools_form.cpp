@@ -343,7 +343,7 @@ bool TFRM_SCUOLE::MOSTRA_FOGLIO_EXCEL()
         letto = m_cartella.read(ui->CmbFogli->currentText(), m_foglio);
     }
     if (!letto) {
-        NOTIFICA().information(QStringLiteral("Errore su apertura connessione ") + m_cartella.error());
+        NOTIFICA().information(QStringLiteral("Errore su lettura foglio ") + m_cartella.error());
         return false;
     }
     QTreeWidget *lista = ui->Lista_Imp;

@@ -1,14 +1,18 @@
-// Word letters: the text model of a .docx (runs, paragraphs, entities), the placeholder search
-// and the merge of a template with the rows of a query into new documents.
+// Word letters: the text model of a .docx (runs, paragraphs, entities), hostile templates refused
+// in Italian without unpacking a bomb, the placeholder search and the merge of a template with the
+// rows of a query into new documents.
 
 #include "core/base/notifier.h"
 #include "core/services/letters.h"
 #include "platform/letters/docx.h"
 
+#include "support/capped_process.h"
+#include "support/english_text.h"
 #include "support/service_override.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
 #include "support/text.h"
+#include "support/zip_package.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -135,11 +139,73 @@ TEST(DocumentoWord, FileThatIsNotADocxIsRefused)
     QTemporaryDir dir;
     letters::WordDocument doc;
     EXPECT_FALSE(doc.open(dir.filePath(QStringLiteral("manca.docx"))));
+    EXPECT_EQ(doc.error(), s("file non trovato"));
     QFile f(dir.filePath(QStringLiteral("testo.docx")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("non un archivio");
     f.close();
     EXPECT_FALSE(doc.open(f.fileName()));
+    EXPECT_EQ(doc.error(), s("non è un documento Word .docx leggibile"));
+}
+
+// Hostile templates, read in a process capped at 1 GB: each refused with what is wrong in Italian
+// and no bomb unpacked, a part at a time or all together.
+TEST(DocumentoWord, HostileTemplatesRefusedInItalianWithinBoundedMemory)
+{
+    if (!testmain::inProcessoLimitato())
+        return;
+    constexpr qint64 MB = 1024 * 1024;
+    const QString documento = s("word/document.xml");
+    const QByteArray corpo = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<w:document xmlns:w=\"w\"><w:body>"
+                             "<w:p><w:r><w:t>%%RAGSOC%%</w:t></w:r></w:p></w:body></w:document>";
+    const zippackage::Part tipi{s("[Content_Types].xml"), "<Types/>"};
+    const QString danneggiato = s("; il file è danneggiato: aprirlo con Word e salvarlo di nuovo come .docx");
+    struct Caso {
+        const char *nome;
+        QList<zippackage::Part> parti;
+        QString messaggio;
+    };
+    const Caso casi[] = {
+        {"manca il documento",
+         {tipi},
+         s("manca la parte word/document.xml: non è un documento Word .docx leggibile")},
+        {"tag non chiuso",
+         {tipi, {documento, QByteArray(corpo).replace("</w:t>", "</w:x>")}},
+         s("riga 2 della parte word/document.xml: tag di chiusura non corrispondente") + danneggiato},
+        {"documento troncato",
+         {tipi, {documento, corpo.left(corpo.size() - 20)}},
+         s("riga 2 della parte word/document.xml: il testo finisce prima della chiusura dei suoi tag") +
+             danneggiato},
+        {"entità sconosciuta",
+         {tipi, {documento, QByteArray(corpo).replace("%%RAGSOC%%", "&nbsp;")}},
+         s("riga 2 della parte word/document.xml: entità \"nbsp\" non dichiarata") + danneggiato},
+        {"bomba nel documento",
+         {tipi, {documento, corpo.left(60), 1024 * MB}},
+         s("parte word/document.xml troppo grande (oltre 200 MB una volta estratta)") + danneggiato},
+        {"bomba in un'immagine",
+         {tipi, {documento, corpo}, {s("word/media/image1.png"), "x", 1024 * MB}},
+         s("parte word/media/image1.png troppo grande (oltre 200 MB una volta estratta)") + danneggiato},
+        {"parti insieme oltre il limite",
+         {tipi,
+          {documento, corpo},
+          {s("word/media/a.png"), "x", 150 * MB},
+          {s("word/media/b.png"), "x", 150 * MB}},
+         s("il modello supera i 200 MB una volta estratto")},
+        {"bomba che mente",
+         {tipi, {documento, corpo.left(60), 1024 * MB, 4096}},
+         s("parte word/document.xml danneggiata") + danneggiato},
+    };
+    QTemporaryDir dir;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString file = dir.filePath(s("ostile.docx"));
+        ASSERT_TRUE(zippackage::write(file, c.parti));
+        letters::WordDocument doc;
+        EXPECT_FALSE(doc.open(file));
+        EXPECT_FALSE(doc.isOpen());
+        EXPECT_EQ(doc.error(), c.messaggio);
+        EXPECT_EQ(testenglish::englishWords(doc.error()), QString()) << doc.error().toStdString();
+    }
 }
 
 TEST(Segnaposto, FoundFromAPosition)
@@ -274,7 +340,8 @@ TEST_F(Lettere, TemplateThatCannotBeOpenedStopsWithAMessage)
 {
     query.Open();
     EXPECT_TRUE(STAMPA_LETTERA_WORD(modello, query, QString()).isEmpty());
-    EXPECT_EQ(messaggi->messages, QStringList{QStringLiteral("Impossibile aprire il file ") + modello});
+    EXPECT_EQ(messaggi->messages,
+              QStringList{QStringLiteral("Impossibile aprire il file ") + modello + s(": file non trovato")});
     EXPECT_TRUE(aperte.isEmpty());
 }
 
@@ -307,6 +374,7 @@ TEST_F(Lettere, TemplateThatIsNotADocxIsRefusedWithAClearMessage)
     rotto.write("non un pacchetto");
     rotto.close();
     STAMPA_LETTERA_WORD(modello, query, QString());
-    EXPECT_EQ(messaggi->messages, QStringList{QStringLiteral("Impossibile aprire il file ") + modello});
+    EXPECT_EQ(messaggi->messages, QStringList{QStringLiteral("Impossibile aprire il file ") + modello +
+                                              s(": non è un documento Word .docx leggibile")});
     EXPECT_TRUE(aperte.isEmpty());
 }

@@ -300,6 +300,49 @@ TEST_F(ReportTest, StretchingTextPushesTheNextRowsDown)
     }
 }
 
+// A long line note (the rich text of the notes: paragraphs without margins, words in other sizes,
+// line breaks) continued over pages: every line printed once, none left in the text of the page
+// before the one that prints it.
+TEST_F(ReportTest, ANoteCutOverPagesPrintsEachLineOnce)
+{
+    constexpr int n = 1000;
+    for (const double size : {8.0, 9.5, 10.0}) {
+        SCOPED_TRACE(size);
+        QString note;
+        for (int i = 0; i < n; ++i)
+            note += i % 3 == 0
+                        ? QStringLiteral("<p style=\"margin:0\" align=\"left\">Nota%1 <span "
+                                         "style=\"font-size:%2pt\">in corpo %2</span> e ancora</p>")
+                              .arg(i)
+                              .arg(6 + i % 9)
+                        : QStringLiteral("<p style=\"margin:0\" align=\"left\"><b>Nota%1</b> riga<br></p>")
+                              .arg(i);
+        Report r;
+        r.NeedData = [](int row) { return row < 1; };
+        Band &detail = r.Detail();
+        detail.Height = 14;
+        detail.AddLabel(0, 0, 100, 14, QStringLiteral("Riga"));
+        RichText &text = detail.AddRichText(120, 12, 260, 1);
+        text.Font.setPointSizeF(size);
+        text.AutoStretch = true;
+        text.Text = note;
+        ASSERT_TRUE(r.ExportPdf(pdf()));
+        QMap<QString, int> seen;
+        for (const Word &word : pdfWords(pdf()))
+            if (word.text.startsWith(QLatin1String("Nota")))
+                ++seen[word.text];
+        EXPECT_GT(pdfPages(pdf()).size(), 10);
+        int twice = 0, missing = 0;
+        for (int i = 0; i < n; ++i) {
+            const int k = seen.value(QStringLiteral("Nota%1").arg(i));
+            twice += k > 1;
+            missing += k == 0;
+        }
+        EXPECT_EQ(twice, 0);
+        EXPECT_EQ(missing, 0);
+    }
+}
+
 TEST_F(ReportTest, PicturesPrintAndMissingOnesPrintNothing)
 {
     const QString logo = QStringLiteral(ZUP_FIXTURES_DIR "/report/logo.jpg");

@@ -1,9 +1,13 @@
 // The workbook reader: formulas read as their last computed value, rows kept sparse, and any
-// malformed file read or refused with a reason (never a crash or a hang).
+// malformed file read or refused with a reason in Italian (never a crash, a hang, the XML
+// library's English text or a zip bomb unpacked).
 
 #include "platform/spreadsheet/sheet_reader.h"
+#include "support/capped_process.h"
+#include "support/english_text.h"
 #include "support/test_main.h"
 #include "support/text.h"
+#include "support/zip_package.h"
 
 #include <QTemporaryDir>
 #include <cstdio>
@@ -173,6 +177,8 @@ TEST(LettoreFogli, MutatedWorkbooksAreReadOrRefusedWithAReason)
         } else {
             ++refused;
             ASSERT_FALSE(error.isEmpty()) << source << " #" << i;
+            ASSERT_EQ(testenglish::englishWords(error), QString())
+                << source << " #" << i << ": " << error.toStdString();
         }
     };
     for (const char *source :
@@ -192,4 +198,150 @@ TEST(LettoreFogli, MutatedWorkbooksAreReadOrRefusedWithAReason)
         }
     }
     std::printf("mutated workbooks: %d read, %d refused\n", read, refused);
+}
+
+namespace
+{
+
+QByteArray xml(const char *body)
+{
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + body;
+}
+
+const QByteArray kWorkbook =
+    xml("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">\n"
+        "<sheets><sheet name=\"Ordine\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+const QByteArray kRels =
+    xml("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Target=\"worksheets/sheet1.xml\"/></Relationships>");
+const QByteArray kSheet =
+    xml("<worksheet><sheetData>\n<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>EAN13</t></is></c></row>\n"
+        "<row r=\"2\"><c r=\"A2\"><v>9788808123456</v></c></row>\n</sheetData></worksheet>");
+
+// A workbook whose parts are the good ones above, with `changed` put in (an empty data and no
+// bomb leaves that part out).
+QList<zippackage::Part> workbook(const QList<zippackage::Part> &changed)
+{
+    QList<zippackage::Part> parts = {{s("xl/workbook.xml"), kWorkbook},
+                                     {s("xl/_rels/workbook.xml.rels"), kRels},
+                                     {s("xl/worksheets/sheet1.xml"), kSheet}};
+    for (const zippackage::Part &c : changed) {
+        const auto same = [&](const zippackage::Part &p) { return p.name == c.name; };
+        parts.removeIf(same);
+        if (!c.data.isEmpty() || c.bombBytes > 0)
+            parts << c;
+    }
+    return parts;
+}
+
+} // namespace
+
+// Hostile workbooks, read in a process capped at 1 GB: each refused with what is wrong in
+// Italian (the part and line where known), none of the XML or zip library's English text, and no
+// bomb unpacked.
+TEST(LettoreFogli, HostileWorkbooksRefusedInItalianWithinBoundedMemory)
+{
+    if (!testmain::inProcessoLimitato())
+        return;
+    constexpr qint64 GB = 1024LL * 1024 * 1024;
+    const QString sheet1 = s("xl/worksheets/sheet1.xml");
+    struct Caso {
+        const char *nome;
+        QList<zippackage::Part> parti;
+        const char *messaggio; // the start of the error
+    };
+    const Caso casi[] = {
+        {"tag non chiuso",
+         workbook({{sheet1, xml("<worksheet><sheetData>\n<row r=\"1\"><c "
+                                "r=\"A1\"><v>1</v></row>\n</sheetData></worksheet>")}}),
+         "\"Ordine\": riga 3 della parte xl/worksheets/sheet1.xml: tag di chiusura non corrispondente; il "
+         "file è "
+         "danneggiato: aprirlo con Excel e salvarlo di nuovo"},
+        {"foglio troncato", workbook({{sheet1, kSheet.left(kSheet.size() - 40)}}),
+         "\"Ordine\": riga 4 della parte xl/worksheets/sheet1.xml: il testo finisce prima della chiusura dei "
+         "suoi tag"},
+        {"entità sconosciuta",
+         workbook({{sheet1, xml("<worksheet><sheetData><row><c "
+                                "t=\"str\"><v>&bogus;</v></c></row></sheetData></worksheet>")}}),
+         "\"Ordine\": riga 2 della parte xl/worksheets/sheet1.xml: entità \"bogus\" non dichiarata"},
+        {"carattere di controllo",
+         workbook({{sheet1, xml("<worksheet><sheetData><row><c "
+                                "t=\"str\"><v>a\x01</v></c></row></sheetData></worksheet>")}}),
+         "\"Ordine\": riga 2 della parte xl/worksheets/sheet1.xml: carattere non ammesso in XML"},
+        {"codifica errata",
+         workbook({{sheet1, xml("<worksheet><sheetData><row><c "
+                                "t=\"str\"><v>citt\xe0</v></c></row></sheetData></worksheet>")}}),
+         "\"Ordine\": parte xl/worksheets/sheet1.xml: caratteri non validi per la codifica del testo"},
+        {"testo dopo la fine", workbook({{sheet1, kSheet + "<altro/>"}}),
+         "\"Ordine\": riga 5 della parte xl/worksheets/sheet1.xml: testo dopo la fine del documento"},
+        {"attributo ripetuto",
+         workbook({{sheet1, xml("<worksheet><sheetData><row r=\"1\" r=\"2\"/></sheetData></worksheet>")}}),
+         "\"Ordine\": riga 2 della parte xl/worksheets/sheet1.xml: attributo \"r\" ripetuto"},
+        {"cella fuori dal foglio",
+         workbook(
+             {{sheet1,
+               xml("<worksheet><sheetData><row><c r=\"ZZZZ1\"><v>1</v></c></row></sheetData></worksheet>")}}),
+         "\"Ordine\": riga 2 della parte xl/worksheets/sheet1.xml: riferimento di cella \"ZZZZ1\" non "
+         "valido"},
+        {"manca il foglio", workbook({{sheet1, {}}}), "\"Ordine\": parte xl/worksheets/sheet1.xml mancante"},
+        {"manca workbook.xml", workbook({{s("xl/workbook.xml"), {}}}),
+         "il file non è una cartella di lavoro leggibile (parte xl/workbook.xml mancante)"},
+        {"workbook.xml rotto",
+         workbook({{s("xl/workbook.xml"), xml("<workbook><sheets><sheet name=\"a\"></workbook>")}}),
+         "riga 2 della parte xl/workbook.xml: tag di chiusura non corrispondente"},
+        {"relazioni rotte",
+         workbook({{s("xl/_rels/workbook.xml.rels"), xml("<Relationships><Relationship")}}),
+         "riga 2 della parte xl/_rels/workbook.xml.rels: il testo finisce prima della chiusura dei suoi tag"},
+        {"testi condivisi rotti", workbook({{s("xl/sharedStrings.xml"), xml("<sst><si><t>a</si></sst>")}}),
+         "riga 2 della parte xl/sharedStrings.xml: tag di chiusura non corrispondente"},
+        {"stili rotti", workbook({{s("xl/styles.xml"), xml("<styleSheet><numFmts></styleSheet>")}}),
+         "riga 2 della parte xl/styles.xml: tag di chiusura non corrispondente"},
+        // Bombs: 1 GB of spaces in a package of about 1 MB.
+        {"bomba nel foglio", workbook({{sheet1, xml("<worksheet>"), GB}}),
+         "\"Ordine\": parte xl/worksheets/sheet1.xml troppo grande (oltre 200 MB una volta estratta)"},
+        {"bomba nei testi condivisi", workbook({{s("xl/sharedStrings.xml"), xml("<sst>"), GB}}),
+         "parte xl/sharedStrings.xml troppo grande (oltre 200 MB una volta estratta)"},
+        {"bomba negli stili", workbook({{s("xl/styles.xml"), xml("<styleSheet>"), GB}}),
+         "parte xl/styles.xml troppo grande (oltre 200 MB una volta estratta)"},
+        {"bomba in workbook.xml", workbook({{s("xl/workbook.xml"), xml("<workbook>"), GB}}),
+         "il file non è una cartella di lavoro leggibile (parte xl/workbook.xml troppo grande"},
+        // A bomb that declares a small size: unpacked no further than it declares.
+        {"bomba che mente", workbook({{sheet1, xml("<worksheet>"), GB, 4096}}),
+         "\"Ordine\": riga 2 della parte xl/worksheets/sheet1.xml: il testo finisce prima della chiusura dei "
+         "suoi tag"},
+    };
+    QTemporaryDir dir;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString file = dir.filePath(s("ostile.xlsx"));
+        ASSERT_TRUE(zippackage::write(file, c.parti));
+        spreadsheet::Sheet sheet;
+        QString error;
+        EXPECT_FALSE(readFirst(file, sheet, error));
+        EXPECT_TRUE(error.startsWith(s(c.messaggio))) << error.toStdString();
+        EXPECT_EQ(testenglish::englishWords(error), QString()) << error.toStdString();
+    }
+    // A damaged package: a part's checksum wrong, and a file that only starts like a zip.
+    const QString file = dir.filePath(s("ostile.xlsx"));
+    ASSERT_TRUE(zippackage::write(file, workbook({})));
+    QByteArray bytes = readAll(file);
+    const qsizetype at = bytes.indexOf("EAN13");
+    if (at < 0) { // stored deflated: flip a byte of the sheet's data instead
+        const qsizetype header = bytes.indexOf("xl/worksheets/sheet1.xml");
+        ASSERT_GT(header, 0);
+        bytes[header + 40] = char(bytes[header + 40] ^ 0x55);
+    } else {
+        bytes[at] = 'X';
+    }
+    writeAll(file, bytes);
+    spreadsheet::Sheet sheet;
+    QString error;
+    EXPECT_FALSE(readFirst(file, sheet, error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(testenglish::englishWords(error), QString()) << error.toStdString();
+    writeAll(file, "PK\x03\x04 non un pacchetto");
+    EXPECT_FALSE(readFirst(file, sheet, error));
+    EXPECT_EQ(error,
+              s("il file non è una cartella di lavoro leggibile: salvarlo da Excel come .xlsx o .xls"));
 }
