@@ -60,6 +60,8 @@ class TFRM_SELEZIONE_TESTO : public QWidget
   protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
     void moveEvent(QMoveEvent *evento) override;
+    // Closed with a note typed and not confirmed: "Salvare le modifiche?".
+    void closeEvent(QCloseEvent *evento) override;
 
   private:
     std::unique_ptr<Ui::TFRM_SELEZIONE_TESTO> ui;
@@ -69,6 +71,8 @@ class TFRM_SELEZIONE_TESTO : public QWidget
     QWidget *m_trascinato = nullptr;
     int m_offset = 0;
 
+    // Before the note typed is left: true when it was confirmed or dropped.
+    bool lascia();
     void impostaFormato(const std::function<void(QTextCharFormat &)> &cambia);
     void allinea(Qt::Alignment a);
     void posizionaMarcatori();

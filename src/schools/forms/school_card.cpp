@@ -6,6 +6,7 @@
 #include "core/ui/column_limits.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 
 #include <QShowEvent>
 
@@ -59,6 +60,21 @@ void TFRM_SCUOLA::mostra()
     ui->E_COD_RIF_ISTITUTO->setText(s.COD_RIF_ISTITUTO);
     const int indice = ui->LC_COD_TIPO->findData(QString::number(s.COD_TIPO), RUOLO_CODICE);
     ui->LC_COD_TIPO->setCurrentIndex(indice >= 0 ? indice : 0);
+    m_campiLetti = CAMPI_MOSTRATI(this);
+}
+
+bool TFRM_SCUOLA::salva()
+{
+    return ESEGUI_PROTETTO([this] {
+        leggi();
+        SALVA_SCUOLA(archivio(), m_scuola);
+        mostra();
+    });
+}
+
+bool TFRM_SCUOLA::lascia()
+{
+    return CAMPI_MOSTRATI(this) == m_campiLetti || LASCIA_MODIFICHE([this] { return salva(); });
 }
 
 void TFRM_SCUOLA::leggi()
@@ -79,11 +95,9 @@ void TFRM_SCUOLA::leggi()
 
 void TFRM_SCUOLA::NAV_POSTClick()
 {
-    leggi();
-    SALVA_SCUOLA(archivio(), m_scuola);
-    ui->E_CODICE->setText(QString::number(m_scuola.CODICE));
     // A saved card closes.
-    accept();
+    if (salva())
+        accept();
 }
 
 void TFRM_SCUOLA::NAV_CANCELClick()
@@ -111,6 +125,8 @@ void TFRM_SCUOLA::NAV_DELETEClick()
 
 void TFRM_SCUOLA::NAV_APPENDClick()
 {
+    if (!lascia())
+        return;
     m_scuola = DATI_SCUOLA();
     m_aggiunta = true;
     mostra();
@@ -119,6 +135,12 @@ void TFRM_SCUOLA::NAV_APPENDClick()
 
 void TFRM_SCUOLA::done(int risultato)
 {
+    if (risultato != QDialog::Accepted && !m_chiusa && CAMPI_MOSTRATI(this) != m_campiLetti) {
+        if (!LASCIA_MODIFICHE([this] { return salva(); }))
+            return;
+        if (CAMPI_MOSTRATI(this) == m_campiLetti)
+            risultato = QDialog::Accepted; // saved
+    }
     if (!m_chiusa) {
         m_chiusa = true;
         CODICE_SCUOLA = m_scuola.CODICE;
