@@ -96,6 +96,10 @@ void TFRM_SCHEDA_004::CARICA_SCADENZE()
                 m_scadenze.ANNULLA();
                 m_scadenze.Q_SCADENZE.SetRecNo(i.row());
                 mostraRiga();
+                // the grid on it again: a save or an undo in between selected the row it left
+                m_spostamento = true;
+                selezionaCorrente();
+                m_spostamento = false;
             });
     SCH_ANAGRAFICA anagrafica;
     INIZIALIZZA_SCH_ANAGRAFICA(anagrafica);

@@ -65,6 +65,10 @@ void TFRM_REGISTRA_PAGAMENTI::FormShow()
                 m_registro.ANNULLA();
                 m_registro.Q_PAGAMENTI.SetRecNo(i.row());
                 mostraRiga();
+                // the grid on it again: a save or an undo in between selected the row it left
+                m_spostamento = true;
+                selezionaCorrente();
+                m_spostamento = false;
             });
     ui->L_ANAGRAFICA->setText(QStringLiteral("[") + ANAGRAFICA_PAGAMENTI.COD_TIPO + QStringLiteral("] ") +
                               ANAGRAFICA_PAGAMENTI.NOMINATIVO);
