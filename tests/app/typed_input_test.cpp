@@ -60,7 +60,6 @@ enum class Uscita {
     NienteDaSalvare, // its fields choose what to find, show, print or run: nothing stored is pending
     OkOAnnulla,      // a modal input: "Ok" stores or takes what was typed, "Annulla" drops it
     SiScriveSubito,  // what is typed is stored as it is typed, or as the window closes
-    DaFare,          // typed input may still be left unasked
 };
 
 struct Finestra {
@@ -130,7 +129,8 @@ const Finestra kFinestre[] = {
     // reservations
     {"TFRM_STCONSEGNE", Uscita::NienteDaSalvare, "stampa arrivi: opzioni"},
     {"TFRM_AUTOORDINE", Uscita::NienteDaSalvare, "ordini automatici: proposta calcolata dalle opzioni"},
-    {"TFRM_CARICAMENTO_MERCE", Uscita::DaFare, "carico merce: chiede alla chiusura, non ancora provato"},
+    {"TFRM_CARICAMENTO_MERCE", Uscita::ChiedeAltrove,
+     "carico merce: chiusura con titoli non salvati (reservations_supply_forms_test)"},
     {"TFRM_CB_EVASIORINI", Uscita::ChiedeAltrove,
      "evasione: chiusura con letture non salvate (reservations_supply_forms_test)"},
     {"TFRM_ELENCO_PAUSA", Uscita::NienteDaSalvare,
