@@ -4,6 +4,7 @@
 #include "platform/db/dataset.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -43,6 +44,15 @@ QStringList CAMPI_MOSTRATI(const QWidget *finestra)
         campi << w->objectName() + QLatin1Char('=') + valore;
     }
     return campi;
+}
+
+QStringList CELLE_MOSTRATE(const QAbstractItemModel &righe)
+{
+    QStringList celle;
+    for (int r = 0; r < righe.rowCount(); ++r)
+        for (int c = 0; c < righe.columnCount(); ++c)
+            celle << righe.index(r, c).data().toString();
+    return celle;
 }
 
 bool LASCIA_MODIFICHE(const std::function<bool()> &salva, const std::function<void()> &scarta)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 
+class QAbstractItemModel;
 class QDialog;
 class QObject;
 class QWidget;
@@ -19,6 +20,9 @@ class QWidget;
 // boxes, spin and date boxes), in a fixed order; hidden and read-only ones included, so that a
 // later look compares like with like.
 QStringList CAMPI_MOSTRATI(const QWidget *finestra);
+
+// The cells of a grid's rows as shown, for the same comparison (a grid of lines being typed).
+QStringList CELLE_MOSTRATE(const QAbstractItemModel &righe);
 
 // Asks "Salvare le modifiche?". Sì runs `salva` (true when stored), No runs `scarta`, Annulla does
 // nothing. True when the input may be left: saved, or dropped on purpose; false when the window

@@ -166,11 +166,7 @@ void TFRM_003_DOCUMENTO::showEvent(QShowEvent *evento)
 
 QStringList TFRM_003_DOCUMENTO::campiMostrati() const
 {
-    QStringList campi = CAMPI_MOSTRATI(this);
-    for (int r = 0; r < m_modello.rowCount(); ++r)
-        for (int c = 0; c < m_modello.columnCount(); ++c)
-            campi << m_modello.index(r, c).data().toString();
-    return campi;
+    return CAMPI_MOSTRATI(this) + CELLE_MOSTRATE(m_modello);
 }
 
 void TFRM_003_DOCUMENTO::done(int risultato)

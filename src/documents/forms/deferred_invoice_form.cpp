@@ -172,11 +172,7 @@ bool TFRM_002_DOCUMENTO::APRI_FATTURA_DIFFERITA()
 
 QStringList TFRM_002_DOCUMENTO::campiMostrati() const
 {
-    QStringList campi = CAMPI_MOSTRATI(this);
-    for (int r = 0; r < m_modello.rowCount(); ++r)
-        for (int c = 0; c < m_modello.columnCount(); ++c)
-            campi << m_modello.index(r, c).data().toString();
-    return campi;
+    return CAMPI_MOSTRATI(this) + CELLE_MOSTRATE(m_modello);
 }
 
 void TFRM_002_DOCUMENTO::closeEvent(QCloseEvent *evento)
