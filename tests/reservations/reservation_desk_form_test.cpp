@@ -764,12 +764,12 @@ TEST_P(FormBanco, LaSchedaDigitataNonSiPerdeCambiandoAlunnoOCercando)
         EXPECT_EQ(valore(s("SELECT TEL FROM TB_ANAGRAFICA WHERE CODICE = 2")).toString(), s(c.tel));
         if (c.alunno == 2) {
             EXPECT_EQ(tel->text(), s("333 1"));
-            // a new search asks too; No drops the text
+            // a new search asks too, once though the pupil is listed again; No drops the text
             messaggi->messages.clear();
             messaggi->saveAnswers = {S::NonSalvare};
-            cerca(b.get(), s("Rossini"));
+            cerca(b.get(), s("Ross"));
             EXPECT_EQ(messaggi->messages, QStringList{kSalvareModifiche});
-            EXPECT_EQ(b->alunnoCorrente(), 4);
+            EXPECT_EQ(trovati(b.get()).size(), 2);
             EXPECT_TRUE(valore(s("SELECT TEL FROM TB_ANAGRAFICA WHERE CODICE = 2")).toString().isEmpty());
         }
     }

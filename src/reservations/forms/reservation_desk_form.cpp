@@ -393,10 +393,13 @@ bool TFRM_PRENOTAZIONI::lasciaPrenotante()
     };
     if (!suAlunno(m_alunnoMostrato))
         return true; // no longer listed
-    const bool lasciato = LASCIA_MODIFICHE([this] {
-        ESEGUI_PROTETTO([this] { SALVA_PRENOTANTE(); });
-        return CAMPI_MOSTRATI(ui->TS_PAGINA1) == m_campiLetti;
-    });
+    const bool lasciato = LASCIA_MODIFICHE(
+        [this] {
+            ESEGUI_PROTETTO([this] { SALVA_PRENOTANTE(); });
+            return CAMPI_MOSTRATI(ui->TS_PAGINA1) == m_campiLetti;
+        },
+        // dropped: asked once, whatever shows next
+        [this] { m_campiLetti = CAMPI_MOSTRATI(ui->TS_PAGINA1); });
     if (lasciato && scelto != m_alunnoMostrato)
         suAlunno(scelto);
     return lasciato;
