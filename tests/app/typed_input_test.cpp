@@ -197,18 +197,19 @@ std::map<QString, QString> finestreConCampi()
         }
     }
     std::map<QString, QString> finestre;
+    QSet<QString> viste;
     for (bool nuove = true; nuove;) {
         nuove = false;
         for (const Dichiarata &d : std::as_const(dichiarate)) {
-            if (!basi.contains(d.base) || finestre.count(d.classe))
+            if (!basi.contains(d.base) || viste.contains(d.classe))
                 continue;
+            viste.insert(d.classe);
             basi.insert(d.classe);
+            nuove = true;
             const QString base = d.header.chopped(2);
             if (editabile.match(leggi(base + QStringLiteral(".ui")) + leggi(base + QStringLiteral(".cpp")))
-                    .hasMatch()) {
+                    .hasMatch())
                 finestre[d.classe] = d.header;
-                nuove = true;
-            }
         }
     }
     return finestre;
