@@ -139,6 +139,33 @@ TEST_P(FinestraNote, NotaMostrataModificataERiletta)
     EXPECT_EQ(R::leggi(f->documento().note().leggi(3)).nota.testo(), s("Consegnare al magazzino\nfragile"));
 }
 
+TEST_P(FinestraNote, IlDocumentoChiusoConUnaNotaNonConfermataChiedePrima)
+{
+    auto f = apri();
+    f2(f.get(), 2);
+    auto *nota = w<TFRM_SELEZIONE_TESTO>(f.get(), "SelezioneTesto");
+    ASSERT_TRUE(nota && nota->isVisible());
+    auto *editor = w<QTextEdit>(nota, "Editor");
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, s(" entro le 12"));
+    messaggi->messages.clear();
+    messaggi->saveAnswers = {Notifier::Salvataggio::Annulla};
+    EXPECT_FALSE(f->close());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(messaggi->messages, QStringList{kSalvareModifiche});
+    EXPECT_EQ(editor->toPlainText(), s("Consegnare al magazzino entro le 12"));
+    // No: the note dropped, then the document's own question (not saved)
+    messaggi->messages.clear();
+    messaggi->saveAnswers = {Notifier::Salvataggio::NonSalvare};
+    messaggi->answers = {false};
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(messaggi->messages.value(0), kSalvareModifiche);
+    const QString stored =
+        valore(s("SELECT TESTO FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 3"), {documento})
+            .toString();
+    EXPECT_EQ(R::leggi(stored).nota.testo(), s("Consegnare al magazzino"));
+}
+
 TEST_P(FinestraNote, CasellaSpuntataSegueLaGrigliaESalvataggio)
 {
     auto f = apri();

@@ -41,6 +41,9 @@ class TFRM_SELEZIONE_TESTO : public QWidget
     Rientri rientri() const;
     void impostaRientri(const Rientri &r);
     QWidget *righello() const;
+    // Before the note typed and not confirmed is left ("Salvare le modifiche?"): true when it was
+    // confirmed or dropped, or nothing was typed.
+    bool lascia();
 
   public slots:
     void ConfermaClick();
@@ -71,8 +74,6 @@ class TFRM_SELEZIONE_TESTO : public QWidget
     QWidget *m_trascinato = nullptr;
     int m_offset = 0;
 
-    // Before the note typed is left: true when it was confirmed or dropped.
-    bool lascia();
     void impostaFormato(const std::function<void(QTextCharFormat &)> &cambia);
     void allinea(Qt::Alignment a);
     void posizionaMarcatori();
