@@ -61,8 +61,11 @@ TEST_P(FinestrePagamenti, PrimaNotaPropostaSalvataEPoiCancellataAllApertura)
     EXPECT_EQ(w<QLineEdit>(f, "E_N_FATTURA")->text(), s("7"));
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 0); // not saved until "&Salva"
     QTest::keyClicks(w<QLineEdit>(f, "E_N_ASSEGNO"), s("CH-123"));
+    EXPECT_TRUE(w<QLabel>(f, "LBL_STATO")->text().isEmpty());
     QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
     ASSERT_GT(f.CODICE_REGISTRAZIONE, 0);
+    // the sign that the entry is stored
+    EXPECT_EQ(w<QLabel>(f, "LBL_STATO")->text(), s("Registrazione salvata in prima nota."));
     EXPECT_EQ(
         valore(s("SELECT N_ASSEGNO FROM TB_MOVIMENTI WHERE CODICE = ?"), {f.CODICE_REGISTRAZIONE}).toString(),
         s("CH-123"));

@@ -134,6 +134,37 @@ TEST_P(FinestraProvvigioni, CancelAndBadInputStoreNothing)
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt(), 0);
 }
 
+TEST_P(FinestraProvvigioni, ClosedWithATypedChargeAsksFirstAnnullaDropsIt)
+{
+    using S = Notifier::Salvataggio;
+    const struct {
+        S risposta;
+        int documenti;
+        bool chiusa;
+    } casi[] = {{S::Salva, 1, true}, {S::NonSalvare, 0, true}, {S::Annulla, 0, false}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(int(c.risposta));
+        esegui(s("DELETE FROM TB_DOCUMENTI"));
+        TFRM_003_DOCUMENTO f(ANAGRAFICA_CORRENTE);
+        f.show();
+        auto *bolli = f.findChild<QLineEdit *>(s("DBEdit4"));
+        bolli->setText(s("2"));
+        messaggi->messages.clear();
+        messaggi->saveAnswers = {c.risposta};
+        f.reject(); // closed from the title bar
+        EXPECT_EQ(messaggi->messages.count(kSalvareModifiche), 1);
+        EXPECT_EQ(f.isVisible(), !c.chiusa);
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt(), c.documenti);
+        if (!c.chiusa) {
+            EXPECT_EQ(bolli->text(), s("2"));
+            messaggi->messages.clear();
+            f.findChild<QPushButton *>(s("SB_ANNULLA"))->click(); // dropped on purpose, unasked
+            EXPECT_FALSE(f.isVisible());
+            EXPECT_TRUE(messaggi->messages.isEmpty());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Archivi, FinestraProvvigioni, ::testing::Values(db::Backend::SQLite),
                          testdb::BackendName());
 

@@ -143,6 +143,59 @@ TEST_P(FinestraDifferita, SceltaDeiDdtESalvataggio)
               1);
 }
 
+TEST_P(FinestraDifferita, ChiusaConIDdtSceltiChiedePrimaDiPerderli)
+{
+    using S = Notifier::Salvataggio;
+    const auto fatture = [&] {
+        return valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 5")).toInt();
+    };
+    const auto scegliDdt = [](TFRM_002_DOCUMENTO &f) {
+        sulDialogo<TFRM_COLLEGADDT>([](TFRM_COLLEGADDT &finestra) {
+            QTest::mouseClick(finestra.findChild<QPushButton *>(s("DDX")), Qt::LeftButton);
+            QTest::mouseClick(finestra.findChild<QPushButton *>(s("abcPicSpeedBtn1")), Qt::LeftButton);
+        });
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QTest::keyClick(&f, Qt::Key_F8);
+        ASSERT_EQ(f.findChild<QTableView *>(s("SG_Inserisco"))->model()->rowCount(), 2);
+    };
+    {
+        TFRM_002_DOCUMENTO f(1);
+        f.TIPO_DOCUMENTO = 5;
+        ASSERT_TRUE(f.APRI_FATTURA_DIFFERITA());
+        f.show();
+        // untouched: closed unasked
+        {
+            TFRM_002_DOCUMENTO intatta(1);
+            intatta.TIPO_DOCUMENTO = 5;
+            ASSERT_TRUE(intatta.APRI_FATTURA_DIFFERITA());
+            intatta.show();
+            EXPECT_TRUE(intatta.close());
+            EXPECT_TRUE(messaggi->messages.isEmpty());
+        }
+        scegliDdt(f);
+        messaggi->messages.clear();
+        messaggi->saveAnswers = {S::Annulla, S::NonSalvare};
+        EXPECT_FALSE(f.close());
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.findChild<QTableView *>(s("SG_Inserisco"))->model()->rowCount(), 2);
+        EXPECT_TRUE(f.close());
+        EXPECT_EQ(messaggi->messages, QStringList({kSalvareModifiche, kSalvareModifiche}));
+        EXPECT_EQ(fatture(), 0);
+    }
+    TFRM_002_DOCUMENTO f(1);
+    f.TIPO_DOCUMENTO = 5;
+    ASSERT_TRUE(f.APRI_FATTURA_DIFFERITA());
+    f.show();
+    scegliDdt(f);
+    messaggi->messages.clear();
+    messaggi->saveAnswers = {S::Salva};
+    EXPECT_TRUE(f.close());
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(messaggi->messages.count(kSalvareModifiche), 1);
+    EXPECT_EQ(fatture(), 1);
+}
+
 // The collection charges follow a term chosen in the window, unless typed by hand.
 TEST_P(FinestraDifferita, SpeseDIncassoDelTermineScelto)
 {

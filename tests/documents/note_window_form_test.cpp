@@ -110,7 +110,8 @@ TEST_P(FinestraNote, NotaMostrataModificataERiletta)
     EXPECT_TRUE(letta.paragrafi.at(1).tratti.at(0).grassetto);
     EXPECT_EQ(letta.paragrafi.at(1).tratti.at(0).punti, 14);
 
-    // Shown again: what was confirmed. Typing then F2 twice without "Conferma" keeps the file.
+    // Shown again: what was confirmed. Typing then F2 twice without "Conferma" keeps the file,
+    // and the window shows again what was typed.
     f2(f.get(), 2);
     ASSERT_TRUE(nota->isVisible());
     EXPECT_EQ(editor->toPlainText(), s("Consegnare al magazzino\nfragile"));
@@ -119,13 +120,50 @@ TEST_P(FinestraNote, NotaMostrataModificataERiletta)
     f2(f.get(), 2);
     EXPECT_FALSE(nota->isVisible());
     f2(f.get(), 2);
-    EXPECT_EQ(editor->toPlainText(), s("Consegnare al magazzino\nfragile"));
+    EXPECT_EQ(editor->toPlainText(), s("Consegnare al magazzino\nfragile perso"));
+    EXPECT_EQ(R::leggi(f->documento().note().leggi(3)).nota.testo(), s("Consegnare al magazzino\nfragile"));
 
+    // Another row with the note typed and not confirmed: asked; Annulla stays, No drops it.
+    messaggi->messages.clear();
+    messaggi->saveAnswers = {Notifier::Salvataggio::Annulla, Notifier::Salvataggio::NonSalvare};
+    f2(f.get(), 2);
+    f2(f.get(), 0);
+    EXPECT_EQ(nota->windowTitle(), s("Digita il testo. [003]"));
+    EXPECT_EQ(editor->toPlainText(), s("Consegnare al magazzino\nfragile perso"));
     // Row 1 has no note: an empty box.
     f2(f.get(), 2);
     f2(f.get(), 0);
+    EXPECT_EQ(messaggi->messages, QStringList({kSalvareModifiche, kSalvareModifiche}));
     EXPECT_EQ(nota->windowTitle(), s("Digita il testo. [001]"));
     EXPECT_TRUE(editor->toPlainText().isEmpty());
+    EXPECT_EQ(R::leggi(f->documento().note().leggi(3)).nota.testo(), s("Consegnare al magazzino\nfragile"));
+}
+
+TEST_P(FinestraNote, IlDocumentoChiusoConUnaNotaNonConfermataChiedePrima)
+{
+    auto f = apri();
+    f2(f.get(), 2);
+    auto *nota = w<TFRM_SELEZIONE_TESTO>(f.get(), "SelezioneTesto");
+    ASSERT_TRUE(nota && nota->isVisible());
+    auto *editor = w<QTextEdit>(nota, "Editor");
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, s(" entro le 12"));
+    messaggi->messages.clear();
+    messaggi->saveAnswers = {Notifier::Salvataggio::Annulla};
+    EXPECT_FALSE(f->close());
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(messaggi->messages, QStringList{kSalvareModifiche});
+    EXPECT_EQ(editor->toPlainText(), s("Consegnare al magazzino entro le 12"));
+    // No: the note dropped, then the document's own question (not saved)
+    messaggi->messages.clear();
+    messaggi->saveAnswers = {Notifier::Salvataggio::NonSalvare};
+    messaggi->answers = {false};
+    EXPECT_TRUE(f->close());
+    EXPECT_EQ(messaggi->messages.value(0), kSalvareModifiche);
+    const QString stored =
+        valore(s("SELECT TESTO FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 3"), {documento})
+            .toString();
+    EXPECT_EQ(R::leggi(stored).nota.testo(), s("Consegnare al magazzino"));
 }
 
 TEST_P(FinestraNote, CasellaSpuntataSegueLaGrigliaESalvataggio)

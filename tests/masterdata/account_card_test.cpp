@@ -46,6 +46,37 @@ class SchedaTest : public ::testing::Test
     }
 };
 
+TEST_F(SchedaTest, TheStateBoxIsTickedWhileTheAccountIsActive)
+{
+    a.esegui(
+        {"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, ANNULLATO) VALUES (41, 'C', 'ATTIVO', 0)",
+         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, ANNULLATO) VALUES (42, 'C', 'VECCHIO', 1)"});
+    const auto stato = [&](int codice) {
+        return a
+            .valore(QStringLiteral("SELECT ANNULLATO FROM TB_ANAGRAFICA WHERE CODICE = :C"),
+                    {{QStringLiteral("C"), codice}})
+            .toInt();
+    };
+    TFRM_SCHEDA_002 attivo;
+    attivo.APRI_ANAGRAFICA(41, 0, QStringLiteral("C"), false);
+    auto *casella = w<QCheckBox>(attivo, "ANNULLATO");
+    EXPECT_TRUE(casella->isChecked());
+    EXPECT_EQ(casella->text(), QStringLiteral("ANAGRAFICA ATTIVA"));
+    // unticked: archived, as stored
+    casella->click();
+    EXPECT_EQ(casella->text(), QStringLiteral("ARCHIVIATA"));
+    w<QPushButton>(attivo, "SB_SALVA")->click();
+    EXPECT_EQ(stato(41), 1);
+
+    TFRM_SCHEDA_002 archiviato;
+    archiviato.APRI_ANAGRAFICA(42, 0, QStringLiteral("C"), false);
+    EXPECT_FALSE(w<QCheckBox>(archiviato, "ANNULLATO")->isChecked());
+    EXPECT_EQ(w<QCheckBox>(archiviato, "ANNULLATO")->text(), QStringLiteral("ARCHIVIATA"));
+    w<QCheckBox>(archiviato, "ANNULLATO")->click();
+    w<QPushButton>(archiviato, "SB_SALVA")->click();
+    EXPECT_EQ(stato(42), 0);
+}
+
 struct Nascita {
     const char *cognome, *nome, *sesso, *luogo, *prov, *data, *atteso;
 };

@@ -197,6 +197,36 @@ TEST_P(DialoghiTest, MunicipalitiesDialogHandsBackTheAcceptedPlace)
               7905);
 }
 
+TEST_P(DialoghiTest, MunicipalitiesDialogAsksBeforeDroppingATypedPostalCode)
+{
+    using S = Notifier::Salvataggio;
+    const struct {
+        S risposta;
+        const char *cap;
+        bool chiusa;
+    } casi[] = {{S::Salva, "10099", true}, {S::NonSalvare, "", true}, {S::Annulla, "", false}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(int(c.risposta));
+        a->esegui({"UPDATE Localita SET CAP = '' WHERE DESCR_LOCALITA = 'Agliè'"});
+        TFRM_CAP cap;
+        cap.show();
+        digita(w<QLineEdit>(cap, "RIC_LOCALITA"), QStringLiteral("agliè"));
+        w<QPushButton>(cap, "SB_TROVA")->click();
+        ASSERT_EQ(w<QLabel>(cap, "L_TROVATE")->text(), QStringLiteral("1"));
+        digita(w<QLineEdit>(cap, "E_CAP"), QStringLiteral("10099"));
+        a->messaggi->messages.clear();
+        a->messaggi->saveAnswers = {c.risposta};
+        cap.reject();
+        EXPECT_EQ(a->messaggi->messages, QStringList{kSalvareModifiche});
+        EXPECT_EQ(cap.isVisible(), !c.chiusa);
+        EXPECT_EQ(
+            a->valore(QStringLiteral("SELECT CAP FROM Localita WHERE DESCR_LOCALITA = 'Agliè'")).toString(),
+            QLatin1String(c.cap));
+        if (!c.chiusa)
+            EXPECT_EQ(w<QLineEdit>(cap, "E_CAP")->text(), QStringLiteral("10099"));
+    }
+}
+
 TEST_P(DialoghiTest, BanksDialogAndPresentingBank)
 {
     a->esegui({"INSERT INTO TB_BANCHE (CODICE, BANCA, SPORTELLO, COMUNE, PR) VALUES (7, 'BANCA UNO', 'AG. "

@@ -319,6 +319,47 @@ TEST_P(FormAllegati, OpenedFromACardAndForAnAccount)
     REGISTRA_COMANDO(ComandiAnagrafica::DOCUMENTI_ALLEGATI, {});
 }
 
+TEST_P(FormAllegati, ClosedWithADescriptionTypedAsksBeforeDroppingIt)
+{
+    using S = Notifier::Salvataggio;
+    const struct {
+        S risposta;
+        const char *descrizione;
+        bool chiusa;
+    } casi[] = {{S::Salva, "Bolla firmata", true}, {S::NonSalvare, "", true}, {S::Annulla, "", false}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(int(c.risposta));
+        esegui(
+            {"UPDATE TB_DOCUMENTI_COLLEGATI SET DESCRIZIONE = NULL WHERE LINK_DOCUMENTO = '/doc/bolla.pdf'"});
+        TFRM_ELENCO_DOCUMENTI_ESTERNI form;
+        form.COD_DOCUMENTO = 93;
+        form.COD_SCHEDARIO = 7;
+        form.ANAGRAFICA.CODICE = 50;
+        form.show();
+        auto *griglia = w<QTableView>(form, "DBGrid1");
+        for (int r = 0; r < griglia->model()->rowCount(); ++r) {
+            griglia->setCurrentIndex(griglia->model()->index(r, 0));
+            if (w<QLineEdit>(form, "E_LINK_DOCUMENTO")->text() == QStringLiteral("/doc/bolla.pdf"))
+                break;
+        }
+        ASSERT_EQ(w<QLineEdit>(form, "E_LINK_DOCUMENTO")->text(), QStringLiteral("/doc/bolla.pdf"));
+        auto *descrizione = w<QLineEdit>(form, "E_DESCRIZIONE");
+        descrizione->setText(QStringLiteral("Bolla firmata"));
+        emit descrizione->textEdited(descrizione->text());
+        messaggi->messages.clear();
+        messaggi->saveAnswers = {c.risposta};
+        w<QPushButton>(form, "CHIUDI")->click();
+        EXPECT_EQ(messaggi->messages, QStringList{kSalvareModifiche});
+        EXPECT_EQ(form.isVisible(), !c.chiusa);
+        EXPECT_EQ(
+            righe(QStringLiteral("SELECT DESCRIZIONE FROM TB_DOCUMENTI_COLLEGATI WHERE LINK_DOCUMENTO = "
+                                 "'/doc/bolla.pdf'")),
+            QStringList{QLatin1String(c.descrizione)});
+        if (!c.chiusa)
+            EXPECT_EQ(descrizione->text(), QStringLiteral("Bolla firmata"));
+    }
+}
+
 TEST_P(FormAllegati, PdfAndXmlLinksWithTheirViewerAndSigningSteps)
 {
     const QString fattura = file(QStringLiteral("FE/IT01234567890_00012.xml"));

@@ -730,11 +730,55 @@ TEST_P(FormBanco, InvioPassaAlCampoSuccessivoEscChiudeSenzaSalvare)
     auto *tel = figlio<QLineEdit>(b, "DB_TEL");
     tel->setFocus();
     tel->setText(s("333 1"));
+    messaggi->messages.clear();
+    messaggi->saveAnswers = {Notifier::Salvataggio::NonSalvare};
     QTest::keyClick(tel, Qt::Key_Escape);
     EXPECT_FALSE(esci);
+    EXPECT_EQ(messaggi->messages, QStringList{kSalvareModifiche});
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(banco.isNull());
     EXPECT_TRUE(valore(s("SELECT TEL FROM TB_ANAGRAFICA WHERE CODICE = 2")).toString().isEmpty());
+}
+
+TEST_P(FormBanco, LaSchedaDigitataNonSiPerdeCambiandoAlunnoOCercando)
+{
+    using S = Notifier::Salvataggio;
+    const struct {
+        S risposta;
+        const char *tel;
+        int alunno; // the pupil shown afterwards
+    } casi[] = {{S::Annulla, "", 2}, {S::NonSalvare, "", 4}, {S::Salva, "333 1", 4}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(int(c.risposta));
+        esegui(s("UPDATE TB_ANAGRAFICA SET TEL = NULL WHERE CODICE = 2"));
+        auto b = bancoSu("Ross");
+        b->show();
+        auto *g = figlio<QTableView>(b.get(), "DBG_CLIENTI");
+        ASSERT_EQ(trovati(b.get()).size(), 2);
+        for (int r = 0; r < g->model()->rowCount() && b->alunnoCorrente() != 2; ++r)
+            g->setCurrentIndex(g->model()->index(r, 1));
+        ASSERT_EQ(b->alunnoCorrente(), 2);
+        auto *tel = figlio<QLineEdit>(b.get(), "DB_TEL");
+        tel->setText(s("333 1"));
+        messaggi->messages.clear();
+        messaggi->saveAnswers = {c.risposta};
+        for (int r = 0; r < g->model()->rowCount(); ++r)
+            if (b->prenotanti().at(r).CODICE == 4)
+                g->setCurrentIndex(g->model()->index(r, 1));
+        EXPECT_EQ(messaggi->messages, QStringList{kSalvareModifiche});
+        EXPECT_EQ(b->alunnoCorrente(), c.alunno);
+        EXPECT_EQ(valore(s("SELECT TEL FROM TB_ANAGRAFICA WHERE CODICE = 2")).toString(), s(c.tel));
+        if (c.alunno == 2) {
+            EXPECT_EQ(tel->text(), s("333 1"));
+            // a new search asks too, once though the pupil is listed again; No drops the text
+            messaggi->messages.clear();
+            messaggi->saveAnswers = {S::NonSalvare};
+            cerca(b.get(), s("Ross"));
+            EXPECT_EQ(messaggi->messages, QStringList{kSalvareModifiche});
+            EXPECT_EQ(trovati(b.get()).size(), 2);
+            EXPECT_TRUE(valore(s("SELECT TEL FROM TB_ANAGRAFICA WHERE CODICE = 2")).toString().isEmpty());
+        }
+    }
 }
 
 TEST_P(FormBanco, SalvaDittaInMultiDitta)

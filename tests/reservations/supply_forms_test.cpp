@@ -135,6 +135,45 @@ TEST_P(FinestreFornitura, EvasioneDaCodiceABarreDalSistemaOrdini)
     REGISTRA_COMANDO(ComandiScuole::SITUAZIONE_LIBRO, {});
 }
 
+TEST_P(FinestreFornitura, EvasioneChiusaConLettureNonSalvateChiedePrima)
+{
+    using S = Notifier::Salvataggio;
+    const struct {
+        S risposta;
+        double caricate;
+        bool chiusa;
+    } casi[] = {{S::Annulla, 0, false}, {S::NonSalvare, 0, true}, {S::Salva, 3, true}};
+    documento(200, 10, kFornitore, QDate(2024, 9, 5));
+    rigaDoc(200, 7, "O", 4);
+    ordinati(7, {1, 1, 1, 1});
+    for (const auto &c : casi) {
+        SCOPED_TRACE(int(c.risposta));
+        bool visto = false;
+        quandoAperta<TFRM_CB_EVASIORINI>(
+            [&](TFRM_CB_EVASIORINI &f) {
+                digita(w<QLineEdit>(f, "N_COPIE"), s("3"));
+                digita(w<QLineEdit>(f, "E_CB"), ean(7));
+                messaggi->messages.clear();
+                messaggi->saveAnswers = {c.risposta};
+                f.reject(); // closed from the title bar
+                EXPECT_EQ(messaggi->messages.count(kSalvareModifiche), 1);
+                EXPECT_EQ(f.isVisible(), !c.chiusa);
+                if (!c.chiusa) {
+                    // still there to be saved; asked again, No drops the scans
+                    EXPECT_EQ(w<QTableView>(f, "SG_ELENCO")->model()->rowCount(), 3);
+                    messaggi->saveAnswers = {S::NonSalvare};
+                    f.reject();
+                    EXPECT_FALSE(f.isVisible());
+                }
+            },
+            visto);
+        FRM_MAIN->TW_SISTEMAORDINI()->findChild<QAbstractButton *>(s("BT_CB_EVASIORINI"))->click();
+        EXPECT_TRUE(visto);
+        EXPECT_DOUBLE_EQ(numero(s("SELECT COALESCE(SUM(QTA), 0) FROM TB_MOVIMENTO WHERE TIPO = 'C'")),
+                         c.caricate);
+    }
+}
+
 TEST_P(FinestreFornitura, CaricamentoMerceEPoiLaVerificaDaSola)
 {
     ordinati(7, {1, 1}, 0, 0);
@@ -180,6 +219,48 @@ TEST_P(FinestreFornitura, CaricamentoMerceEPoiLaVerificaDaSola)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_DOUBLE_EQ(numero(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = 7")), 3);
     EXPECT_EQ(stati(7), s("1=2 2=2"));
+}
+
+TEST_P(FinestreFornitura, CaricoChiusoConTitoliNonSalvatiChiedePrima)
+{
+    using S = Notifier::Salvataggio;
+    const struct {
+        S risposta;
+        double qta;
+        bool chiusa;
+    } casi[] = {{S::Annulla, 0, false}, {S::NonSalvare, 0, true}, {S::Salva, 2, true}};
+    ordinati(7, {1, 1}, 0, 0);
+    for (const auto &c : casi) {
+        SCOPED_TRACE(int(c.risposta));
+        bool carico = false;
+        bool situazione = false;
+        quandoAperta<TFRM_CARICAMENTO_MERCE>(
+            [&](TFRM_CARICAMENTO_MERCE &f) {
+                digita(w<QLineEdit>(f, "E_CB"), ean(7));
+                digita(w<QLineEdit>(f, "N_COPIE"), s("2"));
+                if (c.risposta == S::Salva)
+                    quandoAperta<TFRM_SITUAZIONEGENERALE>(
+                        [&](TFRM_SITUAZIONEGENERALE &g) {
+                            EXPECT_TRUE(QTest::qWaitFor([&g] { return !g.isVisible(); }, 5000));
+                        },
+                        situazione);
+                messaggi->messages.clear();
+                messaggi->saveAnswers = {c.risposta};
+                f.reject(); // "&Esci" or the title bar
+                EXPECT_EQ(messaggi->messages.count(kSalvareModifiche), 1);
+                EXPECT_EQ(f.isVisible(), !c.chiusa);
+                if (!c.chiusa) {
+                    EXPECT_EQ(w<QTableView>(f, "SG_LIBRI")->model()->rowCount(), 1);
+                    messaggi->saveAnswers = {S::NonSalvare};
+                    f.reject();
+                    EXPECT_FALSE(f.isVisible());
+                }
+            },
+            carico);
+        FRM_MAIN->TW_SISTEMAORDINI()->findChild<QAbstractButton *>(s("BT_CARICAMENTO_MERCE"))->click();
+        EXPECT_TRUE(carico);
+        EXPECT_DOUBLE_EQ(numero(s("SELECT QTA FROM TB_ARTICOLO WHERE CODICE = 7")), c.qta);
+    }
 }
 
 TEST_P(FinestreFornitura, SituazioneDallaBarraEDalleAnagraficheDiUnFornitore)

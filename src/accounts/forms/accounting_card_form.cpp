@@ -22,6 +22,7 @@
 #include "core/ui/decimal_fields.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "documents/computations.h"
 #include "documents/forms/delivery_links_form.h"
 #include "documents/forms/document_editor_form.h"
@@ -940,6 +941,16 @@ void TFRM_SCHEDA_003::aggiornaComandi()
     m_applica->setEnabled(conDocumento);
     m_elimina->setEnabled(riga && !m_scheda.IN_MODIFICA());
     m_scadenziario->setEnabled(m_scheda.codiceScheda() > 0);
+}
+
+void TFRM_SCHEDA_003::done(int risultato)
+{
+    if (m_scheda.IN_MODIFICA() &&
+        !LASCIA_MODIFICHE(
+            [this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }) && !m_scheda.IN_MODIFICA(); },
+            [this] { AnnullaClick(); }))
+        return;
+    QDialog::done(risultato);
 }
 
 void TFRM_SCHEDA_003::entraInModifica()

@@ -90,6 +90,8 @@ class TFRM_SCHEDA_003 : public QDialog
   protected:
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
+    // Closed with the card typed and not saved: "Salvare le modifiche?".
+    void done(int risultato) override;
 
   private:
     // The window in named parts, built in this order (the order is the tab order).

@@ -7,6 +7,7 @@
 #include "core/ui/command_buttons.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "ui_cash_book_form.h"
 
 TFRM_REGISTRAZIONE::TFRM_REGISTRAZIONE(QWidget *parent)
@@ -16,7 +17,10 @@ TFRM_REGISTRAZIONE::TFRM_REGISTRAZIONE(QWidget *parent)
     ui->PANNELLO_MESSAGGIO->setText(contabilita::MSG_REGISTRAZIONE_CANCELLATA);
     preparaCampoDecimale(ui->E_IMPONIBILE, ui->LBL_IMPONIBILE->text());
     preparaCampoDecimale(ui->E_IVA, ui->LBL_IVA->text());
-    COLLEGA_COMANDO(ui->SB_NUOVA, [this] { NuovaClick(); });
+    COLLEGA_COMANDO(ui->SB_NUOVA, [this] {
+        if (lascia())
+            NuovaClick();
+    });
     COLLEGA_COMANDO(ui->SB_SALVA, [this] { SalvaClick(); });
     COLLEGA_COMANDO(ui->SB_ELIMINA, [this] { EliminaClick(); });
     COLLEGA_COMANDO(ui->SB_ANNULLA, [this] { AnnullaClick(); });
@@ -85,10 +89,19 @@ void TFRM_REGISTRAZIONE::mostraRegistrazione()
     ui->CB_CENTROCOSTO->setCurrentIndex(v.COD_COSTO.isEmpty() || ic < 0 ? 0 : ic);
     const int ik = ui->CB_CONTO->findData(QString::number(v.COD_CONTO), RUOLO_CODICE);
     ui->CB_CONTO->setCurrentIndex(v.COD_CONTO == 0 || ik < 0 ? 0 : ik);
+    m_campiLetti = CAMPI_MOSTRATI(ui->PANNELLO_DATI);
+}
+
+bool TFRM_REGISTRAZIONE::lascia()
+{
+    return !m_logica.CON_VOCE() || CAMPI_MOSTRATI(ui->PANNELLO_DATI) == m_campiLetti ||
+           LASCIA_MODIFICHE([this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }); },
+                            [this] { AnnullaClick(); });
 }
 
 void TFRM_REGISTRAZIONE::NuovaClick()
 {
+    ui->LBL_STATO->clear();
     m_logica.NUOVA(ui->CB_CENTROCOSTO->currentText().isEmpty()
                        ? QString()
                        : ui->CB_CENTROCOSTO->currentData(RUOLO_CODICE).toString(),
@@ -120,6 +133,7 @@ void TFRM_REGISTRAZIONE::SalvaClick()
     }
     CODICE_REGISTRAZIONE = m_logica.richiesta.CODICE_REGISTRAZIONE;
     mostraRegistrazione();
+    ui->LBL_STATO->setText(QStringLiteral("Registrazione salvata in prima nota."));
 }
 
 void TFRM_REGISTRAZIONE::EliminaClick()
@@ -130,17 +144,21 @@ void TFRM_REGISTRAZIONE::EliminaClick()
         return;
     m_logica.ELIMINA();
     CODICE_REGISTRAZIONE = m_logica.richiesta.CODICE_REGISTRAZIONE;
+    ui->LBL_STATO->clear();
     mostraRegistrazione();
 }
 
 void TFRM_REGISTRAZIONE::AnnullaClick()
 {
     m_logica.ANNULLA();
+    ui->LBL_STATO->clear();
     mostraRegistrazione();
 }
 
 void TFRM_REGISTRAZIONE::done(int risultato)
 {
+    if (!lascia())
+        return;
     SCRIVI_LOG(QStringLiteral("FRM_REGISTRAZIONE"), QStringLiteral(".log"));
     QDialog::done(risultato);
 }

@@ -6,6 +6,7 @@
 #include "accounts/cash_book.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 
 namespace Ui
@@ -45,7 +46,10 @@ class TFRM_REGISTRAZIONE : public QDialog
 
   private:
     void mostraRegistrazione();
+    // Before the entry shown is left: true when what was typed was saved or dropped.
+    bool lascia();
     std::unique_ptr<Ui::TFRM_REGISTRAZIONE> ui;
     contabilita::RegistrazionePrimaNota m_logica;
     bool m_mostrato = false;
+    QStringList m_campiLetti; // the fields as the entry was shown
 };

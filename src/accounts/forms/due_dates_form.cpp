@@ -7,6 +7,7 @@
 #include "core/ui/command_buttons.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "platform/db/dataset_model.h"
 #include "ui_due_dates_form.h"
 
@@ -83,11 +84,22 @@ void TFRM_SCHEDA_004::CARICA_SCADENZE()
     m_modello->setDataSet(&m_scadenze.Q_SCADENZE);
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (!i.isValid() || i.row() == m_scadenze.Q_SCADENZE.RecNo())
+                if (m_spostamento || !i.isValid() || i.row() == m_scadenze.Q_SCADENZE.RecNo())
+                    return;
+                m_spostamento = true;
+                const bool lasciata = lascia();
+                if (!lasciata)
+                    selezionaCorrente(); // back to the due date still typed
+                m_spostamento = false;
+                if (!lasciata)
                     return;
                 m_scadenze.ANNULLA();
                 m_scadenze.Q_SCADENZE.SetRecNo(i.row());
                 mostraRiga();
+                // the grid on it again: a save or an undo in between selected the row it left
+                m_spostamento = true;
+                selezionaCorrente();
+                m_spostamento = false;
             });
     SCH_ANAGRAFICA anagrafica;
     INIZIALIZZA_SCH_ANAGRAFICA(anagrafica);
@@ -117,8 +129,10 @@ void TFRM_SCHEDA_004::selezionaCorrente()
 void TFRM_SCHEDA_004::mostraRiga()
 {
     db::Query &q = m_scadenze.Q_SCADENZE;
-    if (!m_scadenze.IN_MODIFICA() && q.IsEmpty())
+    if (!m_scadenze.IN_MODIFICA() && q.IsEmpty()) {
+        m_campiLetti = CAMPI_MOSTRATI(ui->PANNELLO_RIGA);
         return;
+    }
     const QDate data = q.FieldByName(QStringLiteral("DM_SCADENZA")).AsDate();
     ui->E_DM_SCADENZA->setDate(data.isValid() ? data : QDate::currentDate());
     mostraCampo(ui->E_IMPORTO, q.FieldByName(QStringLiteral("IMPORTO")).Value(), 2, 2);
@@ -128,10 +142,21 @@ void TFRM_SCHEDA_004::mostraRiga()
         QString::number(q.FieldByName(QStringLiteral("COD_TIPOSCADENZA")).AsInteger()), RUOLO_CODICE);
     ui->CB_TIPOSCADENZA->setCurrentIndex(t < 0 ? 0 : t);
     ui->E_NOTA->setText(q.FieldByName(QStringLiteral("NOTA")).AsString());
+    m_campiLetti = CAMPI_MOSTRATI(ui->PANNELLO_RIGA);
+}
+
+bool TFRM_SCHEDA_004::lascia()
+{
+    const bool riga = m_scadenze.IN_MODIFICA() || !m_scadenze.Q_SCADENZE.IsEmpty();
+    return !riga || CAMPI_MOSTRATI(ui->PANNELLO_RIGA) == m_campiLetti ||
+           LASCIA_MODIFICHE([this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }); },
+                            [this] { AnnullaClick(); });
 }
 
 void TFRM_SCHEDA_004::NuovoClick()
 {
+    if (!lascia())
+        return;
     m_scadenze.NUOVA();
     mostraGriglia();
     selezionaCorrente();
@@ -176,6 +201,8 @@ void TFRM_SCHEDA_004::AnnullaClick()
 
 void TFRM_SCHEDA_004::done(int risultato)
 {
+    if (!lascia())
+        return;
     m_scadenze.ANNULLA();
     QDialog::done(risultato);
 }

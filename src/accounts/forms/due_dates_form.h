@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 
 namespace Ui
@@ -48,7 +49,11 @@ class TFRM_SCHEDA_004 : public QDialog
   private:
     void selezionaCorrente();
     void mostraGriglia();
+    // Before the due date shown is left: true when what was typed was saved or dropped.
+    bool lascia();
     std::unique_ptr<Ui::TFRM_SCHEDA_004> ui;
     contabilita::ScadenzeScheda m_scadenze;
     db::DataSetModel *m_modello;
+    QStringList m_campiLetti;   // the fields as the due date was shown
+    bool m_spostamento = false; // moving to another due date
 };

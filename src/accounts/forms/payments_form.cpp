@@ -5,6 +5,7 @@
 #include "core/ui/command_buttons.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "platform/db/dataset_model.h"
 #include "ui_payments_form.h"
 
@@ -19,7 +20,10 @@ TFRM_REGISTRA_PAGAMENTI::TFRM_REGISTRA_PAGAMENTI(QWidget *parent)
     m_modello->setHeader(QStringLiteral("IMPORTO"), QStringLiteral("Importo"));
     ui->GRIGLIA_PAGAMENTI->setModel(m_modello);
     preparaCampoDecimale(ui->E_IMPORTO, ui->LBL_IMPORTO->text());
-    COLLEGA_COMANDO(ui->SB_NUOVA, [this] { NuovaClick(); });
+    COLLEGA_COMANDO(ui->SB_NUOVA, [this] {
+        if (lascia())
+            NuovaClick();
+    });
     COLLEGA_COMANDO(ui->SB_SALVA, [this] { SalvaClick(); });
     COLLEGA_COMANDO(ui->SB_ELIMINA, [this] { EliminaClick(); });
     COLLEGA_COMANDO(ui->SB_ANNULLA, [this] { AnnullaClick(); });
@@ -49,11 +53,22 @@ void TFRM_REGISTRA_PAGAMENTI::FormShow()
     m_modello->setDataSet(&m_registro.Q_PAGAMENTI);
     connect(ui->GRIGLIA_PAGAMENTI->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (!i.isValid() || i.row() == m_registro.Q_PAGAMENTI.RecNo())
+                if (m_spostamento || !i.isValid() || i.row() == m_registro.Q_PAGAMENTI.RecNo())
+                    return;
+                m_spostamento = true;
+                const bool lasciata = lascia();
+                if (!lasciata)
+                    selezionaCorrente(); // back to the payment still typed
+                m_spostamento = false;
+                if (!lasciata)
                     return;
                 m_registro.ANNULLA();
                 m_registro.Q_PAGAMENTI.SetRecNo(i.row());
                 mostraRiga();
+                // the grid on it again: a save or an undo in between selected the row it left
+                m_spostamento = true;
+                selezionaCorrente();
+                m_spostamento = false;
             });
     ui->L_ANAGRAFICA->setText(QStringLiteral("[") + ANAGRAFICA_PAGAMENTI.COD_TIPO + QStringLiteral("] ") +
                               ANAGRAFICA_PAGAMENTI.NOMINATIVO);
@@ -74,8 +89,10 @@ void TFRM_REGISTRA_PAGAMENTI::mostraRiga()
     for (QWidget *w : std::initializer_list<QWidget *>{ui->E_IMPORTO, ui->E_DATA_PAGAMENTO, ui->E_IBAN,
                                                        ui->CB_PAGAMENTO, ui->E_N_ASSEGNO})
         w->setEnabled(riga);
-    if (!riga)
+    if (!riga) {
+        m_campiLetti = campi();
         return;
+    }
     mostraCampo(ui->E_IMPORTO, q.FieldByName(QStringLiteral("IMPORTO")).Value(), 2, 2);
     ui->E_DATA_PAGAMENTO->setDateTime(q.FieldByName(QStringLiteral("DATA_PAGAMENTO")).AsDateTime());
     ui->E_IBAN->setText(q.FieldByName(QStringLiteral("IBAN")).AsString());
@@ -83,6 +100,28 @@ void TFRM_REGISTRA_PAGAMENTI::mostraRiga()
         QString::number(q.FieldByName(QStringLiteral("COD_PAGAMENTO")).AsInteger()), RUOLO_CODICE);
     ui->CB_PAGAMENTO->setCurrentIndex(i < 0 ? 0 : i);
     ui->E_N_ASSEGNO->setText(q.FieldByName(QStringLiteral("N_ASSEGNO")).AsString());
+    m_campiLetti = campi();
+}
+
+QStringList TFRM_REGISTRA_PAGAMENTI::campi() const
+{
+    return {ui->E_IMPORTO->text(), ui->E_DATA_PAGAMENTO->dateTime().toString(Qt::ISODate), ui->E_IBAN->text(),
+            ui->CB_PAGAMENTO->currentText(), ui->E_N_ASSEGNO->text()};
+}
+
+bool TFRM_REGISTRA_PAGAMENTI::lascia()
+{
+    const bool riga = m_registro.IN_MODIFICA() || !m_registro.Q_PAGAMENTI.IsEmpty();
+    return !riga || campi() == m_campiLetti ||
+           LASCIA_MODIFICHE([this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }); },
+                            [this] { AnnullaClick(); });
+}
+
+void TFRM_REGISTRA_PAGAMENTI::done(int risultato)
+{
+    if (m_mostrato && !lascia())
+        return;
+    QDialog::done(risultato);
 }
 
 void TFRM_REGISTRA_PAGAMENTI::NuovaClick()

@@ -6,6 +6,7 @@
 #include "core/records/records.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 
 namespace Ui
@@ -41,11 +42,18 @@ class TFRM_REGISTRA_PAGAMENTI : public QDialog
 
   protected:
     void showEvent(QShowEvent *evento) override;
+    // Closed with a payment typed and not saved: "Salvare le modifiche?".
+    void done(int risultato) override;
 
   private:
     void selezionaCorrente();
+    QStringList campi() const;
+    // Before the payment shown is left: true when what was typed was saved or dropped.
+    bool lascia();
     std::unique_ptr<Ui::TFRM_REGISTRA_PAGAMENTI> ui;
     contabilita::RegistroPagamenti m_registro;
     db::DataSetModel *m_modello;
     bool m_mostrato = false;
+    bool m_spostamento = false;
+    QStringList m_campiLetti; // the fields as the payment was shown
 };

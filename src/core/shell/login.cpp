@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
@@ -261,6 +262,11 @@ void TFRM_LOGINT::showEvent(QShowEvent *event)
     if (IMPOSTAZIONI.TIPO_DATABASE == 1)
         ui->LOGO_MYSQL->setVisible(true);
     QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        // the last user is offered selected: a name typed replaces it
+        ui->E_LOGIN->setFocus();
+        ui->E_LOGIN->selectAll();
+    }
 }
 
 void TFRM_LOGINT::closeEvent(QCloseEvent *event)
@@ -333,6 +339,14 @@ void TFRM_LOGINT::CONFERMAClick()
     if (!CARICA_IMPOSTAZIONI())
         SCRIVI_LOG(QStringLiteral("[U_LOGIN] Impostazioni lette con valori predefiniti"),
                    QStringLiteral(".log"));
+    // The start reads the user from the settings; a start that does not log in puts back the
+    // name that last did, so only a name that logged in is offered next time.
+    const QString chiaveUtente = RegKeys::Cliente + QString::number(IMPOSTAZIONI.ZUPCOD);
+    const QString ultimo = IMPOSTAZIONI.UTENTE_CORRENTE;
+    const auto ripristinaUltimo = [&] {
+        if (ultimo != ui->E_LOGIN->text())
+            scriviStringa(chiaveUtente, QStringLiteral("*UTENTE_CORRENTE"), ultimo);
+    };
     IMPOSTAZIONI.UTENTE_CORRENTE = ui->E_LOGIN->text();
     IMPOSTAZIONI.PASSWORD_CORRENTE = ui->Edit_PASSWORD->text();
     SALVA_IMPOSTAZIONI();
@@ -351,10 +365,13 @@ void TFRM_LOGINT::CONFERMAClick()
         // The start stopped half-way: the error is shown and the window stays for another try.
         const auto *errore = dynamic_cast<const db::DbError *>(&e);
         PRIMA_ATTIVAZIONE = false;
+        ripristinaUltimo();
         NOTIFICA().error(errore ? errore->message() : QString::fromLocal8Bit(e.what()));
         return;
     }
 
+    if (esito != TAccesso_dati::EsitoAvvio::Riuscito)
+        ripristinaUltimo();
     switch (esito) {
     case TAccesso_dati::EsitoAvvio::Riuscito:
         m_entrato = true;

@@ -8,6 +8,7 @@
 #include "core/data/archive.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/grid_delegates.h"
+#include "core/ui/unsaved_input.h"
 #include "ui_commission_invoice_form.h"
 
 #include <QApplication>
@@ -130,7 +131,10 @@ TFRM_003_DOCUMENTO::TFRM_003_DOCUMENTO(const SCH_ANAGRAFICA &anagrafica, QWidget
                     CALCOLA_FATTURA_PROVVIGIONI();
             });
     connect(ui->SB_SALVA, &QPushButton::clicked, this, &TFRM_003_DOCUMENTO::SalvaClick);
-    connect(ui->SB_ANNULLA, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->SB_ANNULLA, &QPushButton::clicked, this, [this] {
+        m_annullata = true; // dropped on purpose
+        reject();
+    });
 
     m_modello.caricaRighe({RigaProvvigioni{QString(), 0, documenti::kAliquotaProvvigioni, 0}});
 }
@@ -156,6 +160,21 @@ void TFRM_003_DOCUMENTO::showEvent(QShowEvent *evento)
     CALCOLA_FATTURA_PROVVIGIONI();
     ui->SG_INSERISCO->setCurrentIndex(m_modello.index(0, 1));
     ui->SG_INSERISCO->setFocus();
+    m_campiLetti = campiMostrati();
+}
+
+QStringList TFRM_003_DOCUMENTO::campiMostrati() const
+{
+    return CAMPI_MOSTRATI(this) + CELLE_MOSTRATE(m_modello);
+}
+
+void TFRM_003_DOCUMENTO::done(int risultato)
+{
+    if (risultato != QDialog::Accepted && m_mostrato && !m_annullata && campiMostrati() != m_campiLetti &&
+        !CHIUDI_CHIEDENDO(this, [this] { SalvaClick(); }))
+        return;
+    m_annullata = false;
+    QDialog::done(risultato);
 }
 
 bool TFRM_003_DOCUMENTO::leggiParametri(documenti::ParametriProvvigioni &p) const

@@ -8,6 +8,7 @@
 #include "documents/editor/commission_invoice.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <memory>
 
@@ -45,8 +46,11 @@ class TFRM_003_DOCUMENTO : public QDialog
   protected:
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
+    // Closed with something typed and not saved ("Annulla" drops it): "Salvare le modifiche?".
+    void done(int risultato) override;
 
   private:
+    QStringList campiMostrati() const;
     bool leggiParametri(documenti::ParametriProvvigioni &p) const;
     void mostraFigure();
 
@@ -56,6 +60,8 @@ class TFRM_003_DOCUMENTO : public QDialog
     documenti::FigureProvvigioni m_figure;
     documenti::EsitoProvvigioni m_esito;
     bool m_mostrato = false;
+    bool m_annullata = false;
+    QStringList m_campiLetti; // the fields and lines as the window opened
 };
 
 // Opens the window for ANAGRAFICA_CORRENTE as a new document, modally.

@@ -11,6 +11,7 @@
 #include "core/shell/info_panels.h"
 #include "core/shell/main_window.h"
 #include "core/ui/decimal_fields.h"
+#include "core/ui/unsaved_input.h"
 #include "documents/editor/header_lists.h"
 #include "documents/forms/delivery_links_form.h"
 #include "documents/header_card.h"
@@ -18,6 +19,7 @@
 #include "ui_deferred_invoice_form.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -163,7 +165,27 @@ bool TFRM_002_DOCUMENTO::APRI_FATTURA_DIFFERITA()
     ui->CheckBox1->setChecked(m_fattura->rivalsa);
     m_modello.caricaRighe({});
     mostraTestata();
+    m_campiLetti = campiMostrati();
     return true;
+}
+
+QStringList TFRM_002_DOCUMENTO::campiMostrati() const
+{
+    return CAMPI_MOSTRATI(this) + CELLE_MOSTRATE(m_modello);
+}
+
+void TFRM_002_DOCUMENTO::closeEvent(QCloseEvent *evento)
+{
+    if (!m_chiusura && campiMostrati() != m_campiLetti) {
+        m_chiusura = true; // the save closes the window itself
+        const bool lascia = LASCIA_MODIFICHE([this] { return salvaClick(); });
+        m_chiusura = false;
+        if (!lascia) {
+            evento->ignore();
+            return;
+        }
+    }
+    QWidget::closeEvent(evento);
 }
 
 void TFRM_002_DOCUMENTO::mostraTestata()
@@ -304,6 +326,7 @@ bool TFRM_002_DOCUMENTO::salvaClick()
         NOTIFICA().information(e.stato);
     for (const QString &avviso : e.cascata.avvisi)
         NOTIFICA().warning(avviso);
+    m_campiLetti = campiMostrati(); // stored: nothing left to ask about
     chiudi();
     return true;
 }

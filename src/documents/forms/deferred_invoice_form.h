@@ -6,6 +6,7 @@
 #include "core/ui/grid_model.h"
 #include "documents/editor/deferred_invoice.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
@@ -38,8 +39,15 @@ class TFRM_002_DOCUMENTO : public QWidget
     bool salvaClick();
     void chiudi();
 
+  protected:
+    // Closed with the invoice typed or its notes chosen and not saved: "Salvare le modifiche?".
+    void closeEvent(QCloseEvent *evento) override;
+
   private:
+    QStringList campiMostrati() const;
     std::unique_ptr<Ui::TFRM_002_DOCUMENTO> ui;
+    QStringList m_campiLetti; // the fields and notes as the window opened
+    bool m_chiusura = false;
     std::unique_ptr<documenti::FatturaDifferita> m_fattura;
     int m_termineMostrato = 0; // the term whose charges the field shows
     griglia::ModelloGriglia<documenti::DdtScelto> m_modello;

@@ -1303,6 +1303,12 @@ void TFRM_001_DOCUMENTO::salvaClick()
 
 void TFRM_001_DOCUMENTO::closeEvent(QCloseEvent *evento)
 {
+    // a line's note typed and not confirmed goes with the document or is dropped as the user says
+    if (auto *nota = findChild<TFRM_SELEZIONE_TESTO *>(QStringLiteral("SelezioneTesto"));
+        nota && !nota->lascia()) {
+        evento->ignore();
+        return;
+    }
     if (CONTATORE_CHIUSURA == 0) {
         if (NOTIFICA().confirm(QStringLiteral("ATTENZIONE DOCUMENTO NON SALVATO.  Vuoi salvarlo ora ?"))) {
             if (!salva()) {

@@ -10,6 +10,7 @@
 #include "core/shell/commands.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "documents/accounts_after_save.h"
 #include "documents/coverage.h"
 #include "documents/document_store.h"
@@ -253,6 +254,7 @@ void TFRM_SCHEDA_005::mostraCampi()
     ui->M_SEGNACOLLI->setPlainText(colli.join(QLatin1Char('\n')));
     ui->M_SEGNACOLLI->setVisible(!colli.isEmpty());
     m_caricando = false;
+    m_campiLetti = CAMPI_MOSTRATI(ui->P_CORPO);
 }
 
 void TFRM_SCHEDA_005::leggiCampi()
@@ -298,6 +300,7 @@ void TFRM_SCHEDA_005::leggiCampi()
 
 void TFRM_SCHEDA_005::salvaClick()
 {
+    m_salvata = false;
     if (!m_aperto)
         return;
     const QString provenienza = ui->COD_DOCUMENTO_PROV->text().trimmed();
@@ -328,6 +331,7 @@ void TFRM_SCHEDA_005::salvaClick()
         mostraCampi();
         return;
     }
+    m_salvata = true;
     if (nuovo) {
         CODICE_DOCUMENTO = m_scheda.CODICE_DOCUMENTO;
         abilitaComandi();
@@ -341,6 +345,11 @@ void TFRM_SCHEDA_005::salvaClick()
 void TFRM_SCHEDA_005::nuovoClick()
 {
     if (!m_aperto || m_scheda.nuovoDocumento())
+        return;
+    if (CAMPI_MOSTRATI(ui->P_CORPO) != m_campiLetti && !LASCIA_MODIFICHE([this] {
+            salvaClick();
+            return m_salvata;
+        }))
         return;
     m_scheda.nuovo();
     abilitaComandi();
@@ -390,10 +399,16 @@ void TFRM_SCHEDA_005::reject()
 {
     bool chiudi = true;
     ESEGUI_PROTETTO([&] {
-        // A new header not saved is dropped.
-        if (!m_aperto || m_scheda.nuovoDocumento() ||
-            codiceDi(ui->COD_TIPO) == m_scheda.DOCUMENTO_SCHEDA.COD_TIPO)
+        if (!m_aperto)
             return;
+        // A change of type is stored as the card closes; anything else typed is asked about.
+        if (m_scheda.nuovoDocumento() || codiceDi(ui->COD_TIPO) == m_scheda.DOCUMENTO_SCHEDA.COD_TIPO) {
+            chiudi = CAMPI_MOSTRATI(ui->P_CORPO) == m_campiLetti || LASCIA_MODIFICHE([this] {
+                         salvaClick();
+                         return m_salvata;
+                     });
+            return;
+        }
         leggiCampi();
         const documenti::EsitoScheda esito = m_scheda.salva();
         if (!esito.salvato) {

@@ -7,6 +7,7 @@
 #include "documents/header_card.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -61,6 +62,8 @@ class TFRM_SCHEDA_005 : public QDialog
     bool m_aperto = false;
     bool m_mostrato = false;
     bool m_caricando = false;
+    bool m_salvata = false;   // the last "&Salva" stored the header
+    QStringList m_campiLetti; // the fields as the header was shown
 };
 
 // Creates the card on a document and shows it modally.

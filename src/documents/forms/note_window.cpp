@@ -3,12 +3,14 @@
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/ui/unsaved_input.h"
 #include "documents/forms/document_editor_form.h"
 #include "ui_note_window.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFrame>
@@ -167,8 +169,38 @@ bool TFRM_SELEZIONE_TESTO::sempreVisibile() const
     return ui->CheckBox1->isChecked();
 }
 
+bool TFRM_SELEZIONE_TESTO::lascia()
+{
+    return !ui->Editor->document()->isModified() || LASCIA_MODIFICHE(
+                                                        [this] {
+                                                            ConfermaClick();
+                                                            return !ui->Editor->document()->isModified();
+                                                        },
+                                                        [this] {
+                                                            ui->Editor->document()->setModified(false);
+                                                            EditorChange();
+                                                        });
+}
+
+void TFRM_SELEZIONE_TESTO::closeEvent(QCloseEvent *evento)
+{
+    if (!lascia()) {
+        evento->ignore();
+        return;
+    }
+    QWidget::closeEvent(evento);
+}
+
 void TFRM_SELEZIONE_TESTO::apriRiga(int riga)
 {
+    if (ui->Editor->document()->isModified()) {
+        // the note typed and not confirmed: shown again as typed, or left as the user says
+        if (riga == m_riga || !lascia()) {
+            show();
+            raise();
+            return;
+        }
+    }
     m_riga = riga;
     setWindowTitle(QStringLiteral("Digita il testo. [%1]").arg(riga, 3, 10, QLatin1Char('0')));
     QVariant v;

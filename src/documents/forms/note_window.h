@@ -41,6 +41,9 @@ class TFRM_SELEZIONE_TESTO : public QWidget
     Rientri rientri() const;
     void impostaRientri(const Rientri &r);
     QWidget *righello() const;
+    // Before the note typed and not confirmed is left ("Salvare le modifiche?"): true when it was
+    // confirmed or dropped, or nothing was typed.
+    bool lascia();
 
   public slots:
     void ConfermaClick();
@@ -60,6 +63,8 @@ class TFRM_SELEZIONE_TESTO : public QWidget
   protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
     void moveEvent(QMoveEvent *evento) override;
+    // Closed with a note typed and not confirmed: "Salvare le modifiche?".
+    void closeEvent(QCloseEvent *evento) override;
 
   private:
     std::unique_ptr<Ui::TFRM_SELEZIONE_TESTO> ui;

@@ -20,6 +20,7 @@
 #include "core/ui/decimal_fields.h"
 #include "core/ui/field_labels.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "masterdata/forms/account_note.h"
 #include "masterdata/forms/admin_tables.h"
 #include "masterdata/forms/article_photo.h"
@@ -348,7 +349,9 @@ void TFRM_SCHEDA_002::collegaCampi()
     for (QCheckBox *k : findChildren<QCheckBox *>())
         connect(k, &QCheckBox::clicked, this, [this, k](bool on) {
             const QString c = k->objectName();
-            if (kBooleani.contains(c))
+            if (c == QLatin1String("ANNULLATO"))
+                scrivi(c, on ? 0 : 1); // ticked: "ANAGRAFICA ATTIVA"
+            else if (kBooleani.contains(c))
                 scrivi(c, on ? 1 : 0);
             else if (kFlag.contains(c))
                 scrivi(c, on ? 1 : 0);
@@ -470,8 +473,10 @@ void TFRM_SCHEDA_002::mostra()
     for (QCheckBox *k : findChildren<QCheckBox *>())
         if (kBooleani.contains(k->objectName()) || kFlag.contains(k->objectName())) {
             const QVariant v = m_scheda->VALORE(k->objectName());
-            k->setChecked(v.toInt() != 0 ||
-                          v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+            const bool vero =
+                v.toInt() != 0 || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            // the account's state box is ticked while the account is active
+            k->setChecked(k == ui->ANNULLATO ? !vero : vero);
         }
     for (QPlainTextEdit *m : {ui->NOTE, ui->NOTA_DOCUMENTO})
         if (m->toPlainText() != m_scheda->TESTO(m->objectName()))
@@ -503,13 +508,15 @@ void TFRM_SCHEDA_002::mostra()
                                               : -1);
     ui->E_CAUSALE->setText(m_scheda->CAUSALE);
     m_caricamento = false;
+    if (!m_scheda->IN_MODIFICA())
+        m_digitata = false;
     aggiornaArchiviata();
     aggiornaBottoni();
 }
 
 void TFRM_SCHEDA_002::aggiornaArchiviata()
 {
-    const bool archiviata = ui->ANNULLATO->isChecked();
+    const bool archiviata = !ui->ANNULLATO->isChecked();
     ui->ANNULLATO->setText(archiviata ? QStringLiteral("ARCHIVIATA") : QStringLiteral("ANAGRAFICA ATTIVA"));
     ui->ANNULLATO->setStyleSheet(archiviata ? QStringLiteral("color: red;")
                                             : QStringLiteral("color: green;"));
@@ -531,6 +538,7 @@ bool TFRM_SCHEDA_002::scrivi(const QString &col, const QVariant &valore)
         return false;
     bool scritto = false;
     eseguiProtetto([&] { scritto = col.isEmpty() ? m_scheda->MODIFICA() : m_scheda->SCRIVI(col, valore); });
+    m_digitata = m_digitata || scritto;
     aggiornaBottoni();
     return scritto;
 }
@@ -562,6 +570,7 @@ void TFRM_SCHEDA_002::eseguiProtetto(const std::function<void()> &azione)
 void TFRM_SCHEDA_002::SB_NUOVAClick()
 {
     eseguiProtetto([this] { m_scheda->NUOVA(); });
+    m_digitata = false;
     ui->PageControl1->setCurrentIndex(0);
     mostra();
 }
@@ -598,6 +607,7 @@ void TFRM_SCHEDA_002::SB_ELIMINAClick()
 void TFRM_SCHEDA_002::SB_ANNULLAClick()
 {
     m_scheda->ANNULLA();
+    mostra();
     reject();
 }
 
@@ -1005,8 +1015,24 @@ bool TFRM_SCHEDA_002::eventFilter(QObject *oggetto, QEvent *evento)
     return QDialog::eventFilter(oggetto, evento);
 }
 
+bool TFRM_SCHEDA_002::modificata() const
+{
+    if (m_scheda->IN_MODIFICA() && (!m_scheda->IN_INSERIMENTO() || m_digitata))
+        return true;
+    // a decimal field holding a text that is not (yet) a number was never written to the row
+    for (QLineEdit *e : std::as_const(m_campi))
+        if (kDecimali.contains(colonna(e)) && !e->text().trimmed().isEmpty() && !leggiDecimale(e->text()))
+            return true;
+    return false;
+}
+
 void TFRM_SCHEDA_002::done(int risultato)
 {
+    if (modificata() && !LASCIA_MODIFICHE([this] {
+            SB_SALVAClick();
+            return !modificata();
+        }))
+        return;
     if (m_invio)
         m_invio->attendi();
     m_scheda->ANNULLA();

@@ -75,6 +75,9 @@ class TFRM_SCHEDA_002 : public QDialog
     void riempiCombo();
     void mostra();
     void aggiornaBottoni();
+    // Typed and not saved: the row in edit (a new one once something was typed), or a decimal
+    // field whose text is not a number.
+    bool modificata() const;
     void aggiornaArchiviata();
     void collegaCampi();
     bool scrivi(const QString &colonna, const QVariant &valore);
@@ -97,5 +100,6 @@ class TFRM_SCHEDA_002 : public QDialog
     QStandardItemModel *m_vie;
     QList<QLineEdit *> m_campi;
     bool m_caricamento = false;
+    bool m_digitata = false; // something written to the row since it was read or made
     InvioDocumentiCollegati *m_invio = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "core/ui/field_navigation.h"
 #include "core/ui/grid_delegates.h"
 #include "core/ui/grid_model.h"
+#include "core/ui/unsaved_input.h"
 #include "masterdata/article_card_logic.h"
 #include "masterdata/book_catalogue.h"
 #include "masterdata/forms/article_notes.h"
@@ -330,6 +331,7 @@ void TFRM_01_SCHEDA::iniziaInserimento(const QVariantMap &base)
     m_riga = NUOVA_RIGA_ARTICOLO(base);
     m_stato = Stato::Inserimento;
     mostraRiga();
+    m_digitata = false;
 }
 
 void TFRM_01_SCHEDA::mostraRiga()
@@ -398,8 +400,26 @@ void TFRM_01_SCHEDA::aggiornaCaptionIva()
 
 void TFRM_01_SCHEDA::entraInModifica()
 {
-    if (!m_caricamento && m_stato == Stato::Consultazione && !m_riga.isEmpty())
+    if (m_caricamento)
+        return;
+    m_digitata = true;
+    if (m_stato == Stato::Consultazione && !m_riga.isEmpty())
         m_stato = Stato::Modifica;
+}
+
+bool TFRM_01_SCHEDA::modificata() const
+{
+    return m_stato == Stato::Modifica || (m_stato == Stato::Inserimento && m_digitata);
+}
+
+bool TFRM_01_SCHEDA::lascia()
+{
+    return !modificata() || LASCIA_MODIFICHE(
+                                [this] {
+                                    CHIUDI_DOPO_SALVA = false;
+                                    return salva();
+                                },
+                                [this] { SB_ANNULLAClick(); });
 }
 
 bool TFRM_01_SCHEDA::leggiPrezzo(QLineEdit *edit, double &valore)
@@ -462,17 +482,22 @@ bool TFRM_01_SCHEDA::codiceBarreAccettato()
 
 void TFRM_01_SCHEDA::SB_SALVAClick()
 {
+    salva();
+}
+
+bool TFRM_01_SCHEDA::salva()
+{
     EMETTI_SUONO(2);
     if (m_stato != Stato::Consultazione) {
         try {
             raccogliRiga();
         } catch (const ErroreConversione &e) {
             NOTIFICA().warning(e.messaggio());
-            return;
+            return false;
         }
         const bool inserimento = m_stato == Stato::Inserimento;
         if (!codiceBarreAccettato())
-            return;
+            return false;
         QString errore;
         switch (SALVA_RIGA_ARTICOLO(m_riga, inserimento, errore, m_letta)) {
         case EsitoSalvataggio::Ricaricare: {
@@ -483,17 +508,17 @@ void TFRM_01_SCHEDA::SB_SALVAClick()
             if (ora.isEmpty()) {
                 NOTIFICA().warning(errore);
                 SB_ANNULLAClick();
-                return;
+                return false;
             }
             m_riga = fusione::riapplica(m_letta, m_riga, ora);
             m_letta = ora;
             mostraRiga();
             NOTIFICA().warning(fusione::messaggioRiapplicate());
-            return;
+            return false;
         }
         case EsitoSalvataggio::Rifiutato:
             NOTIFICA().error(QStringLiteral("Scheda non salvata: ") + errore);
-            return;
+            return false;
         case EsitoSalvataggio::Scartato:
             SB_ANNULLAClick();
             break;
@@ -505,17 +530,20 @@ void TFRM_01_SCHEDA::SB_SALVAClick()
             m_stato = Stato::Consultazione;
             CHIUDI_DOPO_SALVA = false;
             accept();
-            return;
+            return true;
         }
     }
     if (CHIUDI_DOPO_SALVA) {
         CHIUDI_DOPO_SALVA = false;
         accept();
     }
+    return true;
 }
 
 void TFRM_01_SCHEDA::SB_NUOVOClick()
 {
+    if (!lascia() || result() == QDialog::Accepted)
+        return; // stays on the article, or its save closed the card
     iniziaInserimento({});
     ui->PANNELLO_PRINCIPALE->show();
     ui->E_PREZZO->setText(QStringLiteral("0"));
@@ -679,6 +707,7 @@ void TFRM_01_SCHEDA::BT_GENERA_CODBARClick()
         return;
     if (m_stato != Stato::Inserimento)
         m_stato = Stato::Modifica;
+    m_digitata = true;
     ui->E_CODBAR_UNITARIO->setText(GENERA_CODICE_BARRE_ARTICOLO(
         codiceCombo(ui->CB_MARCA), m_riga.value(QStringLiteral("CODICE")).toInt()));
 }
@@ -950,7 +979,7 @@ bool TFRM_01_SCHEDA::eventFilter(QObject *oggetto, QEvent *evento)
     } else if (evento->type() == QEvent::KeyPress) {
         const int tasto = static_cast<QKeyEvent *>(evento)->key();
         if (tasto == Qt::Key_Escape) {
-            ANNULLA_E_CHIUDI();
+            reject(); // asks first when something was typed
             return true;
         }
         if (tasto == Qt::Key_F9 && editF9.contains(nome)) {
@@ -978,8 +1007,17 @@ bool TFRM_01_SCHEDA::eventFilter(QObject *oggetto, QEvent *evento)
     return QDialog::eventFilter(oggetto, evento);
 }
 
-void TFRM_01_SCHEDA::closeEvent(QCloseEvent *evento)
+void TFRM_01_SCHEDA::done(int risultato)
 {
+    if (risultato != QDialog::Accepted && modificata()) {
+        if (!LASCIA_MODIFICHE([this] {
+                CHIUDI_DOPO_SALVA = false;
+                return salva();
+            }))
+            return;
+        if (result() == QDialog::Accepted && !isVisible())
+            return; // the save closed the card
+    }
     m_stato = Stato::Consultazione;
-    QDialog::closeEvent(evento);
+    QDialog::done(risultato);
 }

@@ -83,7 +83,8 @@ class TFRM_01_SCHEDA : public QDialog
 
   protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
-    void closeEvent(QCloseEvent *evento) override;
+    // Closed with something typed and not saved: "Salvare le modifiche?".
+    void done(int risultato) override;
 
   private:
     void caricaElenchi();
@@ -91,6 +92,12 @@ class TFRM_01_SCHEDA : public QDialog
     void mostraRiga();
     void raccogliRiga();
     void entraInModifica();
+    // Typed and not saved: an article in edit, or a new one once something was typed.
+    bool modificata() const;
+    // Before the card moves off its article: true when what was typed was saved or dropped.
+    bool lascia();
+    // "&Salva": true when stored (the card then closes) or when there was nothing to store.
+    bool salva();
     void iniziaInserimento(const QVariantMap &base);
     void mostraDistributore();
     void aggiornaCaptionIva();
@@ -103,6 +110,7 @@ class TFRM_01_SCHEDA : public QDialog
 
     std::unique_ptr<Ui::TFRM_01_SCHEDA> ui;
     Stato m_stato = Stato::Consultazione;
+    bool m_digitata = false; // something typed since the article was shown or made
     QVariantMap m_riga;
     QVariantMap m_letta; // the row as read, for the save to see other workstations' changes
     bool m_caricamento = false;

@@ -8,6 +8,7 @@
 #include "core/data/sql_query.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "masterdata/banks.h"
 #include "masterdata/forms/search_keys.h"
 #include "platform/db/dataset_model.h"
@@ -41,7 +42,14 @@ TFRM_SCHBANCHE::TFRM_SCHBANCHE(QWidget *parent)
     ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (i.isValid() && Q_BANCHE.State() == db::DataSetState::Browse) {
+                if (m_spostamento || !i.isValid() || i.row() == Q_BANCHE.RecNo())
+                    return;
+                m_spostamento = true;
+                const bool lasciata = lascia();
+                if (!lasciata && Q_BANCHE.RecNo() >= 0) // back to the bank still typed
+                    ui->DBGrid1->setCurrentIndex(ui->DBGrid1->model()->index(Q_BANCHE.RecNo(), 0));
+                m_spostamento = false;
+                if (lasciata && Q_BANCHE.State() == db::DataSetState::Browse) {
                     Q_BANCHE.SetRecNo(i.row());
                     mostraRiga();
                 }
@@ -90,6 +98,8 @@ void TFRM_SCHBANCHE::showEvent(QShowEvent *evento)
 
 void TFRM_SCHBANCHE::SB_TROVAClick()
 {
+    if (!lascia())
+        return;
     CursoreAttesa attesa;
     ESEGUI_PROTETTO([this] {
         CERCA_BANCHE(Q_BANCHE, ui->RIC_BANCA->text(), ui->CB_COMUNE->currentText(),
@@ -119,10 +129,31 @@ void TFRM_SCHBANCHE::mostraRiga()
         findChild<QLineEdit *>(QLatin1String(c[0]))
             ->setText(riga ? Q_BANCHE.FieldByName(QLatin1String(c[1])).AsString() : QString());
     ui->L_CODICE->setText(riga ? Q_BANCHE.FieldByName(QStringLiteral("CODICE")).AsString() : QString());
+    m_campiLetti = CAMPI_MOSTRATI(ui->P_DETTAGLIO);
+}
+
+bool TFRM_SCHBANCHE::lascia()
+{
+    return CAMPI_MOSTRATI(ui->P_DETTAGLIO) == m_campiLetti ||
+           LASCIA_MODIFICHE(
+               [this] {
+                   SB_SALVAClick();
+                   return Q_BANCHE.State() == db::DataSetState::Browse;
+               },
+               [this] { SB_ANNULLA_RIGAClick(); });
+}
+
+void TFRM_SCHBANCHE::done(int risultato)
+{
+    if (!lascia())
+        return;
+    QDialog::done(risultato);
 }
 
 void TFRM_SCHBANCHE::SB_NUOVAClick()
 {
+    if (!lascia())
+        return;
     ESEGUI_PROTETTO([this] { Q_BANCHE.Insert(); });
     ui->P_DETTAGLIO->show();
     mostraRiga();

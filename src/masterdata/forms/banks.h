@@ -4,6 +4,7 @@
 #include "platform/db/dataset.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 
 namespace db
@@ -37,12 +38,18 @@ class TFRM_SCHBANCHE : public QDialog
 
   protected:
     void showEvent(QShowEvent *evento) override;
+    // Closed with a bank typed and not saved: "Salvare le modifiche?".
+    void done(int risultato) override;
 
   private:
     void mostraRiga();
+    // Before the bank shown is left: true when what was typed was saved or dropped.
+    bool lascia();
     void mostraRisultato();
 
     std::unique_ptr<Ui::TFRM_SCHBANCHE> ui;
     db::DataSetModel *m_banche;
     bool m_mostrato = false;
+    bool m_spostamento = false;
+    QStringList m_campiLetti; // the fields as the bank was shown
 };

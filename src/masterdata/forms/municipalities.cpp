@@ -4,6 +4,7 @@
 #include "core/base/notifier.h"
 #include "core/records/codes.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "masterdata/forms/search_keys.h"
 #include "masterdata/municipalities.h"
@@ -58,14 +59,28 @@ TFRM_CAP::TFRM_CAP(QWidget *parent)
     ui->DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (i.isValid() && Q_LOCALITA.State() == db::DataSetState::Browse) {
+                if (m_spostamento || !i.isValid() || i.row() == Q_LOCALITA.RecNo())
+                    return;
+                m_spostamento = true;
+                const bool lasciata = lasciaLocalita();
+                if (!lasciata && Q_LOCALITA.RecNo() >= 0) // back to the town still typed
+                    ui->DBGrid1->setCurrentIndex(m_localita->index(Q_LOCALITA.RecNo(), 0));
+                m_spostamento = false;
+                if (lasciata && Q_LOCALITA.State() == db::DataSetState::Browse) {
                     Q_LOCALITA.SetRecNo(i.row());
                     mostraLocalita();
                 }
             });
     connect(ui->DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (i.isValid() && Q_PROVINCE.State() == db::DataSetState::Browse) {
+                if (m_spostamento || !i.isValid() || i.row() == Q_PROVINCE.RecNo())
+                    return;
+                m_spostamento = true;
+                const bool lasciata = lasciaProvincia();
+                if (!lasciata && Q_PROVINCE.RecNo() >= 0) // back to the province still typed
+                    ui->DBGrid2->setCurrentIndex(m_province->index(Q_PROVINCE.RecNo(), 0));
+                m_spostamento = false;
+                if (lasciata && Q_PROVINCE.State() == db::DataSetState::Browse) {
                     Q_PROVINCE.SetRecNo(i.row());
                     mostraProvincia();
                 }
@@ -97,14 +112,19 @@ TFRM_CAP::~TFRM_CAP() = default;
 void TFRM_CAP::caricaProvince()
 {
     const VOCI_COMBO province = VOCI_PROVINCE();
+    const bool intatta = campiLocalita() == m_localitaLetta;
     riempiComboCodici(ui->CB_PROVINCIA, province, true);
     riempiComboCodici(ui->DBLC_PROVINCIA, province, true);
+    if (intatta) // the list filled again is not a choice typed
+        m_localitaLetta = campiLocalita();
     ESEGUI_PROTETTO([this] { APRI_PROVINCE(Q_PROVINCE); });
     mostraProvincia();
 }
 
 void TFRM_CAP::SB_TROVAClick()
 {
+    if (!lasciaLocalita())
+        return;
     const QString provincia = ui->CB_PROVINCIA->currentData().toString().trimmed();
     ESEGUI_PROTETTO(
         [&] { CERCA_LOCALITA(Q_LOCALITA, ui->RIC_LOCALITA->text(), ui->RIC_CAP->text(), provincia); });
@@ -127,6 +147,48 @@ void TFRM_CAP::mostraLocalita()
     ui->L_COD_PROV->setText(prov);
     int i = ui->DBLC_PROVINCIA->findData(prov);
     ui->DBLC_PROVINCIA->setCurrentIndex(std::max(0, i));
+    m_localitaLetta = campiLocalita();
+}
+
+QStringList TFRM_CAP::campiLocalita() const
+{
+    return {ui->E_DESCR_LOCALITA->text(), ui->E_CAP->text(), ui->DBLC_PROVINCIA->currentText()};
+}
+
+QStringList TFRM_CAP::campiProvincia() const
+{
+    return {ui->E_CODPRO->text(), ui->E_DESPRO->text()};
+}
+
+bool TFRM_CAP::lasciaLocalita()
+{
+    return campiLocalita() == m_localitaLetta ||
+           LASCIA_MODIFICHE(
+               [this] {
+                   SB_SALVAClick();
+                   return Q_LOCALITA.State() == db::DataSetState::Browse &&
+                          campiLocalita() == m_localitaLetta;
+               },
+               [this] { SB_ANNULLAClick(); });
+}
+
+bool TFRM_CAP::lasciaProvincia()
+{
+    return campiProvincia() == m_provinciaLetta ||
+           LASCIA_MODIFICHE(
+               [this] {
+                   SB_PROV_SALVAClick();
+                   return Q_PROVINCE.State() == db::DataSetState::Browse &&
+                          campiProvincia() == m_provinciaLetta;
+               },
+               [this] { SB_PROV_ANNULLAClick(); });
+}
+
+void TFRM_CAP::done(int risultato)
+{
+    if (!lasciaLocalita() || !lasciaProvincia())
+        return;
+    QDialog::done(risultato);
 }
 
 void TFRM_CAP::mostraProvincia()
@@ -135,10 +197,13 @@ void TFRM_CAP::mostraProvincia()
         Q_PROVINCE.Active() && (!Q_PROVINCE.IsEmpty() || Q_PROVINCE.State() == db::DataSetState::Insert);
     ui->E_CODPRO->setText(riga ? Q_PROVINCE.FieldByName(QStringLiteral("CODPRO")).AsString() : QString());
     ui->E_DESPRO->setText(riga ? Q_PROVINCE.FieldByName(QStringLiteral("DESPRO")).AsString() : QString());
+    m_provinciaLetta = campiProvincia();
 }
 
 void TFRM_CAP::SB_NUOVAClick()
 {
+    if (!lasciaLocalita())
+        return;
     ESEGUI_PROTETTO([this] {
         if (!Q_LOCALITA.Active()) {
             APRI_LOCALITA_VUOTA(Q_LOCALITA);
@@ -214,6 +279,8 @@ void TFRM_CAP::GESTIONE_PROVINCIEClick()
 
 void TFRM_CAP::SB_PROV_NUOVAClick()
 {
+    if (!lasciaProvincia())
+        return;
     ESEGUI_PROTETTO([this] { Q_PROVINCE.Insert(); });
     mostraProvincia();
     ui->E_CODPRO->setFocus();

@@ -4,6 +4,7 @@
 #include "platform/db/dataset.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 
 namespace db
@@ -50,12 +51,23 @@ class TFRM_CAP : public QDialog
     void SB_PROV_ELIMINAClick();
     void SB_PROV_ANNULLAClick();
 
+  protected:
+    // Closed with a town or province typed and not saved: "Salvare le modifiche?".
+    void done(int risultato) override;
+
   private:
     void caricaProvince();
     void mostraLocalita();
     void mostraProvincia();
+    QStringList campiLocalita() const;
+    QStringList campiProvincia() const;
+    // Before the town (province) shown is left: true when what was typed was saved or dropped.
+    bool lasciaLocalita();
+    bool lasciaProvincia();
 
     std::unique_ptr<Ui::TFRM_CAP> ui;
     db::DataSetModel *m_localita;
     db::DataSetModel *m_province;
+    QStringList m_localitaLetta, m_provinciaLetta; // the fields as shown
+    bool m_spostamento = false;
 };

@@ -7,6 +7,7 @@
 #include "core/base/settings.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "platform/dates/dates.h"
 #include "platform/db/dataset_model.h"
@@ -602,20 +603,15 @@ bool TablePage::LASCIA()
         return false;
     if (!m_pagina->IN_MODIFICA())
         return true;
-    switch (NOTIFICA().saveChanges(kSalvareModifiche)) {
-    case Notifier::Salvataggio::Salva:
-        if (!salva())
-            return false;
-        selezionaRigaCorrente();
-        mostraRiga();
-        return true;
-    case Notifier::Salvataggio::NonSalvare:
-        SB_ANNULLAClick();
-        return true;
-    case Notifier::Salvataggio::Annulla:
-        break;
-    }
-    return false;
+    return LASCIA_MODIFICHE(
+        [this] {
+            if (!salva())
+                return false;
+            selezionaRigaCorrente();
+            mostraRiga();
+            return true;
+        },
+        [this] { SB_ANNULLAClick(); });
 }
 
 void TablePage::SB_NUOVOClick()

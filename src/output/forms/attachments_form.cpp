@@ -9,6 +9,7 @@
 #include "core/ui/button_glyphs.h"
 #include "core/ui/column_limits.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "masterdata/forms/account_search.h"
 #include "output/forms/document_label_print.h"
 #include "output/sdi_receipts.h"
@@ -304,6 +305,13 @@ void TFRM_ELENCO_DOCUMENTI_ESTERNI::AnnullaClick()
 void TFRM_ELENCO_DOCUMENTI_ESTERNI::CHIUDIClick()
 {
     close();
+}
+
+void TFRM_ELENCO_DOCUMENTI_ESTERNI::done(int risultato)
+{
+    if (m_elenco.IN_MODIFICA() && !LASCIA_MODIFICHE([this] { return salva(); }, [this] { AnnullaClick(); }))
+        return;
+    QDialog::done(risultato);
 }
 
 void TFRM_ELENCO_DOCUMENTI_ESTERNI::SB_ALLEGAClick()

@@ -69,6 +69,8 @@ class TFRM_ELENCO_DOCUMENTI_ESTERNI : public QDialog
 
   protected:
     void showEvent(QShowEvent *evento) override;
+    // Closed with a row typed and not saved: "Salvare le modifiche?".
+    void done(int risultato) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
   private:

@@ -260,7 +260,11 @@ void PreviewWindow::savePdfClicked()
 {
     QString name = m_document->Title().isEmpty() ? QStringLiteral("stampa") : m_document->Title();
     name.replace(QRegularExpression(QStringLiteral(R"([\\/:*?"<>|])")), QStringLiteral("_"));
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // the user's documents folder, made when missing: a dialog on a folder that does not exist
+    // opens in the working folder
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        folder = QDir::homePath();
     QString fileName = dialogs::saveFileName(this, QStringLiteral("Salva PDF"),
                                              QDir(folder).filePath(name + QStringLiteral(".pdf")),
                                              QStringLiteral("Documenti PDF (*.pdf)"));

@@ -7,6 +7,7 @@
 #include "core/services/sound_cues.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "platform/db/database.h"
 #include "reservations/variants.h"
 #include "ui_goods_loading_form.h"
@@ -201,4 +202,15 @@ void TFRM_CARICAMENTO_MERCE::abcPicSpeedBtn2Click()
 void TFRM_CARICAMENTO_MERCE::abcPicSpeedBtn3Click()
 {
     reject();
+}
+
+void TFRM_CARICAMENTO_MERCE::done(int risultato)
+{
+    bool daSalvare = false;
+    for (const RIGA_CARICO_MERCE &r : m_libri->righe())
+        daSalvare = daSalvare || r.LIBRO != 0;
+    if (risultato != QDialog::Accepted && daSalvare &&
+        !CHIUDI_CHIEDENDO(this, [this] { ESEGUI_PROTETTO([this] { abcPicSpeedBtn2Click(); }); }))
+        return;
+    QDialog::done(risultato);
 }

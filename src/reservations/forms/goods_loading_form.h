@@ -38,6 +38,8 @@ class TFRM_CARICAMENTO_MERCE : public QDialog
   protected:
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
+    // Closed with titles loaded and not saved: "Salvare le modifiche?".
+    void done(int risultato) override;
 
   private:
     bool MOSTRA_TITOLO_CARICO(const QString &codice);

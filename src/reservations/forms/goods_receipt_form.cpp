@@ -5,6 +5,7 @@
 #include "core/data/archive.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "platform/db/database.h"
 #include "reservations/variants.h"
 #include "schools/forms/school_windows.h"
@@ -184,6 +185,8 @@ void TFRM_CB_EVASIORINI::CercaClick()
     });
     if (m_evasione.scansione(ean, copie) == EvasioneOrdini::Esito::NonInOrdine)
         NOTIFICA().information(QStringLiteral("Articolo non presente in ordine."));
+    else
+        m_lettureDaSalvare = true;
     mostraGriglie();
 }
 
@@ -198,13 +201,35 @@ void TFRM_CB_EVASIORINI::mostraGriglie()
 void TFRM_CB_EVASIORINI::abcPicSpeedBtn1Click()
 {
     EvasioneOrdini::annulla(archivio());
+    m_lettureDaSalvare = false; // dropped on purpose
     reject();
 }
 
 void TFRM_CB_EVASIORINI::abcPicSpeedBtn2Click()
 {
     m_evasione.salvaCarico(ui->CB_SMARCAORDINE->isChecked());
+    m_lettureDaSalvare = false;
     accept();
+}
+
+void TFRM_CB_EVASIORINI::done(int risultato)
+{
+    if (m_lettureDaSalvare) {
+        bool salvato = false;
+        if (!LASCIA_MODIFICHE(
+                [&] {
+                    salvato = ESEGUI_PROTETTO([this] { abcPicSpeedBtn2Click(); });
+                    return salvato;
+                },
+                [this] {
+                    ESEGUI_PROTETTO([] { EvasioneOrdini::annulla(archivio()); });
+                    m_lettureDaSalvare = false;
+                }))
+            return;
+        if (salvato)
+            return; // the save closed the window
+    }
+    QDialog::done(risultato);
 }
 
 void TFRM_CB_EVASIORINI::SG_ELENCODblClick()

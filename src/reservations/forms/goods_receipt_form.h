@@ -43,8 +43,11 @@ class TFRM_CB_EVASIORINI : public QDialog
   protected:
     void showEvent(QShowEvent *evento) override;
     void hideEvent(QHideEvent *evento) override;
+    // Closed with scans not saved as a load: "Salvare le modifiche?".
+    void done(int risultato) override;
 
   private:
+    bool m_lettureDaSalvare = false; // scans taken and not yet saved as a load
     void mostraGriglie();
     std::unique_ptr<Ui::TFRM_CB_EVASIORINI> ui;
     EvasioneOrdini m_evasione;

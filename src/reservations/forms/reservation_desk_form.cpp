@@ -14,6 +14,8 @@
 #include "core/ui/field_navigation.h"
 #include "core/ui/grid_delegates.h"
 #include "core/ui/grid_model.h"
+#include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "platform/db/database.h"
 #include "reservations/engine.h"
 #include "reservations/forms/paused_list_form.h"
@@ -22,6 +24,7 @@
 #include "schools/class_description.h"
 #include "ui_reservation_desk_form.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -200,7 +203,8 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
     connect(g, &QTableView::doubleClicked, this, &TFRM_PRENOTAZIONI::APRI_PRENOTANTE);
     connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { mostraCorrente(); });
     connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, &TFRM_PRENOTAZIONI::ORDINA);
-    connect(ui->BT_SALVA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::SALVA_PRENOTANTE);
+    connect(ui->BT_SALVA, &QPushButton::clicked, this,
+            [this] { ESEGUI_PROTETTO([this] { SALVA_PRENOTANTE(); }); });
     connect(ui->DB_FLAG_PAUSA_ORDINI, &QCheckBox::clicked, this, &TFRM_PRENOTAZIONI::CB_PAUSAClick);
     connect(ui->BT_CAMBIOSCUOLA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::BT_CAMBIOSCUOLAClick);
     connect(ui->BT_COMPAGNI, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::BT_COMPAGNIClick);
@@ -330,6 +334,8 @@ void TFRM_PRENOTAZIONI::AVVIO()
 
 void TFRM_PRENOTAZIONI::CERCA()
 {
+    if (!lasciaPrenotante())
+        return;
     CRITERI_PRENOTANTI c;
     c.COGNOME = ui->ED_COGNOME->text();
     c.NOME = ui->ED_NOME->text();
@@ -370,9 +376,50 @@ void TFRM_PRENOTAZIONI::scegliRiga(int scegli)
     mostraCorrente();
 }
 
+bool TFRM_PRENOTAZIONI::lasciaPrenotante()
+{
+    if (m_alunnoMostrato == 0 || CAMPI_MOSTRATI(ui->TS_PAGINA1) == m_campiLetti)
+        return true;
+    // the list stands on the pupil typed while the user answers and while it is saved
+    const int scelto = alunnoCorrente();
+    const auto suAlunno = [this](int alunno) {
+        for (int r = 0; r < m_elenco->rowCount(); ++r)
+            if (m_elenco->riga(r).CODICE == alunno) {
+                m_riempimento = true;
+                ui->DBG_CLIENTI->setCurrentIndex(m_elenco->index(r, 1));
+                m_riempimento = false;
+                return true;
+            }
+        return false;
+    };
+    if (!suAlunno(m_alunnoMostrato))
+        return true; // no longer listed
+    const bool lasciato = LASCIA_MODIFICHE(
+        [this] {
+            ESEGUI_PROTETTO([this] { SALVA_PRENOTANTE(); });
+            return CAMPI_MOSTRATI(ui->TS_PAGINA1) == m_campiLetti;
+        },
+        // dropped: asked once, whatever shows next
+        [this] { m_campiLetti = CAMPI_MOSTRATI(ui->TS_PAGINA1); });
+    if (lasciato && scelto != m_alunnoMostrato)
+        suAlunno(scelto);
+    return lasciato;
+}
+
+void TFRM_PRENOTAZIONI::closeEvent(QCloseEvent *evento)
+{
+    if (!lasciaPrenotante()) {
+        evento->ignore();
+        return;
+    }
+    TFRM_QuivexChild::closeEvent(evento);
+}
+
 void TFRM_PRENOTAZIONI::mostraCorrente()
 {
     if (m_riempimento)
+        return;
+    if (alunnoCorrente() != m_alunnoMostrato && !lasciaPrenotante())
         return;
     const int r = rigaCorrente();
     if (r < 0)
@@ -397,6 +444,8 @@ void TFRM_PRENOTAZIONI::mostraCorrente()
         ui->DB_SCUO_SOCIOTESSERA->setText(a.SCUO_SOCIOTESSERA);
         ui->DB_SCUO_TIPOALUNNO->setCurrentIndex(ui->DB_SCUO_TIPOALUNNO->findData(a.SCUO_TIPOALUNNO));
     }
+    m_alunnoMostrato = p.CODICE;
+    m_campiLetti = CAMPI_MOSTRATI(ui->TS_PAGINA1);
     if (ui->CB_DITTA->isVisibleTo(this) && p.COD_DITTA != 0)
         ui->CB_DITTA->setCurrentIndex(ui->CB_DITTA->findData(p.COD_DITTA));
 
@@ -556,6 +605,11 @@ void TFRM_PRENOTAZIONI::CB_PAUSAClick()
         IMPOSTA_PAUSA_PRENOTANTE(archivio(), alunno, pausa);
     }
     cambiaRiga(rigaCorrente(), [pausa](RIGA_PRENOTANTE &p) { p.FLAG_PAUSA_ORDINI = pausa ? 1 : 0; });
+    // stored as ticked: not typed input left to save
+    const QString casella = ui->DB_FLAG_PAUSA_ORDINI->objectName() + QLatin1Char('=');
+    for (QString &campo : m_campiLetti)
+        if (campo.startsWith(casella))
+            campo = casella + (pausa ? QLatin1Char('1') : QLatin1Char('0'));
     m_occupato = false;
 }
 
@@ -716,8 +770,7 @@ bool TFRM_PRENOTAZIONI::eventFilter(QObject *oggetto, QEvent *evento)
         if (invio) {
             PASSA_CAMPO_SUCCESSIVO(campo->parentWidget(), ORDINE_TABULAZIONE(campo));
         } else {
-            // The pupil's pending change is dropped: the fields show the stored row again.
-            mostraCorrente();
+            // closing asks first when the pupil's card holds a change not saved
             chiudiBanco();
         }
         return true;

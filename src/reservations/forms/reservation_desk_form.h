@@ -9,6 +9,7 @@
 #include "schools/forms/school_windows.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,12 +67,17 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
   protected:
     void showEvent(QShowEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
+    // Closed with the pupil's card typed and not saved: "Salvare le modifiche?".
+    void closeEvent(QCloseEvent *evento) override;
 
   private:
     // The list shows its rows from the search; scegliRiga makes one current and shows it.
     void caricaElenco(const QList<RIGA_PRENOTANTE> &righe);
     void scegliRiga(int scegli);
     void mostraCorrente();
+    // Before the pupil shown is left (another row, a search, the closing): true when what was
+    // typed on the card was saved or dropped; Annulla stays on that pupil.
+    bool lasciaPrenotante();
     void nuovoPrenotante();
     void stampaSorella(const QString &programma, const QStringList &argomenti);
     void elencoCopertinare();
@@ -105,7 +111,9 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
     double m_accontoVersato = 0;
     QTimer *Timer1 = nullptr;
     FINESTRA_COMPAGNI m_compagni;
-    int m_ultimoScelto = 0; // the choice of the class members window already followed
+    int m_ultimoScelto = 0;   // the choice of the class members window already followed
+    int m_alunnoMostrato = 0; // the pupil whose card the fields show
+    QStringList m_campiLetti; // the card's fields as shown
 };
 
 // "Prenotazioni" of the main window: the desk, one instance.

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QTabWidget;
+class QWidget;
 class TablePage;
 namespace Ui
 {
@@ -24,6 +25,12 @@ class TFRM_SCUTABELLE : public QDialog
     TablePage *PAGINA_TIPI_SCUOLA = nullptr;
     QTabWidget *PageControl1() const;
 
+  protected:
+    // A row in edit on the tab shown asks "Salvare le modifiche?" before the window closes.
+    void done(int risultato) override;
+
   private:
+    TablePage &paginaDi(QWidget *scheda) const;
     std::unique_ptr<Ui::TFRM_SCUTABELLE> ui;
+    int m_schedaCorrente = 0;
 };

@@ -6,6 +6,7 @@
 #include "core/ui/column_limits.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 
 #include <QShowEvent>
 
@@ -61,6 +62,38 @@ void TFRM_SCUOLA::mostra()
     ui->E_COD_RIF_ISTITUTO->setText(s.COD_RIF_ISTITUTO);
     const int indice = ui->LC_COD_TIPO->findData(QString::number(s.COD_TIPO), RUOLO_CODICE);
     ui->LC_COD_TIPO->setCurrentIndex(indice >= 0 ? indice : 0);
+    m_campiLetti = CAMPI_MOSTRATI(this);
+}
+
+bool TFRM_SCUOLA::salva()
+{
+    return ESEGUI_PROTETTO([this] {
+        leggi();
+        const DATI_SCUOLA mia = m_scuola;
+        const bool letta = !m_letti.isEmpty() && m_scuola.CODICE == m_letta.CODICE;
+        try {
+            SALVA_SCUOLA(archivio(), m_scuola, letta ? &m_letti : nullptr);
+        } catch (const db::DbError &e) {
+            // Changed by another workstation: the school as stored now, with what was typed here on
+            // it, shown as still to be saved.
+            if (!e.isConflict() || !letta || !RIAPPLICA_SCUOLA(archivio(), m_letta, mia, m_scuola, m_letti))
+                throw;
+            const DATI_SCUOLA fusa = m_scuola;
+            m_scuola = m_letta;
+            mostra();
+            const auto letti = m_campiLetti;
+            m_scuola = fusa;
+            mostra();
+            m_campiLetti = letti;
+            throw db::DbError::conflict(e.statement(), e.where(), db::reappliedConflictMessage());
+        }
+        mostra();
+    });
+}
+
+bool TFRM_SCUOLA::lascia()
+{
+    return CAMPI_MOSTRATI(this) == m_campiLetti || LASCIA_MODIFICHE([this] { return salva(); });
 }
 
 void TFRM_SCUOLA::leggi()
@@ -81,21 +114,9 @@ void TFRM_SCUOLA::leggi()
 
 void TFRM_SCUOLA::NAV_POSTClick()
 {
-    leggi();
-    const DATI_SCUOLA mia = m_scuola;
-    const bool letta = !m_letti.isEmpty() && m_scuola.CODICE == m_letta.CODICE;
-    try {
-        SALVA_SCUOLA(archivio(), m_scuola, letta ? &m_letti : nullptr);
-    } catch (const db::DbError &e) {
-        // Changed by another workstation: the school as stored now, with what was typed here on it.
-        if (!e.isConflict() || !letta || !RIAPPLICA_SCUOLA(archivio(), m_letta, mia, m_scuola, m_letti))
-            throw;
-        mostra();
-        throw db::DbError::conflict(e.statement(), e.where(), db::reappliedConflictMessage());
-    }
-    ui->E_CODICE->setText(QString::number(m_scuola.CODICE));
     // A saved card closes.
-    accept();
+    if (salva())
+        accept();
 }
 
 void TFRM_SCUOLA::NAV_CANCELClick()
@@ -123,6 +144,8 @@ void TFRM_SCUOLA::NAV_DELETEClick()
 
 void TFRM_SCUOLA::NAV_APPENDClick()
 {
+    if (!lascia())
+        return;
     m_scuola = DATI_SCUOLA();
     m_aggiunta = true;
     mostra();
@@ -131,6 +154,12 @@ void TFRM_SCUOLA::NAV_APPENDClick()
 
 void TFRM_SCUOLA::done(int risultato)
 {
+    if (risultato != QDialog::Accepted && !m_chiusa && CAMPI_MOSTRATI(this) != m_campiLetti) {
+        if (!LASCIA_MODIFICHE([this] { return salva(); }))
+            return;
+        if (CAMPI_MOSTRATI(this) == m_campiLetti)
+            risultato = QDialog::Accepted; // saved
+    }
     if (!m_chiusa) {
         m_chiusa = true;
         CODICE_SCUOLA = m_scuola.CODICE;

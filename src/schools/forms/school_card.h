@@ -4,6 +4,7 @@
 #include "schools/schools.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 
 namespace Ui
@@ -36,10 +37,15 @@ class TFRM_SCUOLA : public QDialog
   private:
     void mostra();
     void leggi();
+    // Stores what the card shows; false (said why) when refused.
+    bool salva();
+    // Before the card moves off its school: true when what was typed was saved or dropped.
+    bool lascia();
     std::unique_ptr<Ui::TFRM_SCUOLA> ui;
     DATI_SCUOLA m_scuola;
     DATI_SCUOLA m_letta;  // the school as read
     QVariantMap m_letti;  // its row as read (empty: a new school)
     bool m_aggiunta = false; // a school added with the navigator
     bool m_chiusa = false;
+    QStringList m_campiLetti; // the fields as the school was shown
 };

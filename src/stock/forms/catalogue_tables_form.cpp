@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTableView>
 
 namespace
@@ -99,6 +100,13 @@ void TFRM_TABELLE::MOSTRA_PAGINA(int indice)
 {
     if (indice < 0 || indice >= m_pagine.size())
         return;
+    const int lasciata = ui->PageControl1->currentIndex();
+    if (lasciata != indice && lasciata >= 0 && lasciata < m_pagine.size() && !m_pagine[lasciata]->LASCIA()) {
+        // back to the page whose row is still in edit
+        const QSignalBlocker blocco(ui->BL_PAGINE);
+        ui->BL_PAGINE->setCurrentRow(lasciata);
+        return;
+    }
     ui->PageControl1->setCurrentIndex(indice);
     ui->L_TABELLA->setText(m_pagine[indice]->PAGINA().DEFINIZIONE().etichetta);
     if (indice == 2)
@@ -455,6 +463,9 @@ void TFRM_TABELLE::caricaCollegamentiClienti()
 
 void TFRM_TABELLE::done(int risultato)
 {
+    auto *corrente = qobject_cast<TablePage *>(ui->PageControl1->currentWidget());
+    if (corrente && !corrente->LASCIA())
+        return;
     CHIUDO_TABELLE_FORM(this);
     QDialog::done(risultato);
 }

@@ -170,6 +170,27 @@ TEST_F(Login, WrongPasswordSaysSoAndEnds)
     EXPECT_FALSE(PRIMA_ATTIVAZIONE);
 }
 
+TEST_F(Login, TheLastUserIsOfferedSelectedAndOnlyANameThatLoggedInIsKept)
+{
+    archivioAggiornato();
+    cliente(QStringLiteral("UTENTE_CORRENTE"), QStringLiteral("admin"));
+    apri();
+    auto *login = w<QLineEdit>("E_LOGIN");
+    EXPECT_EQ(login->text(), QStringLiteral("admin"));
+    EXPECT_EQ(login->selectedText(), QStringLiteral("admin"));
+    // a name typed replaces the one offered
+    QTest::keyClicks(login, QStringLiteral("mario"));
+    EXPECT_EQ(login->text(), QStringLiteral("mario"));
+    QTest::keyClicks(w<QLineEdit>("Edit_PASSWORD"), QStringLiteral("admin"));
+    QTest::keyClick(w<QLineEdit>("Edit_PASSWORD"), Qt::Key_Return);
+    EXPECT_FALSE(entrato());
+    EXPECT_EQ(messaggi->messages, QStringList{QStringLiteral("Utente o password non validi.")});
+    // the refused name is not offered at the next start
+    EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("UTENTE_CORRENTE")), QStringLiteral("admin"));
+    apri();
+    EXPECT_EQ(w<QLineEdit>("E_LOGIN")->text(), QStringLiteral("admin"));
+}
+
 TEST_F(Login, EscLeavesWithoutConnecting)
 {
     apri();

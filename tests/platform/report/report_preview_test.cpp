@@ -9,9 +9,11 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -75,4 +77,25 @@ TEST(ReportPreview, ModalPreviewReportsItsClosing)
     });
     sample.report.PreviewModal();
     EXPECT_EQ(closed, 1);
+}
+
+TEST(ReportPreview, SavePdfOpensInTheUsersDocumentsFolderEvenBeforeItExists)
+{
+    QTemporaryDir casa;
+    ASSERT_TRUE(casa.isValid());
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", casa.path().toLocal8Bit());
+    const QString documenti = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(documenti.startsWith(casa.path())) << documenti.toStdString();
+    ASSERT_FALSE(QDir(documenti).exists());
+
+    SampleReport sample(2);
+    PreviewWindow window(sample.report.Prepare(), PrinterSettings());
+    window.show();
+    QString cartella;
+    EXPECT_TRUE(suModale<QFileDialog>(
+        [&] { window.findChild<QPushButton *>(QStringLiteral("PB_SALVA_PDF"))->click(); },
+        [&](QFileDialog *d) { cartella = d->directory().absolutePath(); }));
+    qputenv("HOME", home);
+    EXPECT_EQ(cartella, QDir(documenti).absolutePath());
 }

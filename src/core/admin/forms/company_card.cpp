@@ -13,6 +13,7 @@
 #include "core/ui/field_labels.h"
 #include "core/ui/protected_command.h"
 #include "core/ui/protected_grid_model.h"
+#include "core/ui/unsaved_input.h"
 #include "platform/db/dataset_model.h"
 
 #include <QColorDialog>
@@ -323,6 +324,13 @@ void TFRM_DITTA::SB_PREDEFINITAClick()
 
 void TFRM_DITTA::done(int risultato)
 {
+    if (!LASCIA_TABELLE_FORM(this, [this] {
+            SB_SALVAClick();
+            const db::DataSetState banche = m_scheda->Q_BANCHE.State();
+            if (banche == db::DataSetState::Edit || banche == db::DataSetState::Insert)
+                SB_BANCA_SALVAClick();
+        }))
+        return;
     CHIUDO_TABELLE_FORM(this);
     QDialog::done(risultato);
 }

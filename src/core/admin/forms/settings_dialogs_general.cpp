@@ -15,6 +15,7 @@
 #include "core/ui/button_glyphs.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/unsaved_input.h"
 #include "platform/dates/dates.h"
 
 #include <QMenuBar>
@@ -200,6 +201,7 @@ TFRM_CONFGENERALE::TFRM_CONFGENERALE(QWidget *parent)
     connect(ui->SB_APPLICA, &QPushButton::clicked, this, &TFRM_CONFGENERALE::SB_APPLICAClick);
     connect(ui->SB_ANNULLA, &QPushButton::clicked, this, &TFRM_CONFGENERALE::SB_ANNULLAClick);
     connect(ui->SB_AVANZATE, &QPushButton::clicked, this, &TFRM_CONFGENERALE::SB_AVANZATEClick);
+    m_campiLetti = CAMPI_MOSTRATI(this);
 }
 
 TFRM_CONFGENERALE::~TFRM_CONFGENERALE() = default;
@@ -410,6 +412,7 @@ void TFRM_CONFGENERALE::SB_APPLICAClick()
 
 void TFRM_CONFGENERALE::SB_ANNULLAClick()
 {
+    m_annullata = true; // dropped on purpose
     reject();
 }
 
@@ -427,6 +430,10 @@ void TFRM_CONFGENERALE::Aggiornamento1Click()
 
 void TFRM_CONFGENERALE::done(int risultato)
 {
+    if (risultato != QDialog::Accepted && !m_annullata && CAMPI_MOSTRATI(this) != m_campiLetti &&
+        !CHIUDI_CHIEDENDO(this, [this] { SB_APPLICAClick(); }))
+        return;
+    m_annullata = false;
     Q_OPZIONI.Cancel();
     CHIUDO_TABELLE_FORM(this);
     QDialog::done(risultato);

@@ -5,6 +5,7 @@
 #include "platform/db/dataset.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 
 namespace Ui
@@ -44,4 +45,6 @@ class TFRM_CONFGENERALE : public QDialog
     void scriviOpzione(const QString &colonna, const QVariant &valore);
 
     std::unique_ptr<Ui::TFRM_CONFGENERALE> ui;
+    QStringList m_campiLetti; // the fields as the window opened
+    bool m_annullata = false; // closed by "Annulla": what was typed is dropped on purpose
 };

@@ -1,0 +1,107 @@
+#include "core/ui/unsaved_input.h"
+
+#include "core/base/notifier.h"
+#include "platform/db/dataset.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+QStringList CAMPI_MOSTRATI(const QWidget *finestra)
+{
+    QStringList campi;
+    if (!finestra)
+        return campi;
+    for (const QWidget *w : finestra->findChildren<QWidget *>()) {
+        QString valore;
+        if (const auto *e = qobject_cast<const QLineEdit *>(w)) {
+            // the edit of a combo or a spin box is read through its owner
+            if (qobject_cast<const QComboBox *>(e->parentWidget()) ||
+                qobject_cast<const QAbstractSpinBox *>(e->parentWidget()))
+                continue;
+            valore = e->text();
+        } else if (const auto *c = qobject_cast<const QComboBox *>(w)) {
+            valore = QString::number(c->currentIndex()) + QLatin1Char(':') + c->currentText();
+        } else if (const auto *d = qobject_cast<const QDateTimeEdit *>(w)) {
+            valore = d->dateTime().toString(Qt::ISODate);
+        } else if (const auto *s = qobject_cast<const QAbstractSpinBox *>(w)) {
+            valore = s->text();
+        } else if (const auto *p = qobject_cast<const QPlainTextEdit *>(w)) {
+            valore = p->toPlainText();
+        } else if (const auto *t = qobject_cast<const QTextEdit *>(w)) {
+            valore = t->toPlainText();
+        } else if (const auto *b = qobject_cast<const QAbstractButton *>(w); b && b->isCheckable()) {
+            valore = b->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        } else {
+            continue;
+        }
+        campi << w->objectName() + QLatin1Char('=') + valore;
+    }
+    return campi;
+}
+
+QStringList CELLE_MOSTRATE(const QAbstractItemModel &righe)
+{
+    QStringList celle;
+    for (int r = 0; r < righe.rowCount(); ++r)
+        for (int c = 0; c < righe.columnCount(); ++c)
+            celle << righe.index(r, c).data().toString();
+    return celle;
+}
+
+bool LASCIA_MODIFICHE(const std::function<bool()> &salva, const std::function<void()> &scarta)
+{
+    switch (NOTIFICA().saveChanges(kSalvareModifiche)) {
+    case Notifier::Salvataggio::Salva:
+        return salva && salva();
+    case Notifier::Salvataggio::NonSalvare:
+        if (scarta)
+            scarta();
+        return true;
+    case Notifier::Salvataggio::Annulla:
+        break;
+    }
+    return false;
+}
+
+bool CHIUDI_CHIEDENDO(QDialog *finestra, const std::function<void()> &salva)
+{
+    bool salvata = false;
+    const bool lascia = LASCIA_MODIFICHE([&] {
+        salva();
+        salvata = finestra->result() == QDialog::Accepted && !finestra->isVisible();
+        return salvata;
+    });
+    return lascia && !salvata;
+}
+
+bool TABELLE_IN_MODIFICA(const QObject *form)
+{
+    for (const db::DataSet *ds : form->findChildren<db::DataSet *>())
+        if (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert)
+            return true;
+    return false;
+}
+
+bool LASCIA_TABELLE_FORM(QObject *form, const std::function<void()> &salva)
+{
+    if (!TABELLE_IN_MODIFICA(form))
+        return true;
+    return LASCIA_MODIFICHE(
+        [&] {
+            if (salva)
+                salva();
+            return !TABELLE_IN_MODIFICA(form);
+        },
+        [form] {
+            for (db::DataSet *ds : form->findChildren<db::DataSet *>())
+                if (ds->State() == db::DataSetState::Edit || ds->State() == db::DataSetState::Insert)
+                    ds->Cancel();
+        });
+}
