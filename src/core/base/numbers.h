@@ -41,6 +41,14 @@ std::optional<double> leggiCampoDecimale(const QString &testo, const QString &ca
 // The same, with an empty field giving `vuoto`.
 double leggiCampoDecimale(const QString &testo, const QString &campo, double vuoto);
 
+// The value rounded to 15 significant digits, which is what a stored amount means
+// (12.999999999999998 is 13).
+double arrotonda15(double valore);
+
+// A number through a display mask ("#,##0.00", "#,##0", "#.##", "0.000"...): "0" forces a digit,
+// "#" shows one when needed, "," groups thousands, "." places the decimals. Italian separators.
+QString formattaConMaschera(const QString &maschera, double valore);
+
 // A number in Italian form: decimal comma, with `minimi` to `massimi` decimals (trailing zeros
 // beyond `minimi` dropped), the thousands point when `migliaia`. "-0" shows as "0".
 QString mostraDecimale(double valore, int minimi, int massimi, bool migliaia = false);
