@@ -145,18 +145,18 @@ const installazione::Varianti<VarianteSchedaContabile> &variantiSchedaContabile(
     static const installazione::Varianti<V> tabella{
         {V::ScadenzaUnicaConPrimaNota,
          {1006, 1009, 1012, 1016, 1028, 1061, 1068, 1076, 1084, 1101, 1116, 1119, 1999}},
-        {V::NuovaSchedaDaImporto, {1110}},       // a new card takes the amount and date it was given
-        {V::TipoScadenzaAzzerato, {1012}},       // a save clears due-date type 2
-        {V::PagatoSenzaPrimaNota, {1016, 1068}}, // a paid card makes no cash-book entry
+        {V::NuovaSchedaDaImporto, {1110}},               // a new card takes the amount and date it was given
+        {V::TipoScadenzaAzzerato, {1012}},               // a save clears due-date type 2
+        {V::PagatoSenzaPrimaNota, {1016, 1068}},         // a paid card makes no cash-book entry
         {V::PagatoSenzaPrimaNota31, {1006, 1116, 1119}}, // ... nor a type 31 card with one due date
-        {V::SegnacolloSpedito, {1061, 1066}},    // the parcel follows the document's export flag
-        {V::DettaglioCentroCosto, {1012}},       // a single accounting detail row follows the card
-        {V::SegnacolloConservato, {1114, 1115}}, // a deleted document keeps its parcel
-        {V::LogVuoti, {1118}},                   // the empties' links logged when deleted
-        {V::SollecitoScadenzeTipo2, {1012}},     // the reminder lists due dates of type 2
-        {V::SollecitoFatture, {1116}},           // the reminder lists invoices (type 1)
-        {V::IntestazioneConIban, {1012}},        // the reminder signed with the company and its IBAN
-        {V::MailSenzaAmministrazione, {1130}},   // the card's mail signed without "Amministrazione"
+        {V::SegnacolloSpedito, {1061, 1066}},            // the parcel follows the document's export flag
+        {V::DettaglioCentroCosto, {1012}},               // a single accounting detail row follows the card
+        {V::SegnacolloConservato, {1114, 1115}},         // a deleted document keeps its parcel
+        {V::LogVuoti, {1118}},                           // the empties' links logged when deleted
+        {V::SollecitoScadenzeTipo2, {1012}},             // the reminder lists due dates of type 2
+        {V::SollecitoFatture, {1116}},                   // the reminder lists invoices (type 1)
+        {V::IntestazioneConIban, {1012}},                // the reminder signed with the company and its IBAN
+        {V::MailSenzaAmministrazione, {1130}},           // the card's mail signed without "Amministrazione"
     };
     return tabella;
 }

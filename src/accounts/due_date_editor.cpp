@@ -17,8 +17,8 @@ namespace
 {
 
 enum class VarianteScadenzeScheda {
-    SenzaPrimaNota,        // a paid due date touches neither cash book nor card
-    ScadenzeAnagrafica,    // the list shows an account's due dates (of one day, when given)
+    SenzaPrimaNota,     // a paid due date touches neither cash book nor card
+    ScadenzeAnagrafica, // the list shows an account's due dates (of one day, when given)
 };
 
 const installazione::Varianti<VarianteScadenzeScheda> kVariantiScadenzeScheda{

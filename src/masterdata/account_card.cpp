@@ -42,7 +42,8 @@ VarianteScheda VARIANTE_SCHEDA(int zupcod)
     static const installazione::Tabella<VarianteScheda> tabella{
         {
             {{1004, 1128, 1133}, {.localitaLiberaApertura = true}},
-            {{1066, 1114, 1115, 1060, 1061, 1062}, {.localitaLiberaApertura = true, .localitaLiberaNazione = true}},
+            {{1066, 1114, 1115, 1060, 1061, 1062},
+             {.localitaLiberaApertura = true, .localitaLiberaNazione = true}},
             {{1012, 1058, 1076, 1077, 1109, 1125}, {.listino = L::ListinoDocumenti}},
             {{1027}, {.listino = L::Listini}},
             {{1029}, {.listino = L::ListinoDocumentiCliente}},

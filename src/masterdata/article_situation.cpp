@@ -11,7 +11,6 @@
 #include "core/services/calendar.h"
 #include "platform/db/dataset.h"
 
-
 namespace
 {
 

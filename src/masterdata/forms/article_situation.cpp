@@ -27,11 +27,8 @@ const QStringList programmiGiornale = {
 
 // The journal program of the installation (an index of programmiGiornale), or the user's choice.
 const int kGiornaleAScelta = -1;
-const installazione::Tabella<int> kGiornale{{{{1006}, 1},
-                                             {{1061, 1068, 1076, 1084}, 3},
-                                             {{1071, 1088, 1095}, 2},
-                                             {{1014}, kGiornaleAScelta}},
-                                            0};
+const installazione::Tabella<int> kGiornale{
+    {{{1006}, 1}, {{1061, 1068, 1076, 1084}, 3}, {{1071, 1088, 1095}, 2}, {{1014}, kGiornaleAScelta}}, 0};
 
 QDate dataImpostazione(const QString &testo)
 {

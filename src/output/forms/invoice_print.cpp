@@ -360,7 +360,8 @@ void TFRM_STAMPA001::prepara()
         x.Fitting = Fit::Wrap;
     l.Heading = report::sideBySide(sinistra, destra, meta);
     if (!t.NOTA_DOCUMENTO.isEmpty())
-        l.Heading.push_back(riga(t.NOTA_DOCUMENTO, kVariantiDitta.attiva(VarianteDitta::NotaPiccola, t.zupcodDitta) ? 5 : 8));
+        l.Heading.push_back(
+            riga(t.NOTA_DOCUMENTO, kVariantiDitta.attiva(VarianteDitta::NotaPiccola, t.zupcodDitta) ? 5 : 8));
 
     // The columns.
     const auto numero = [](const QString &titolo, std::function<QVariant()> valore, const QString &piu) {

@@ -138,9 +138,9 @@ Impaginazione perModulo(Impaginazione i, Modulo modulo)
 Impaginazione IMPAGINAZIONE_INTESTAZIONE(int zupcodDitta, Modulo modulo)
 {
     // 1012's layout needs the installation to be 1012 too.
-    const bool propria =
-        !kVariantiDittaIntestazione.attiva(VarianteDittaIntestazione::ImpaginazioneSoloPropria, zupcodDitta) ||
-        kVariantiIntestazione.attiva(VarianteIntestazione::Impaginazione1012);
+    const bool propria = !kVariantiDittaIntestazione.attiva(
+                             VarianteDittaIntestazione::ImpaginazioneSoloPropria, zupcodDitta) ||
+                         kVariantiIntestazione.attiva(VarianteIntestazione::Impaginazione1012);
     for (const RigaImpaginazione &r : kImpaginazioni)
         if (propria && r.ditte.contains(zupcodDitta) && r.moduli.contains(modulo))
             return perModulo(r.impaginazione, modulo);
