@@ -5,6 +5,7 @@
 #include "accounts/due_dates.h"
 #include "accounts/posting.h"
 #include "core/base/conversions.h"
+#include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -120,12 +121,58 @@ QVariantMap conModifiche(const QVariantMap &letti, const QVariantMap &mostrati, 
 
 } // namespace
 
+namespace
+{
+
+enum class VarianteSchedaContabile {
+    ScadenzaUnicaConPrimaNota,
+    NuovaSchedaDaImporto,
+    TipoScadenzaAzzerato,
+    PagatoSenzaPrimaNota,
+    PagatoSenzaPrimaNota31,
+    SegnacolloSpedito,
+    DettaglioCentroCosto,
+    SegnacolloConservato,
+    LogVuoti,
+    SollecitoScadenzeTipo2,
+    SollecitoFatture,
+    IntestazioneConIban,
+    MailSenzaAmministrazione,
+};
+
+// The installation variants of the accounting card, one row each.
+const installazione::Varianti<VarianteSchedaContabile> &variantiSchedaContabile()
+{
+    using V = VarianteSchedaContabile;
+    static const installazione::Varianti<V> tabella{
+        {V::ScadenzaUnicaConPrimaNota,
+         {1006, 1009, 1012, 1016, 1028, 1061, 1068, 1076, 1084, 1101, 1116, 1119, 1999}},
+        {V::NuovaSchedaDaImporto, {1110}},               // a new card takes the amount and date it was given
+        {V::TipoScadenzaAzzerato, {1012}},               // a save clears due-date type 2
+        {V::PagatoSenzaPrimaNota, {1016, 1068}},         // a paid card makes no cash-book entry
+        {V::PagatoSenzaPrimaNota31, {1006, 1116, 1119}}, // ... nor a type 31 card with one due date
+        {V::SegnacolloSpedito, {1061, 1066}},            // the parcel follows the document's export flag
+        {V::DettaglioCentroCosto, {1012}},               // a single accounting detail row follows the card
+        {V::SegnacolloConservato, {1114, 1115}},         // a deleted document keeps its parcel
+        {V::LogVuoti, {1118}},                           // the empties' links logged when deleted
+        {V::SollecitoScadenzeTipo2, {1012}},             // the reminder lists due dates of type 2
+        {V::SollecitoFatture, {1116}},                   // the reminder lists invoices (type 1)
+        {V::IntestazioneConIban, {1012}},                // the reminder signed with the company and its IBAN
+        {V::MailSenzaAmministrazione, {1130}},           // the card's mail signed without "Amministrazione"
+    };
+    return tabella;
+}
+
+bool variante(VarianteSchedaContabile v, int codice = installazione::codice())
+{
+    return variantiSchedaContabile().attiva(v, codice);
+}
+
+} // namespace
+
 bool SCADENZA_UNICA_CON_PRIMANOTA(int installazione)
 {
-    static const int kInstallazioni[] = {1006, 1009, 1012, 1016, 1028, 1061, 1068,
-                                         1076, 1084, 1101, 1116, 1119, 1999};
-    return std::find(std::begin(kInstallazioni), std::end(kInstallazioni), installazione) !=
-           std::end(kInstallazioni);
+    return variante(VarianteSchedaContabile::ScadenzaUnicaConPrimaNota, installazione);
 }
 
 QString DESCRIZIONE_IVA(int codice)
@@ -331,7 +378,7 @@ void SchedaContabile::NUOVA()
     if (IMPOSTAZIONI.CENTRICOSTO == QLatin1String("S") && !anagrafica.COD_CENTROCOSTO.isEmpty())
         n.COD_CENTROCOSTO = anagrafica.COD_CENTROCOSTO;
     n.COD_PAGAMENTO = anagrafica.PAGAMENTI.CODICE > 0 ? anagrafica.PAGAMENTI.CODICE : 0;
-    if (IMPOSTAZIONI.ZUPCOD == 1110) {
+    if (variante(VarianteSchedaContabile::NuovaSchedaDaImporto)) {
         n.TOTALE_IMPONIBILE = IMPORTO_NUOVA_SCHEDA;
         n.COD_TIPO = 31;
         n.RICEVIMENTO_DATA = DATA_NUOVA_SCHEDA;
@@ -558,7 +605,7 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
     const QString cliFor = scheda.CLI_FOR;
     const bool blocco = scheda.BLOCCO_IMPORTI;
     const bool pagato = scheda.PAGATO;
-    const int zupcod = IMPOSTAZIONI.ZUPCOD;
+    using V = VarianteSchedaContabile;
 
     // 1-2: the agent commission and the electronic-invoice data of the document
     bool esigibilitaCambiata = false;
@@ -567,7 +614,7 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
         esigibilitaCambiata = salvaPA(d, documento);
     }
     // 3
-    if (zupcod == 1012) {
+    if (variante(V::TipoScadenzaAzzerato)) {
         if (documento > 0)
             bound::exec(
                 d,
@@ -589,7 +636,7 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
     // 5: the single due date and its cash-book entry
     CODICE_PRIMANOTA =
         intero(d, QStringLiteral("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {codice});
-    if (SCADENZA_UNICA_CON_PRIMANOTA(zupcod)) {
+    if (SCADENZA_UNICA_CON_PRIMANOTA(installazione::codice())) {
         const int righe =
             intero(d,
                    QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
@@ -597,8 +644,8 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
                    {codice});
         const bool registrata = voceDellaScheda(d, CODICE_PRIMANOTA, codice);
         const bool senzaPrimaNota =
-            zupcod == 1016 || zupcod == 1068 ||
-            ((zupcod == 1006 || zupcod == 1116 || zupcod == 1119) && scheda.COD_TIPO == 31 && righe == 1);
+            variante(V::PagatoSenzaPrimaNota) ||
+            (variante(V::PagatoSenzaPrimaNota31) && scheda.COD_TIPO == 31 && righe == 1);
         if (righe == 1) {
             bound::exec(d,
                         QStringLiteral("UPDATE TB_SCADENZIARIO SET IMPORTO = ?, STATO = ?, COD_DITTA = ?, "
@@ -628,7 +675,7 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
         }
     }
     // 6: the parcel of a shipped customer's document
-    if ((zupcod == 1061 || zupcod == 1066) && documento > 0 && cliFor == QLatin1String("C") &&
+    if (variante(V::SegnacolloSpedito) && documento > 0 && cliFor == QLatin1String("C") &&
         (scheda.COD_TIPO == 31 || scheda.COD_TIPO == 1)) {
         const bool esportato =
             intero(d, QStringLiteral("SELECT ESPORTA FROM TB_DOCUMENTI WHERE CODICE = ?"), {documento}) == 1;
@@ -643,7 +690,7 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
                 {esportato ? 1 : 0, documento, primo});
     }
     // 7
-    if (zupcod == 1012 &&
+    if (variante(V::DettaglioCentroCosto) &&
         intero(d, QStringLiteral("SELECT COUNT(*) FROM TB_CONTABILITA_DETTAGLIO WHERE COD_SCHEDARIO = ?"),
                {codice}) == 1)
         bound::exec(
@@ -1123,7 +1170,7 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
                         passo(r, r);
                     }
                 }
-                if (IMPOSTAZIONI.ZUPCOD != 1114 && IMPOSTAZIONI.ZUPCOD != 1115) {
+                if (!variante(VarianteSchedaContabile::SegnacolloConservato)) {
                     elimina("TB_DOCUMENTI_CORRIERE", QStringLiteral("COD_DOCUMENTO = ?"), {documento});
                     const QString r =
                         QStringLiteral("-> Eliminazione del segnacollo (COD_DOCUEMNTO:%1)").arg(doc);
@@ -1209,7 +1256,7 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
                 elimina(tabella, QStringLiteral("COD_DOCUMENTO = ?"), {documento});
         if (d.hasTable(QStringLiteral("TB_MOVIMENTO_VUOTI"))) {
             elimina("TB_MOVIMENTO_VUOTI", QStringLiteral("COD_DOCUMENTO = ?"), {documento});
-            if (IMPOSTAZIONI.ZUPCOD == 1118)
+            if (variante(VarianteSchedaContabile::LogVuoti))
                 passo(QStringLiteral("-> Eliminazione degli eventuali collegamenti VUOTI ( "
                                      "TB_MOVIMENTO_VUOTI.COD_DOCUMENTO:%1)")
                           .arg(doc),
@@ -1251,11 +1298,11 @@ QStringList SchedaContabile::TESTO_SOLLECITO(int numeroAvviso)
             colonna(QStringLiteral("IMPORTO"), 16) + QStringLiteral("|") +
             colonna(QStringLiteral("SCADUTO"), 10) + QStringLiteral("|")};
     QString condizione;
-    if (IMPOSTAZIONI.ZUPCOD == 1012)
+    if (variante(VarianteSchedaContabile::SollecitoScadenzeTipo2))
         condizione =
             QStringLiteral(" WHERE TB_SCHEDARIO.ANAGRAFICA = ? AND TB_SCHEDARIO.COD_TIPOSCADENZA = 2 AND "
                            "COALESCE(TB_SCADENZIARIO.STATO, 0) = 0");
-    else if (IMPOSTAZIONI.ZUPCOD == 1116)
+    else if (variante(VarianteSchedaContabile::SollecitoFatture))
         condizione = QStringLiteral(" WHERE TB_SCHEDARIO.ANAGRAFICA = ? AND TB_SCHEDARIO.COD_TIPO = 1");
     double totale = 0;
     if (!condizione.isEmpty()) {
@@ -1292,7 +1339,7 @@ QStringList SchedaContabile::TESTO_SOLLECITO(int numeroAvviso)
                        "FROM TB_DITTA WHERE CODICE = ?"),
         {IMPOSTAZIONI.CODICEDITTA});
     const bool trovata = ditta.next();
-    if (IMPOSTAZIONI.ZUPCOD == 1012) {
+    if (variante(VarianteSchedaContabile::IntestazioneConIban)) {
         const QString iban =
             bound::scalar(d, QStringLiteral("SELECT MIN(IBAN) FROM TB_DITTA_BANCA WHERE COD_DITTA = ?"),
                           {IMPOSTAZIONI.CODICEDITTA})
@@ -1340,7 +1387,7 @@ QStringList SchedaContabile::TESTO_MAIL()
     }
     const QString numero = scheda.NUM_MOVIMENTO;
     const QString data = scheda.DATA_MOVIMENTO.toString(QStringLiteral("dd/MM/yyyy"));
-    const bool i1130 = IMPOSTAZIONI.ZUPCOD == 1130;
+    const bool i1130 = variante(VarianteSchedaContabile::MailSenzaAmministrazione);
     return QStringList{QStringLiteral("Spett.le ") + anagrafica.NOMINATIVO,
                        QString(),
                        QStringLiteral("trasmettiamo in allegato la ns. ") + descrizione +

@@ -3,6 +3,7 @@
 #include "accounts/cash_book.h"
 #include "accounts/cash_book_store.h"
 #include "core/base/conversions.h"
+#include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -15,10 +16,19 @@ namespace contabilita
 namespace
 {
 
-// Installations where a paid due date touches neither cash book nor card.
+enum class VarianteScadenzeScheda {
+    SenzaPrimaNota,     // a paid due date touches neither cash book nor card
+    ScadenzeAnagrafica, // the list shows an account's due dates (of one day, when given)
+};
+
+const installazione::Varianti<VarianteScadenzeScheda> kVariantiScadenzeScheda{
+    {VarianteScadenzeScheda::SenzaPrimaNota, {1016, 1110}},
+    {VarianteScadenzeScheda::ScadenzeAnagrafica, {1110}},
+};
+
 bool senzaPrimaNota()
 {
-    return IMPOSTAZIONI.ZUPCOD == 1016 || IMPOSTAZIONI.ZUPCOD == 1110;
+    return kVariantiScadenzeScheda.attiva(VarianteScadenzeScheda::SenzaPrimaNota);
 }
 
 } // namespace
@@ -74,7 +84,7 @@ bool ScadenzeScheda::CARICA_SCADENZE()
     Q_SCADENZE.Close();
     Q_SCADENZE.ClearParams();
     Q_SCADENZE.SQL = {QStringLiteral("SELECT * FROM TB_SCADENZIARIO ")};
-    if (IMPOSTAZIONI.ZUPCOD == 1110) {
+    if (kVariantiScadenzeScheda.attiva(VarianteScadenzeScheda::ScadenzeAnagrafica)) {
         if (DATA_SCADENZE.isValid() && DATA_SCADENZE.year() != 1899) {
             Q_SCADENZE.SQL << QStringLiteral("WHERE DM_SCADENZA = :D AND COD_DOCUMENTO = :C");
             Q_SCADENZE.SetParam(QStringLiteral("D"), bound::day(DATA_SCADENZE));

@@ -1,5 +1,6 @@
 #include "masterdata/account_card.h"
 
+#include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
@@ -38,74 +39,32 @@ QDate dataNascita(const QString &testo)
 VarianteScheda VARIANTE_SCHEDA(int zupcod)
 {
     using L = VarianteScheda::Listino;
-    VarianteScheda v;
-    switch (zupcod) {
-    case 1004:
-    case 1128:
-    case 1133:
-        v.localitaLiberaApertura = true;
-        break;
-    case 1066:
-    case 1114:
-    case 1115:
-    case 1060:
-    case 1061:
-    case 1062:
-        v.localitaLiberaApertura = v.localitaLiberaNazione = true;
-        break;
-    case 1012:
-    case 1058:
-    case 1076:
-    case 1077:
-    case 1109:
-    case 1125:
-        v.listino = L::ListinoDocumenti;
-        break;
-    case 1027:
-        v.listino = L::Listini;
-        break;
-    case 1029:
-        v.listino = L::ListinoDocumentiCliente;
-        break;
-    case 1034:
-        v.provinciaManuale = v.nascondiTab4 = true;
-        break;
-    case 1048:
-        v.listino = L::ListinoDocumenti;
-        v.localitaLiberaApertura = v.localitaLiberaNazione = true;
-        break;
-    case 1075:
-        v.listino = L::ListinoDocumenti;
-        v.localitaLiberaApertura = v.localitaLiberaNazione = v.nascondiAgente = true;
-        break;
-    case 1068:
-        v.localitaLiberaApertura = v.localitaLiberaNazione = v.codiceInterno = true;
-        break;
-    case 1101:
-        v.listino = L::ListinoDocumenti;
-        v.localitaLiberaApertura = v.marketing = true;
-        break;
-    case 1111:
-        v.nascondiTab4 = v.agenteComeListino = true;
-        break;
-    case 1118:
-        v.listino = L::ListinoDocumenti;
-        v.localitaLiberaApertura = true;
-        break;
-    case 1129:
-        v.localitaLiberaApertura = v.marketing = true;
-        break;
-    case 1131:
-    case 1999:
-        v.marketing = true;
-        break;
-    case 2005:
-        v.nascondiAgente = true;
-        break;
-    default:
-        break;
-    }
-    return v;
+    static const installazione::Tabella<VarianteScheda> tabella{
+        {
+            {{1004, 1128, 1133}, {.localitaLiberaApertura = true}},
+            {{1066, 1114, 1115, 1060, 1061, 1062},
+             {.localitaLiberaApertura = true, .localitaLiberaNazione = true}},
+            {{1012, 1058, 1076, 1077, 1109, 1125}, {.listino = L::ListinoDocumenti}},
+            {{1027}, {.listino = L::Listini}},
+            {{1029}, {.listino = L::ListinoDocumentiCliente}},
+            {{1034}, {.provinciaManuale = true, .nascondiTab4 = true}},
+            {{1048},
+             {.localitaLiberaApertura = true, .localitaLiberaNazione = true, .listino = L::ListinoDocumenti}},
+            {{1075},
+             {.localitaLiberaApertura = true,
+              .localitaLiberaNazione = true,
+              .listino = L::ListinoDocumenti,
+              .nascondiAgente = true}},
+            {{1068}, {.localitaLiberaApertura = true, .localitaLiberaNazione = true, .codiceInterno = true}},
+            {{1101}, {.localitaLiberaApertura = true, .listino = L::ListinoDocumenti, .marketing = true}},
+            {{1111}, {.nascondiTab4 = true, .agenteComeListino = true}},
+            {{1118}, {.localitaLiberaApertura = true, .listino = L::ListinoDocumenti}},
+            {{1129}, {.localitaLiberaApertura = true, .marketing = true}},
+            {{1131, 1999}, {.marketing = true}},
+            {{2005}, {.nascondiAgente = true}},
+        },
+        VarianteScheda{}};
+    return tabella.valore(zupcod);
 }
 
 ControlloCampo CONTROLLA_CAMPO_PIVA(const QString &piva, const QString &cf)
@@ -153,7 +112,7 @@ InfoBanca INFO_BANCA(int codice)
 
 QString CALCOLA_CODICE_INTERNO()
 {
-    if (IMPOSTAZIONI.ZUPCOD != 1068)
+    if (!VARIANTE_SCHEDA(installazione::codice()).codiceInterno)
         return {};
     const QString chiave = QStringLiteral("TB_ANAGRAFICA.COD_INTERNO");
     db::Database &db = archivio();

@@ -1,5 +1,6 @@
 #include "masterdata/article_notes.h"
 
+#include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "platform/db/dataset.h"
@@ -10,6 +11,12 @@
 namespace
 {
 const QString kLungo = QStringLiteral("XXX");
+const installazione::Tabella<bool> kNotaLunga{{{{1027}, true}}, false};
+} // namespace
+
+bool NOTA_LUNGA()
+{
+    return kNotaLunga.valore();
 }
 
 NOTA_ARTICOLO CARICA_NOTA_ARTICOLO(int articolo)
@@ -34,7 +41,7 @@ bool SALVA_NOTA_ARTICOLO(int articolo, const NOTA_ARTICOLO &nota, QString &error
     db::Database &d = db::Database::byName(ARCHIVIO_DATI);
     try {
         db::Transaction tr(d);
-        const bool lunghi = IMPOSTAZIONI.ZUPCOD == 1027;
+        const bool lunghi = NOTA_LUNGA();
         d.exec(lunghi ? QStringLiteral("DELETE FROM TB_ARTICOLO_NOTA WHERE COD_ARTICOLO = :A")
                       : QStringLiteral("DELETE FROM TB_ARTICOLO_NOTA WHERE COD_ARTICOLO = :A AND "
                                        "(NOTA IS NULL OR NOTA <> 'XXX')"),

@@ -14,6 +14,8 @@ NOTA_ARTICOLO CARICA_NOTA_ARTICOLO(int articolo);
 // Replaces the article's lines in one transaction (rows "XXX" stay, except that installation
 // 1027 replaces them by one row holding testoLungo, none when it is empty).
 bool SALVA_NOTA_ARTICOLO(int articolo, const NOTA_ARTICOLO &nota, QString &errore);
+// True where the note is one long text rather than lines (installation 1027).
+bool NOTA_LUNGA();
 
 // One series of a publisher with the number of its articles.
 struct COLLANA_MARCA {

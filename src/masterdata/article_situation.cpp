@@ -1,6 +1,7 @@
 #include "masterdata/article_situation.h"
 
 #include "core/base/conversions.h"
+#include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/data/sql_dialects.h"
 #include "core/data/sql_query.h"
@@ -10,10 +11,20 @@
 #include "core/services/calendar.h"
 #include "platform/db/dataset.h"
 
-#include <QSet>
-
 namespace
 {
+
+enum class VarianteSituazione {
+    AltriScarichi,   // the page of the other unloads
+    VendutoPerDitta, // the sold page of the current company only
+    OrdinatiRecenti, // the ordered page from November 2013 on
+};
+
+const installazione::Varianti<VarianteSituazione> kVariantiSituazione{
+    {VarianteSituazione::AltriScarichi, {1006, 1008, 1014, 1017, 1020, 1027, 1057, 1071, 1088, 1116, 1999}},
+    {VarianteSituazione::VendutoPerDitta, {1070}},
+    {VarianteSituazione::OrdinatiRecenti, {1061}},
+};
 
 const QString kJoin = QStringLiteral(
     "FROM ((TB_MOVIMENTO INNER JOIN TB_DOCUMENTI ON TB_MOVIMENTO.COD_DOCUMENTO = TB_DOCUMENTI.CODICE) "
@@ -58,7 +69,7 @@ QString filtroDitta(bool applica)
 
 bool dittaTutte()
 {
-    return IMPOSTAZIONI.ZUPCOD == 1076 || IMPOSTAZIONI.ZUPCOD == 1100;
+    return installazione::filtraPerDitta();
 }
 
 QString data(const QVariant &v)
@@ -189,8 +200,7 @@ void apri(db::Query &q, const QString &where, const QString &ordine)
 
 bool INSTALLAZIONE_ALTRI_SCARICHI(int zupcod)
 {
-    static const QSet<int> codici = {1006, 1008, 1014, 1017, 1020, 1027, 1057, 1071, 1088, 1116, 1999};
-    return codici.contains(zupcod);
+    return kVariantiSituazione.attiva(VarianteSituazione::AltriScarichi, zupcod);
 }
 
 PAGINA_SITUAZIONE PAGINA_VENDUTO(int articolo, int anagrafica, const QDate &dal, const QDate &al)
@@ -217,7 +227,7 @@ PAGINA_SITUAZIONE PAGINA_VENDUTO(int articolo, int anagrafica, const QDate &dal,
                 ? QStringLiteral(" AND TB_ANAGRAFICA.CODICE=") + QString::number(anagrafica)
                 : QStringLiteral(" AND (") + destinazioni.join(QStringLiteral(" OR ")) + QStringLiteral(") ");
     }
-    c += filtroDitta(IMPOSTAZIONI.ZUPCOD == 1070 || dittaTutte());
+    c += filtroDitta(kVariantiSituazione.attiva(VarianteSituazione::VendutoPerDitta) || dittaTutte());
     p.condizione = c;
     db::Query q;
     apri(q,
@@ -381,7 +391,7 @@ PAGINA_SITUAZIONE PAGINA_ORDINATI(int articolo)
     PAGINA_SITUAZIONE p;
     QString c = QStringLiteral("TB_MOVIMENTO.STATO = 0 AND TB_DOCUMENTI.COD_TIPO = 10 AND "
                                "(TB_DOCUMENTI.QUADRATURA <> 11 OR TB_DOCUMENTI.QUADRATURA IS NULL) ");
-    if (IMPOSTAZIONI.ZUPCOD == 1061) {
+    if (kVariantiSituazione.attiva(VarianteSituazione::OrdinatiRecenti)) {
         QString d;
         FORMATTA_DATA_SQL(QStringLiteral("10/31/2013"), d);
         c += QStringLiteral(" AND ( TB_DOCUMENTI.MOVIM_DATA > ") + d + QStringLiteral(")");

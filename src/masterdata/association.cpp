@@ -1,5 +1,6 @@
 #include "masterdata/association.h"
 
+#include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
@@ -8,6 +9,18 @@
 
 namespace
 {
+
+enum class VarianteAssociazione {
+    Marche,               // suppliers are associated with brands
+    MarcheSenzaFornitore, // the brands offered are those of no supplier
+    AssociazioniComuni,   // associations shared by every company
+};
+
+const installazione::Varianti<VarianteAssociazione> kVariantiAssociazione{
+    {VarianteAssociazione::Marche, {1012, 1061, 1063, 1076}},
+    {VarianteAssociazione::MarcheSenzaFornitore, {1041}},
+    {VarianteAssociazione::AssociazioniComuni, {1100}},
+};
 
 void log(const QString &t)
 {
@@ -32,7 +45,7 @@ bool scriviAssociazione(const QString &istruzione, const QVariantMap &valori, QS
 
 bool INSTALLAZIONE_MARCHE(int zupcod)
 {
-    return zupcod == 1012 || zupcod == 1061 || zupcod == 1063 || zupcod == 1076;
+    return kVariantiAssociazione.attiva(VarianteAssociazione::Marche, zupcod);
 }
 
 QList<VOCE_CODICE_TESTO> FORNITORI_ASSOCIABILI()
@@ -52,7 +65,7 @@ QList<VOCE_CODICE_TESTO> FORNITORI_ASSOCIABILI()
 QList<VOCE_CODICE_TESTO> MARCHE_NON_ASSOCIATE()
 {
     QList<VOCE_CODICE_TESTO> voci;
-    if (IMPOSTAZIONI.ZUPCOD == 1041) {
+    if (kVariantiAssociazione.attiva(VarianteAssociazione::MarcheSenzaFornitore)) {
         db::Query q;
         q.SQL << QStringLiteral("SELECT TB_MARCA.CODICE, TB_MARCA.DESCRIZIONE, SCUO_ASSOCIA.COD_FORNITORE")
               << QStringLiteral(
@@ -72,7 +85,7 @@ QList<VOCE_CODICE_TESTO> MARCHE_NON_ASSOCIATE()
         db::Query associate;
         associate.SQL << QStringLiteral("SELECT SCUO_ASSOCIA.COD_MARCA ")
                       << QStringLiteral("FROM SCUO_ASSOCIA");
-        if (IMPOSTAZIONI.ZUPCOD != 1100) {
+        if (!kVariantiAssociazione.attiva(VarianteAssociazione::AssociazioniComuni)) {
             associate.SQL << QStringLiteral("WHERE SCUO_ASSOCIA.COD_DITTA=:DITTA");
             associate.SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
         }
@@ -104,7 +117,7 @@ QList<VOCE_CODICE_TESTO> MARCHE_ASSOCIATE(int fornitore)
           << QStringLiteral(
                  "FROM TB_MARCA INNER JOIN SCUO_ASSOCIA ON TB_MARCA.CODICE = SCUO_ASSOCIA.COD_MARCA ")
           << QStringLiteral("WHERE SCUO_ASSOCIA.COD_FORNITORE= :FORNITORE");
-    if (IMPOSTAZIONI.ZUPCOD != 1100) {
+    if (!kVariantiAssociazione.attiva(VarianteAssociazione::AssociazioniComuni)) {
         q.SQL << QStringLiteral(" AND SCUO_ASSOCIA.COD_DITTA=:DITTA");
         q.SetParam(QStringLiteral("DITTA"), IMPOSTAZIONI.CODICEDITTA);
     }

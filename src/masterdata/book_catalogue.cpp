@@ -1,5 +1,6 @@
 #include "masterdata/book_catalogue.h"
 
+#include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/base/programs.h"
@@ -24,6 +25,9 @@
 
 namespace
 {
+
+// The catalogue's archive is a file of its own, named in the registry.
+const installazione::Tabella<bool> kArchivioVespraProprio{{{{1041}, true}}, false};
 
 void logCatalogo(const QString &testo)
 {
@@ -80,7 +84,7 @@ int ATTESA_VESPRA_MS()
 
 QString ARCHIVIO_VESPRA()
 {
-    if (IMPOSTAZIONI.ZUPCOD != 1041)
+    if (!kArchivioVespraProprio.valore())
         return IMPOSTAZIONI.DB_Principale;
     const auto v = Registry::currentUser().readString(RegKeys::Generale, REG_ARCHIVIO_VESPRA_1041.mid(1));
     return v && !v->isEmpty() ? *v : QStringLiteral("F:\\Dati\\CONTABILITA.mdb");

@@ -1,6 +1,6 @@
 #include "masterdata/price_lists.h"
 
-#include "core/base/settings.h"
+#include "core/base/installation.h"
 #include "core/data/temporary_query.h"
 #include "platform/db/dataset.h"
 
@@ -10,9 +10,12 @@
 namespace
 {
 
+// A customer's price looked up by document list and account, not by the default list.
+const installazione::Tabella<bool> kDocumentiListino{{{{1129, 1131}, true}}, false};
+
 bool installazioneDocumentiListino()
 {
-    return IMPOSTAZIONI.ZUPCOD == 1129 || IMPOSTAZIONI.ZUPCOD == 1131;
+    return kDocumentiListino.valore();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/base/conversions.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "core/records/records.h"
 #include "core/services/amounts.h"
 #include "core/services/xml.h"
 #include "output/einvoice_format.h"

@@ -3,7 +3,6 @@
 #include "platform/process/process.h"
 
 #include <QFileInfo>
-#include <charconv>
 #include <cmath>
 
 RECORD_DATA_GMA DATA_FILE;
@@ -22,20 +21,6 @@ QFileInfo trovaFile(const QString &nomeFile)
         return diretto;
     const QString trovato = process::findProgram(diretto.path(), diretto.fileName());
     return trovato.isEmpty() ? diretto : QFileInfo(trovato);
-}
-
-// The value rounded to 15 significant digits, which is what a stored amount means
-// (12.999999999999998 is 13).
-double arrotonda15(double valore)
-{
-    // Written and read back without a string of Qt's (amounts of a long list pass here each).
-    char testo[64];
-    const std::to_chars_result scritto =
-        std::to_chars(testo, testo + sizeof testo, valore, std::chars_format::general, 15);
-    double letto = valore;
-    if (scritto.ec == std::errc())
-        std::from_chars(testo, scritto.ptr, letto);
-    return letto;
 }
 
 } // namespace
@@ -118,66 +103,6 @@ double TRONCA_DECIMALI(double valore)
     if (std::fabs(valore) >= 1e15)
         return std::trunc(valore);
     return std::trunc(arrotonda15(valore));
-}
-
-QString formattaConMaschera(const QString &maschera, double valore)
-{
-    // Literal text before the first and after the last placeholder is kept as written.
-    const int inizio = [&] {
-        for (int i = 0; i < maschera.size(); ++i)
-            if (QStringLiteral("#0,.").contains(maschera.at(i)))
-                return i;
-        return int(maschera.size());
-    }();
-    int fine = maschera.size();
-    while (fine > inizio && !QStringLiteral("#0,.").contains(maschera.at(fine - 1)))
-        --fine;
-    const QString formato = maschera.mid(inizio, fine - inizio);
-    const int punto = formato.indexOf(QLatin1Char('.'));
-    const QString parteIntera = punto < 0 ? formato : formato.left(punto);
-    const QString parteDecimale = punto < 0 ? QString() : formato.mid(punto + 1);
-
-    const bool migliaia = parteIntera.contains(QLatin1Char(','));
-    const int cifreIntereMinime = int(parteIntera.count(QLatin1Char('0')));
-    int decimaliMassimi = 0;
-    int decimaliMinimi = 0;
-    for (const QChar c : parteDecimale) {
-        if (c == QLatin1Char('0'))
-            decimaliMinimi = ++decimaliMassimi;
-        else if (c == QLatin1Char('#'))
-            ++decimaliMassimi;
-    }
-
-    // Rounded half away from zero on the value as written (2.675 is 2,68), as amounts expect.
-    const double scala = std::pow(10.0, decimaliMassimi);
-    const double scalato = std::abs(valore) * scala;
-    QString cifre;
-    if (scalato < 1e15)
-        cifre = QString::number(qint64(std::round(arrotonda15(scalato))));
-    else
-        cifre = QString::number(std::abs(valore), 'f', decimaliMassimi).remove(QLatin1Char('.'));
-    cifre = cifre.rightJustified(decimaliMassimi + 1, QLatin1Char('0'));
-
-    QString intere = cifre.left(cifre.size() - decimaliMassimi);
-    QString decimali = cifre.right(decimaliMassimi);
-    while (decimali.size() > decimaliMinimi && decimali.endsWith(QLatin1Char('0')))
-        decimali.chop(1);
-    while (intere.size() > 1 && intere.startsWith(QLatin1Char('0')))
-        intere.remove(0, 1);
-    if (intere == QLatin1String("0") && cifreIntereMinime == 0)
-        intere.clear();
-    intere = intere.rightJustified(cifreIntereMinime, QLatin1Char('0'));
-    if (migliaia)
-        for (int i = int(intere.size()) - 3; i > 0; i -= 3)
-            intere.insert(i, QLatin1Char('.'));
-
-    QString testo = intere;
-    if (!decimali.isEmpty())
-        testo += QLatin1Char(',') + decimali;
-    const bool zero = cifre.count(QLatin1Char('0')) == cifre.size();
-    if (valore < 0 && !zero)
-        testo.prepend(QLatin1Char('-'));
-    return maschera.left(inizio) + testo + maschera.mid(fine);
 }
 
 void FORMATTA_IMPORTO(int n, double valore, QString &risultato)

@@ -36,9 +36,6 @@ double CONVERTI_IN_DECIMALE(const QString &testo);
 // The value without its decimals, cut towards zero.
 double TRONCA_DECIMALI(double valore);
 
-// A number through a display mask ("#,##0.00", "#,##0", "#.##", "0.000"...): "0" forces a digit,
-// "#" shows one when needed, "," groups thousands, "." places the decimals. Italian separators.
-QString formattaConMaschera(const QString &maschera, double valore);
 // 0 gives the empty text; otherwise the mask "#,##0" with n decimals ("1.234,50" for n = 2).
 void FORMATTA_IMPORTO(int n, double valore, QString &risultato);
 

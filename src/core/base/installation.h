@@ -1,11 +1,11 @@
 #pragma once
 
 // Installation variants: the one place where a rule depends on the installation code
-// (`IMPOSTAZIONI.ZUPCOD`). Code elsewhere never compares that code with a number; it asks here.
-//
-//   if (installazione::in({1001, 1006})) ...               // the current installation is one of these
-//   if (installazione::in(r.installazione, {1016, 1009}))  // a code passed in as an argument
-//   if (installazione::filtraPerDitta()) ...               // a rule used in more than one place: a name
+// (`IMPOSTAZIONI.ZUPCOD`). Code elsewhere never compares that code with a number: a file names
+// its rules in a table (below) and asks it. scripts/check-installations fails on a code compared,
+// switched on or listed outside such a table, and lists every row that names one code.
+//   if (installazione::filtraPerDitta()) ...               // a rule used in more than one place: a name here
+//   installazione::in(codice, {1076, 1100})                // how the named rules here test a code
 //
 // A table of values per installation (first row listing the code wins, else the default):
 //

@@ -54,6 +54,14 @@ std::optional<int> leggiCampoIntero(const QString &testo, const QString &campo);
 // field ("deve essere tra 0 e 100"): a value out of its range is refused, never clamped.
 double entroLimiti(double valore, double minimo, double massimo, const QString &campo);
 
+// The value rounded to 15 significant digits, which is what a stored amount means
+// (12.999999999999998 is 13).
+double arrotonda15(double valore);
+
+// A number through a display mask ("#,##0.00", "#,##0", "#.##", "0.000"...): "0" forces a digit,
+// "#" shows one when needed, "," groups thousands, "." places the decimals. Italian separators.
+QString formattaConMaschera(const QString &maschera, double valore);
+
 // A number in Italian form: decimal comma, with `minimi` to `massimi` decimals (trailing zeros
 // beyond `minimi` dropped), the thousands point when `migliaia`. "-0" shows as "0".
 QString mostraDecimale(double valore, int minimi, int massimi, bool migliaia = false);

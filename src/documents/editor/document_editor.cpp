@@ -48,6 +48,7 @@ enum class VarianteEditor {
     NumeroFacoltativo,            // a document may be saved without a number
     ArriviOrdini,                 // arrivals matched to customer orders
     TestateFornitori,             // supplier headers created from a customer type 7
+    SommaRighe,                   // a repeated article adds to its first row
 };
 
 const installazione::Varianti<VarianteEditor> &variantiEditor()
@@ -74,6 +75,9 @@ const installazione::Varianti<VarianteEditor> &variantiEditor()
         {VarianteEditor::NumeroFacoltativo, {1011}},
         {VarianteEditor::ArriviOrdini, {1010, 1041}},
         {VarianteEditor::TestateFornitori, {1014}},
+        {VarianteEditor::SommaRighe,
+         {1008, 1010, 1012, 1013, 1014, 1017, 1018, 1019, 1020, 1021, 1027, 1031, 1032, 1033,
+          1034, 1036, 1044, 1045, 1051, 1053, 1057, 1078, 1079, 1082, 1086, 1090, 1093, 2022}},
     };
     return tabella;
 }
@@ -87,11 +91,6 @@ namespace
 {
 
 const QString kMancaIva = QStringLiteral("Manca il codice IVA !");
-
-// Installations where a repeated article adds to its first row.
-const QList<int> kSommaRighe{1008, 1010, 1012, 1013, 1014, 1017, 1018, 1019, 1020, 1021,
-                             1027, 1031, 1032, 1033, 1034, 1036, 1044, 1045, 1051, 1053,
-                             1057, 1078, 1079, 1082, 1086, 1090, 1093, 2022};
 
 // Orders whose lines all stand carried are closed.
 void chiudiOrdini(db::Database &db, const QSet<int> &ordini)
@@ -615,7 +614,7 @@ bool EditorDocumento::SOMMA_RIGA_ESISTENTE(int articolo, double quantita)
 {
     if (rigaCorrente.OMAGGIO)
         flagOmaggio = true;
-    if (!kSommaRighe.contains(installazione::codice()) || articolo == ARTICOLO_LIBERO || flagOmaggio)
+    if (!variantiEditor().attiva(VarianteEditor::SommaRighe) || articolo == ARTICOLO_LIBERO || flagOmaggio)
         return false;
     for (int r = 0; r < righe.size(); ++r) {
         RigaGriglia &g = righe[r];

@@ -2,6 +2,7 @@
 #include "ui_account_search.h"
 
 #include "core/base/busy_cursor.h"
+#include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/dataset_closing.h"
@@ -21,6 +22,16 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QTimer>
+
+namespace
+{
+
+// The label program of the list (with barcodes where the installation prints them).
+const installazione::Tabella<QString> kProgrammaEtichette{
+    {{{1106, 1108}, QStringLiteral("ZUP_STAMPA_001_ETICHETTE_CB.exe")}},
+    QStringLiteral("ZUP_STAMPA_001_ETICHETTE.exe")};
+
+} // namespace
 
 TFRM_RICVELOCEANAGR::TFRM_RICVELOCEANAGR(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_RICVELOCEANAGR>()),
@@ -238,9 +249,7 @@ void TFRM_RICVELOCEANAGR::SB_NUOVAClick()
 
 void TFRM_RICVELOCEANAGR::SB_STAMPEClick()
 {
-    const bool cb = IMPOSTAZIONI.ZUPCOD == 1106 || IMPOSTAZIONI.ZUPCOD == 1108;
-    const QString programma = PROGRAMMA_FRATELLO(cb ? QStringLiteral("ZUP_STAMPA_001_ETICHETTE_CB.exe")
-                                                    : QStringLiteral("ZUP_STAMPA_001_ETICHETTE.exe"));
+    const QString programma = PROGRAMMA_FRATELLO(kProgrammaEtichette.valore());
     if (programma.isEmpty())
         return;
     int subcategoria = 0;

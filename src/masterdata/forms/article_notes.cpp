@@ -2,14 +2,13 @@
 #include "ui_article_notes.h"
 
 #include "core/base/notifier.h"
-#include "core/base/settings.h"
 #include "masterdata/article_notes.h"
 
 TFRM_NOTA::TFRM_NOTA(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFRM_NOTA>())
 {
     ui->setupUi(this);
     ui->MEMO_RIGHE->clear();
-    const bool lunghi = IMPOSTAZIONI.ZUPCOD == 1027;
+    const bool lunghi = NOTA_LUNGA();
     ui->MEMO_RIGHE->setVisible(!lunghi);
     ui->MEMO_TESTO->setVisible(lunghi);
     connect(ui->BT_SALVA, &QPushButton::clicked, this, &TFRM_NOTA::BT_SALVAClick);

@@ -2,6 +2,7 @@
 #include "ui_article_situation.h"
 
 #include "core/base/conversions.h"
+#include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/records/loaders_accounts.h"
@@ -23,6 +24,11 @@ const QStringList programmiGiornale = {
     QStringLiteral("ZUP_STAMPA_SITUAZIONE_01.exe"), QStringLiteral("ZUP_STAMPA_SITUAZIONE_01_1006.exe"),
     QStringLiteral("ZUP_STAMPA_SITUAZIONE_01_71.exe"), QStringLiteral("ZUP_STAMPA_SITUAZIONE_01_TG.exe"),
     QStringLiteral("ZUP_STAMPA_SITUAZIONE_02_14.exe")};
+
+// The journal program of the installation (an index of programmiGiornale), or the user's choice.
+const int kGiornaleAScelta = -1;
+const installazione::Tabella<int> kGiornale{
+    {{{1006}, 1}, {{1061, 1068, 1076, 1084}, 3}, {{1071, 1088, 1095}, 2}, {{1014}, kGiornaleAScelta}}, 0};
 
 QDate dataImpostazione(const QString &testo)
 {
@@ -261,22 +267,8 @@ void TFRM_SITUAZIONEARTICOLO::BT_DOC_FORNITOREClick()
 void TFRM_SITUAZIONEARTICOLO::BT_GIORNALEClick()
 {
     QString nome;
-    switch (IMPOSTAZIONI.ZUPCOD) {
-    case 1006:
-        nome = programmiGiornale[1];
-        break;
-    case 1061:
-    case 1068:
-    case 1076:
-    case 1084:
-        nome = programmiGiornale[3];
-        break;
-    case 1071:
-    case 1088:
-    case 1095:
-        nome = programmiGiornale[2];
-        break;
-    case 1014: {
+    const int giornale = kGiornale.valore();
+    if (giornale == kGiornaleAScelta) {
         QString scelta = QStringLiteral("1");
         if (!NOTIFICA().input(
                 QStringLiteral("Tipo di Documento da importare"),
@@ -290,10 +282,8 @@ void TFRM_SITUAZIONEARTICOLO::BT_GIORNALEClick()
             return;
         }
         nome = n == 1 ? programmiGiornale[4] : (n == 2 ? programmiGiornale[0] : QString());
-        break;
-    }
-    default:
-        nome = programmiGiornale[0];
+    } else {
+        nome = programmiGiornale[giornale];
     }
     const QString programma = nome.isEmpty() ? QString() : PROGRAMMA_FRATELLO(nome);
     if (programma.isEmpty())

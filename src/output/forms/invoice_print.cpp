@@ -18,7 +18,6 @@ const installazione::Tabella<bool> kPrimaIvaOgniPagina{
     {{{1009, 1016, 1031, 1035, 1037, 1053, 1058, 1096}, true}}, false};
 // The deferred invoice without the code column, on a wider left margin.
 const installazione::Tabella<bool> kDifferitaSenzaCodice{{{{1031, 1053}, true}}, false};
-const QList<int> kSenzaQuantitaDitta{1009, 1016, 1029, 1031, 1035, 1037, 1050, 1053, 1058, 1096, 1101, 1999};
 
 QFont carattere(double punti, bool grassetto = false)
 {
@@ -28,10 +27,22 @@ QFont carattere(double punti, bool grassetto = false)
     return f;
 }
 
-// The code column's caption and column hidden by the document's company.
-const QList<int> kSenzaCodiceDitta{1035, 1037, 1096};
-// The companies whose footer leaves out the CONAI line.
-const QList<int> kSenzaConaiDitta{1011, 1999};
+enum class VarianteDitta {
+    SenzaQuantita,     // no quantity total in the footer
+    SenzaCodice,       // the code column's caption and column hidden
+    SenzaConai,        // the footer leaves out the CONAI line
+    NotaPiccola,       // the document's note in small type
+    PrezzoTreDecimali, // the price column sized for three decimals
+};
+
+// The variants by the installation code of the document's company (its ZUPCOD column).
+const installazione::Varianti<VarianteDitta> kVariantiDitta{
+    {VarianteDitta::SenzaQuantita, {1009, 1016, 1029, 1031, 1035, 1037, 1050, 1053, 1058, 1096, 1101, 1999}},
+    {VarianteDitta::SenzaCodice, {1035, 1037, 1096}},
+    {VarianteDitta::SenzaConai, {1011, 1999}},
+    {VarianteDitta::NotaPiccola, {1999}},
+    {VarianteDitta::PrezzoTreDecimali, {1999}},
+};
 
 enum class VarianteFattura {
     DocumentoADestra,
@@ -119,7 +130,7 @@ void pagamentoECosti(const ScritturaPiede &s, const stampa::TestataFattura &t, c
     }
     if (!p.ritenuta.isEmpty())
         costo(p.ritenuta, QString());
-    if (!parcella && !kSenzaQuantitaDitta.contains(t.zupcodDitta)) {
+    if (!parcella && !kVariantiDitta.attiva(VarianteDitta::SenzaQuantita, t.zupcodDitta)) {
         testo(meta, yd, mm(40), QStringLiteral("Q.tà complessiva"), 7);
         report::Expression &qta =
             piede.AddExpression(W - largImporto, yd, largImporto, mm(3.4),
@@ -222,7 +233,7 @@ void trasportoENote(const ScritturaPiede &s, const stampa::TestataFattura &t, do
         y += 4 * h;
     }
     testo(0, y, mm(20), QStringLiteral("(S.E.&O.)"), 6);
-    if (!kSenzaConaiDitta.contains(t.zupcodDitta))
+    if (!kVariantiDitta.attiva(VarianteDitta::SenzaConai, t.zupcodDitta))
         testo(mm(22), y, W / 2, QStringLiteral("Contributo CONAI assolto ove dovuto"), 6);
     y += h;
     testo(0, y, W,
@@ -349,7 +360,8 @@ void TFRM_STAMPA001::prepara()
         x.Fitting = Fit::Wrap;
     l.Heading = report::sideBySide(sinistra, destra, meta);
     if (!t.NOTA_DOCUMENTO.isEmpty())
-        l.Heading.push_back(riga(t.NOTA_DOCUMENTO, t.zupcodDitta == 1999 ? 5 : 8));
+        l.Heading.push_back(
+            riga(t.NOTA_DOCUMENTO, kVariantiDitta.attiva(VarianteDitta::NotaPiccola, t.zupcodDitta) ? 5 : 8));
 
     // The columns.
     const auto numero = [](const QString &titolo, std::function<QVariant()> valore, const QString &piu) {
@@ -385,7 +397,7 @@ void TFRM_STAMPA001::prepara()
              .Grows = false,
              .Enabled = m_differita ? !kDifferitaSenzaCodice.valore() && impaginazione.codice
                                     : !kSenzaCodice.valore() && impaginazione.codice &&
-                                          !kSenzaCodiceDitta.contains(t.zupcodDitta)},
+                                          !kVariantiDitta.attiva(VarianteDitta::SenzaCodice, t.zupcodDitta)},
             descrizione,
             numero(QStringLiteral("Q.tà"), campo(&stampa::RigaFattura::DQTA), report::LONGEST_QUANTITY),
             {.Heading = QString(),
@@ -394,8 +406,9 @@ void TFRM_STAMPA001::prepara()
              .Fitting = Fit::Wrap,
              .Grows = false},
             numero(QStringLiteral("Prezzo"), campo(&stampa::RigaFattura::DPREZZOUNITARIO),
-                   !m_differita && t.zupcodDitta == 1999 ? QStringLiteral("99.999.999,999")
-                                                         : report::LONGEST_AMOUNT),
+                   !m_differita && kVariantiDitta.attiva(VarianteDitta::PrezzoTreDecimali, t.zupcodDitta)
+                       ? QStringLiteral("99.999.999,999")
+                       : report::LONGEST_AMOUNT),
             // The net unit price of a discounted line (deferred invoice of installation 1012).
             {.Value = campo(&stampa::RigaFattura::StParziale),
              .Longest = QStringLiteral("= ") + report::LONGEST_AMOUNT,

@@ -31,6 +31,17 @@ const installazione::Varianti<VarianteIntestazione> kVariantiIntestazione{
     {VarianteIntestazione::Eurostile, {1999}},         // the name in Eurostile on invoices
 };
 
+enum class VarianteDittaIntestazione {
+    ImpaginazioneSoloPropria, // the company's layout only where the installation is the same
+    SenzaIntestazione,        // no letterhead at all
+};
+
+// The variants by the installation code of the document's company (its ZUPCOD column).
+const installazione::Varianti<VarianteDittaIntestazione> kVariantiDittaIntestazione{
+    {VarianteDittaIntestazione::ImpaginazioneSoloPropria, {1012}},
+    {VarianteDittaIntestazione::SenzaIntestazione, {1011}},
+};
+
 struct RigaImpaginazione {
     QList<int> ditte;     // ZUPCOD of the company
     QList<Modulo> moduli; // the print-outs the layout is for
@@ -127,8 +138,9 @@ Impaginazione perModulo(Impaginazione i, Modulo modulo)
 Impaginazione IMPAGINAZIONE_INTESTAZIONE(int zupcodDitta, Modulo modulo)
 {
     // 1012's layout needs the installation to be 1012 too.
-    const bool propria =
-        zupcodDitta != 1012 || kVariantiIntestazione.attiva(VarianteIntestazione::Impaginazione1012);
+    const bool propria = !kVariantiDittaIntestazione.attiva(
+                             VarianteDittaIntestazione::ImpaginazioneSoloPropria, zupcodDitta) ||
+                         kVariantiIntestazione.attiva(VarianteIntestazione::Impaginazione1012);
     for (const RigaImpaginazione &r : kImpaginazioni)
         if (propria && r.ditte.contains(zupcodDitta) && r.moduli.contains(modulo))
             return perModulo(r.impaginazione, modulo);
@@ -138,7 +150,7 @@ Impaginazione IMPAGINAZIONE_INTESTAZIONE(int zupcodDitta, Modulo modulo)
 report::Letterhead INTESTAZIONE_DOCUMENTO(int ditta, int zupcodDitta, Modulo modulo)
 {
     report::Letterhead l;
-    if (zupcodDitta == 1011)
+    if (kVariantiDittaIntestazione.attiva(VarianteDittaIntestazione::SenzaIntestazione, zupcodDitta))
         return l;
     const Impaginazione imp = IMPAGINAZIONE_INTESTAZIONE(zupcodDitta, modulo);
     const QHash<QString, QString> d = LEGGI_DATI_DITTA(ditta);

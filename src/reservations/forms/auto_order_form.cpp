@@ -2,6 +2,7 @@
 
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
+#include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
@@ -34,6 +35,8 @@ namespace
 {
 
 const QString kPreventivo = QStringLiteral("ZUP_ORDINEPREV.exe");
+// The order printed without its preview.
+const installazione::Tabella<bool> kSenzaAnteprima{{{{1100}, true}}, false};
 
 QString importo(double v)
 {
@@ -71,7 +74,7 @@ TFRM_AUTOORDINE::TFRM_AUTOORDINE(QWidget *parent)
     for (int c : {4, 5, 6})
         g->setColumnHidden(c, true);
     g->verticalHeader()->hide();
-    if (IMPOSTAZIONI.ZUPCOD == 1100)
+    if (kSenzaAnteprima.valore())
         ui->CB_ANTEPRIMA->setChecked(false);
     ui->abcPicSpeedBtn5->setVisible(!PROGRAMMA_FRATELLO(kPreventivo).isEmpty());
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("TB_ANAGRAFICA"), QString(), QString(),

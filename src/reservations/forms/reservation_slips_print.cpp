@@ -27,6 +27,8 @@ std::function<void(report::PrinterSettings &)> &stampante()
 
 // The sheet's code label: the serving number in large type where the installation asks for it.
 const installazione::Tabella<bool> kCodiceInterno{{{{1017, 1096, 1100}, true}}, false};
+// Whether the booking is printed with its values is asked once a page.
+const installazione::Tabella<bool> kValorizzataChiesta{{{{1073}, true}}, false};
 
 QString importo(double v)
 {
@@ -252,7 +254,7 @@ void TFRM_STPRENOTAZIONE::prepara()
     piede.Height = mm(79);
     piede.BeforePrint = [=, &lPrenotato, &vPrenotato, &lRitirato, &vRitirato, &socio, &sconto, &lPagato,
                          &vPagato, &lAcconto, &vAcconto, &tAcconti, &tConsegnati](report::Band &, bool &) {
-        if (IMPOSTAZIONI.ZUPCOD == 1073 && rapporto->PageNumber() != *chiesta) {
+        if (kValorizzataChiesta.valore() && rapporto->PageNumber() != *chiesta) {
             *chiesta = rapporto->PageNumber();
             *valorizzata = NOTIFICA().confirm(QStringLiteral("Vuoi stampare la prenotazione valorizzata ?"));
         }
