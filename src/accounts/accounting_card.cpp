@@ -484,11 +484,13 @@ void SchedaContabile::SALVA()
                 if (agenteLetto)
                     agenteModificato = false;
                 if (lettaPrima && m_letta) {
-                    riapplica(*lettaPrima, daScrivere, documentoLettoPrima, documentoMio,
-                              paCambiati ? std::optional<std::pair<DatiPA, DatiPA>>({paMostrati, paMiei}) : std::nullopt,
-                              agenteCambiato && agenteLetto
-                                  ? std::optional<std::pair<DatiAgente, DatiAgente>>({agenteMostrato, agenteMio})
-                                  : std::nullopt);
+                    riapplica(
+                        *lettaPrima, daScrivere, documentoLettoPrima, documentoMio,
+                        paCambiati ? std::optional<std::pair<DatiPA, DatiPA>>({paMostrati, paMiei})
+                                   : std::nullopt,
+                        agenteCambiato && agenteLetto
+                            ? std::optional<std::pair<DatiAgente, DatiAgente>>({agenteMostrato, agenteMio})
+                            : std::nullopt);
                     throw db::DbError::conflict(e.statement(), e.where(), fusione::messaggioRiapplicate());
                 }
             }
@@ -535,22 +537,23 @@ void SchedaContabile::riapplica(const Scheda &letta, const Scheda &mia,
         dove << QStringLiteral("scheda: %1").arg(s.contesi.join(QStringLiteral(", ")));
     std::optional<documenti::RigaTipizzataFusa<documenti::TestataDocumento>> doc;
     if (documentoLetto && m_documentoLetto) {
-        doc = documenti::fondiColonne(documenti::colonneScelte(documenti::colonneTestata(), {}), *documentoLetto,
-                                      documentoMio, documento);
+        doc = documenti::fondiColonne(documenti::colonneScelte(documenti::colonneTestata(), {}),
+                                      *documentoLetto, documentoMio, documento);
         if (!doc->contesi.isEmpty())
             dove << QStringLiteral("documento: %1").arg(doc->contesi.join(QStringLiteral(", ")));
     }
     std::optional<fusione::MappeFuse> paFusi, agenteFuso;
-    const auto uguali = [](const QString &, const QVariant &a, const QVariant &b) { return stessoValore(a, b); };
+    const auto uguali = [](const QString &, const QVariant &a, const QVariant &b) {
+        return stessoValore(a, b);
+    };
     if (pa) {
         paFusi = fusione::fondiMappe(colonnePA(pa->first), colonnePA(pa->second), colonnePA(datiPA), uguali);
         if (!paFusi->contesi.isEmpty())
             dove << QStringLiteral("dati P.A.: %1").arg(paFusi->contesi.join(QStringLiteral(", ")));
     }
     if (agenteMio) {
-        agenteFuso =
-            fusione::fondiMappe(colonneAgente(agenteMio->first), colonneAgente(agenteMio->second),
-                                colonneAgente(agente), uguali);
+        agenteFuso = fusione::fondiMappe(colonneAgente(agenteMio->first), colonneAgente(agenteMio->second),
+                                         colonneAgente(agente), uguali);
         if (!agenteFuso->contesi.isEmpty())
             dove << QStringLiteral("agente: %1").arg(agenteFuso->contesi.join(QStringLiteral(", ")));
     }

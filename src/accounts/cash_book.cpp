@@ -179,7 +179,8 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
             throw;
         const documenti::RigaTipizzataFusa<VocePrimaNota> f =
             documenti::fondiColonne(documenti::colonneScelte(colonnePrimaNota(), {}), *m_letta, v, *ora);
-        m_voce = f.valori(f.contesi.isEmpty() ? fusione::Versione::Propria : fusione::chiediVersione(f.contesi));
+        m_voce =
+            f.valori(f.contesi.isEmpty() ? fusione::Versione::Propria : fusione::chiediVersione(f.contesi));
         m_letta = ora;
         throw db::DbError::conflict(e.statement(), e.where(), fusione::messaggioRiapplicate());
     }

@@ -357,10 +357,11 @@ EsitoScheda SchedaDocumento::salva()
             if (apri(codice)) {
                 const RigaTipizzataFusa<TestataDocumento> f =
                     fondiColonne(colonneScelte(colonneTestata(), {}), base, prima, testata);
-                testata = f.valori(f.contesi.isEmpty()
-                                       ? fusione::Versione::Propria
-                                       : fusione::chiediVersione({QStringLiteral("intestazione: %1")
-                                                                      .arg(f.contesi.join(QStringLiteral(", ")))}));
+                testata =
+                    f.valori(f.contesi.isEmpty()
+                                 ? fusione::Versione::Propria
+                                 : fusione::chiediVersione({QStringLiteral("intestazione: %1")
+                                                                .arg(f.contesi.join(QStringLiteral(", ")))}));
                 esito.messaggio = fusione::messaggioRiapplicate();
                 esito.riapplicato = true;
             }

@@ -57,7 +57,10 @@ template <typename Riga> struct RigaTipizzataFusa {
     Riga propria;
     Riga altrui;
     QStringList contesi; // the contested columns' names
-    const Riga &valori(fusione::Versione v) const { return v == fusione::Versione::Propria ? propria : altrui; }
+    const Riga &valori(fusione::Versione v) const
+    {
+        return v == fusione::Versione::Propria ? propria : altrui;
+    }
 };
 template <typename Riga>
 RigaTipizzataFusa<Riga> fondiColonne(const QVector<const ColonnaDocumento<Riga> *> &colonne, const Riga &base,
@@ -66,9 +69,10 @@ RigaTipizzataFusa<Riga> fondiColonne(const QVector<const ColonnaDocumento<Riga> 
     auto lato = [&](fusione::Lato l) -> const Riga & {
         return l == fusione::Lato::Base ? base : l == fusione::Lato::Mia ? mia : altrui;
     };
-    const fusione::CampiFusi f = fusione::fondiCampi(int(colonne.size()), [&](int c, fusione::Lato a, fusione::Lato b) {
-        return stessoValoreColonna(*colonne.at(c), lato(a), lato(b));
-    });
+    const fusione::CampiFusi f =
+        fusione::fondiCampi(int(colonne.size()), [&](int c, fusione::Lato a, fusione::Lato b) {
+            return stessoValoreColonna(*colonne.at(c), lato(a), lato(b));
+        });
     RigaTipizzataFusa<Riga> r{altrui, altrui, {}};
     for (int c : f.mie) {
         colonne.at(c)->imposta(r.propria, colonne.at(c)->valore(mia));

@@ -175,14 +175,15 @@ CLASSE_RIAPPLICATA RIAPPLICA_CLASSE(db::Database &db, const DATI_CLASSE &letta, 
     r.lette = CARICA_LISTA_LIBRI(db, letta.CODICE);
 
     // A date on the card keeps the day only; blank and Null texts are alike.
-    const fusione::MappeFuse campi = fusione::fondiMappe(
-        colonne(letta), colonne(mia), colonne(r.letta), [](const QString &nome, const QVariant &a, const QVariant &b) {
-            if (nome == QLatin1String("AGG_DATA"))
-                return a.toDateTime().date() == b.toDateTime().date();
-            if (nome == QLatin1String("SEZIONE") || nome == QLatin1String("NCAR"))
-                return a.toString().trimmed() == b.toString().trimmed();
-            return fusione::stessoValore(a, b);
-        });
+    const fusione::MappeFuse campi =
+        fusione::fondiMappe(colonne(letta), colonne(mia), colonne(r.letta),
+                            [](const QString &nome, const QVariant &a, const QVariant &b) {
+                                if (nome == QLatin1String("AGG_DATA"))
+                                    return a.toDateTime().date() == b.toDateTime().date();
+                                if (nome == QLatin1String("SEZIONE") || nome == QLatin1String("NCAR"))
+                                    return a.toString().trimmed() == b.toString().trimmed();
+                                return fusione::stessoValore(a, b);
+                            });
 
     auto chiavi = [](const QList<RIGA_LISTA> &righe, const QSet<int> *note) {
         QVector<qint64> k;

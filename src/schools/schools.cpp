@@ -216,9 +216,9 @@ bool RIAPPLICA_SCUOLA(db::Database &db, DATI_SCUOLA &letta, const DATI_SCUOLA &m
         return false;
     const QVariantMap v = fusione::riapplica(mappaScheda(letta), mappaScheda(mia), mappaScheda(ora));
     unita = ora;
-    QString *testi[] = {&unita.NOMINATIVO, &unita.INDIRIZZO, &unita.N_CIV, &unita.COMUNE,
-                        &unita.PROVINCIA,  &unita.CAP,       &unita.TEL,   &unita.FAX,
-                        &unita.COD_MINISTERIALE, &unita.COD_RIF_ISTITUTO};
+    QString *testi[] = {
+        &unita.NOMINATIVO, &unita.INDIRIZZO, &unita.N_CIV, &unita.COMUNE,           &unita.PROVINCIA,
+        &unita.CAP,        &unita.TEL,       &unita.FAX,   &unita.COD_MINISTERIALE, &unita.COD_RIF_ISTITUTO};
     for (int i = 0; i < 10; ++i)
         *testi[i] = v.value(kColonneScheda.at(i)).toString();
     unita.COD_TIPO = v.value(QStringLiteral("COD_TIPO")).toInt();

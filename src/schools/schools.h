@@ -6,8 +6,8 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 #include <QStringList>
+#include <QVariantMap>
 
 // What the school list's search boxes hold; empty texts and type 0 add no condition.
 struct CRITERI_SCUOLE {

@@ -118,7 +118,8 @@ TEST_P(FinestraScheda, ModificaDiUnAltraPostazioneRiapplicataSullaScheda)
             << messaggi->messages.join(s("|")).toStdString();
         EXPECT_TRUE(messaggi->messages.contains(db::reappliedConflictMessage()))
             << messaggi->messages.join(s("|")).toStdString();
-        EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("altra"));
+        EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(),
+                  s("altra"));
         const QString attesa = v == Notifier::Versione::Propria ? s("da qui") : s("altra");
         EXPECT_EQ(nota->toPlainText(), attesa);
         EXPECT_EQ(w<QLineEdit>(f, "E_NUM_MOVIMENTO")->text(), s("99"));

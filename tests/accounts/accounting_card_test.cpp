@@ -99,7 +99,11 @@ int salvaScheda(const QStringList &args)
         } catch (const db::DbError &e) {
             if (!e.isConflict() || e.message() != db::reappliedConflictMessage())
                 throw;
-            scrivi(QStringLiteral("conflitto %1 %2").arg(c.scheda.NOTA).arg(domande->messages.filter(s("Quale versione tenere?")).size()).toUtf8().constData());
+            scrivi(QStringLiteral("conflitto %1 %2")
+                       .arg(c.scheda.NOTA)
+                       .arg(domande->messages.filter(s("Quale versione tenere?")).size())
+                       .toUtf8()
+                       .constData());
             c.scheda.NUM_MOVIMENTO = s("dopo");
             c.SALVA();
             scrivi("salvata dopo");
@@ -166,7 +170,9 @@ int cambiaTermine(const QStringList &args)
             return 4;
         e.testata().COD_PAGAMENTO = termine;
         const documenti::EsitoSalvataggio esito = e.salva(false);
-        scrivi(esito.salvato ? "salvata" : esito.messaggio == db::reappliedConflictMessage() ? "conflitto" : "errore");
+        scrivi(esito.salvato                                       ? "salvata"
+               : esito.messaggio == db::reappliedConflictMessage() ? "conflitto"
+                                                                   : "errore");
     } catch (const db::DbError &e) {
         scrivi(e.isConflict() ? "conflitto" : ("errore " + e.message().toStdString()).c_str());
     }
@@ -1011,7 +1017,8 @@ TEST_P(Scheda, DuePostazioniInDueProgrammi)
         SCOPED_TRACE(risposta);
         const int scheda = fattura(3);
         const QString via = archivio->tempDir() + s("/via-%1").arg(scheda);
-        auto prima = postazione({s("--scheda"), QString::number(scheda), s("da A"), s("0"), via, s(risposta)});
+        auto prima =
+            postazione({s("--scheda"), QString::number(scheda), s("da A"), s("0"), via, s(risposta)});
         auto seconda = postazione({s("--scheda"), QString::number(scheda), s("da B"), s("1"), s("-")});
         EXPECT_EQ(uscita(*seconda), s("letta\nsalvata"));
         QFile f(via);
@@ -1019,7 +1026,8 @@ TEST_P(Scheda, DuePostazioniInDueProgrammi)
         f.close();
         const QString nota = risposta == std::string("propria") ? s("da A") : s("da B");
         EXPECT_EQ(uscita(*prima), s("letta\nconflitto %1 1\nsalvata dopo").arg(nota));
-        bound::Rows r(d(), s("SELECT NOTA, PAGATO, NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda});
+        bound::Rows r(d(), s("SELECT NOTA, PAGATO, NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                      {scheda});
         ASSERT_TRUE(r.next());
         EXPECT_EQ(r.text(0), nota);
         EXPECT_EQ(r.integer(1), 1);

@@ -308,7 +308,8 @@ TEST_P(PrimaNota, DuePostazioniSuScadenzaERegistrazione)
     // Y holds the entry as stored with its own description on it; saved again, that is stored
     EXPECT_EQ(y.valori().DESCRIZIONE, s("da Y"));
     y.SALVA(std::nullopt);
-    EXPECT_EQ(valore(s("SELECT DESCRIZIONE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}).toString(), s("da Y"));
+    EXPECT_EQ(valore(s("SELECT DESCRIZIONE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}).toString(),
+              s("da Y"));
     EXPECT_EQ(valore(s("SELECT N_ASSEGNO FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}).toString(), s("Y1"));
 }
 

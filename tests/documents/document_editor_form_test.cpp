@@ -207,8 +207,10 @@ TEST_P(FinestraDocumento, SalvataggioRifiutatoTieneLeRigheDigitate)
     EXPECT_FALSE(f->isVisible());
     EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(s(" | ")).toStdString();
     QStringList righe;
-    bound::Rows q(d(), s("SELECT COD_ARTICOLO, QTA, PREZZO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
-                  {codice});
+    bound::Rows q(
+        d(),
+        s("SELECT COD_ARTICOLO, QTA, PREZZO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE_2"),
+        {codice});
     while (q.next())
         righe << s("%1:%2:%3").arg(q.integer(0)).arg(q.number(1)).arg(q.number(2));
     EXPECT_EQ(righe, (QStringList{s("7:4:21.5"), s("7:1:19"), s("8:1:0.8")}));

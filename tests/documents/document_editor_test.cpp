@@ -81,8 +81,13 @@ class Editor : public Archivio
         std::vector<std::unique_ptr<QProcess>> processi;
         for (const char *modifica : modifiche) {
             via << archivio->tempDir() + s("/%1-%2").arg(nome).arg(via.size());
-            QStringList argomenti{s("--modifica-documento"), testdb::backendName(p.backend), dove,
-                                  QString::number(doc), s(modifica), via.last(), archivio->tempDir()};
+            QStringList argomenti{s("--modifica-documento"),
+                                  testdb::backendName(p.backend),
+                                  dove,
+                                  QString::number(doc),
+                                  s(modifica),
+                                  via.last(),
+                                  archivio->tempDir()};
             if (!risposta.isEmpty())
                 argomenti << via.last() + s("-salva") << risposta;
             processi.push_back(testmain::startHelper(argomenti, QProcess::SeparateChannels));
@@ -880,7 +885,8 @@ int modificaDocumento(const QStringList &argomenti)
 {
     db::Database &db = apriArchivioAiutante(argomenti);
     IMPOSTAZIONI.SENTIERO_LOG = argomenti.value(7);
-    IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("utente") + QString::number(QCoreApplication::applicationPid());
+    IMPOSTAZIONI.UTENTE_CORRENTE =
+        QStringLiteral("utente") + QString::number(QCoreApplication::applicationPid());
     auto notifica = std::make_unique<RecordingNotifier>();
     RecordingNotifier *domande = notifica.get();
     if (argomenti.value(9) == QLatin1String("altrui"))
@@ -923,7 +929,8 @@ int modificaDocumento(const QStringList &argomenti)
     std::fflush(stdout);
     if (!esito.salvato && argomenti.size() > 8) {
         std::printf("griglia %s\ntestata %s\ndomande %d\n", qPrintable(grigliaDi(e)),
-                    qPrintable(e.testata().MOVIM_NUM), int(domande->messages.filter(QStringLiteral("Quale versione tenere?")).size()));
+                    qPrintable(e.testata().MOVIM_NUM),
+                    int(domande->messages.filter(QStringLiteral("Quale versione tenere?")).size()));
         std::fflush(stdout);
         while (!QFile::exists(argomenti.value(8)))
             QThread::msleep(1);
@@ -965,7 +972,8 @@ TEST_P(Editor, DuePostazioniSulloStessoDocumentoNonSovrascrivono)
         };
         const QStringList prima = righeStored();
         QStringList via;
-        std::vector<std::unique_ptr<QProcess>> processi = postazioni(doc, {c.a, c.b}, s("via-%1").arg(n), via);
+        std::vector<std::unique_ptr<QProcess>> processi =
+            postazioni(doc, {c.a, c.b}, s("via-%1").arg(n), via);
         for (auto &pr : processi)
             ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();
         for (auto &pr : processi)
@@ -1050,7 +1058,9 @@ TEST_P(Editor, DuePostazioniIlLatoRifiutatoTieneIlSuoLavoro)
                 out << s("%1:%2:%3:%4").arg(q.integer(0)).arg(q.number(1)).arg(q.number(2)).arg(q.text(3));
             return out.join(QLatin1Char('|'));
         };
-        auto numero = [&] { return valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toString(); };
+        auto numero = [&] {
+            return valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toString();
+        };
         QStringList via;
         std::vector<std::unique_ptr<QProcess>> processi =
             postazioni(doc, {c.a, c.b}, s("unisci-%1").arg(n), via, s(c.risposta));
@@ -1079,7 +1089,8 @@ TEST_P(Editor, DuePostazioniIlLatoRifiutatoTieneIlSuoLavoro)
         ASSERT_EQ(avute.size(), attese.size()) << griglia.toStdString();
         for (int i = 0; i < attese.size(); ++i)
             if (attese.at(i).endsWith(QLatin1Char('*')))
-                EXPECT_TRUE(avute.at(i).startsWith(attese.at(i).chopped(1) + s(":"))) << griglia.toStdString();
+                EXPECT_TRUE(avute.at(i).startsWith(attese.at(i).chopped(1) + s(":")))
+                    << griglia.toStdString();
             else
                 EXPECT_EQ(avute.at(i), attese.at(i));
         if (*c.numero)
@@ -1095,11 +1106,12 @@ TEST_P(Editor, DuePostazioniIlLatoRifiutatoTieneIlSuoLavoro)
         EXPECT_EQ(archiviate(), griglia);
         EXPECT_EQ(numero(), numeroB);
         if (QByteArray(c.b).contains("nota"))
-            EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1 "
-                               "AND TESTO = 'Consegnare a scuola'"),
-                             {doc})
-                          .toInt(),
-                      1);
+            EXPECT_EQ(
+                valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1 "
+                         "AND TESTO = 'Consegnare a scuola'"),
+                       {doc})
+                    .toInt(),
+                1);
     }
 }
 

@@ -80,7 +80,8 @@ TEST_P(FinestraScheda, TestataCambiataDaUnAltraPostazioneTieneIlDigitato)
         << messaggi->messages.join(s("|")).toStdString();
     EXPECT_TRUE(messaggi->messages.contains(db::reappliedConflictMessage()))
         << messaggi->messages.join(s("|")).toStdString();
-    EXPECT_EQ(valore(s("SELECT PAGAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {ddt}).toString(), s("Altrove"));
+    EXPECT_EQ(valore(s("SELECT PAGAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {ddt}).toString(),
+              s("Altrove"));
     EXPECT_EQ(nota->text(), s("Qui"));
     EXPECT_EQ(w<QSpinBox>(&f, "N_COLLI")->value(), 6);
     messaggi->messages.clear();

@@ -183,11 +183,13 @@ TEST_P(TabelleAdozioniTest, RigaCambiataDaUnAltraPostazioneTieneIlDigitato)
         << messaggiRegistrati().join(s("|")).toStdString();
     EXPECT_TRUE(messaggiRegistrati().contains(db::reappliedConflictMessage()))
         << messaggiRegistrati().join(s("|")).toStdString();
-    EXPECT_EQ(valore(s("SELECT TIPOALUNNO FROM TB_TIPOALUNNO WHERE CODICE = 1")).toString(), s("Socio ordinario"));
+    EXPECT_EQ(valore(s("SELECT TIPOALUNNO FROM TB_TIPOALUNNO WHERE CODICE = 1")).toString(),
+              s("Socio ordinario"));
     EXPECT_EQ(edit(p, s("TIPOALUNNO"))->text(), s("Socio junior"));
     EXPECT_TRUE(p->PAGINA().IN_MODIFICA());
     QTest::mouseClick(bottone(p, "SB_SALVA"), Qt::LeftButton);
-    EXPECT_EQ(valore(s("SELECT TIPOALUNNO FROM TB_TIPOALUNNO WHERE CODICE = 1")).toString(), s("Socio junior"));
+    EXPECT_EQ(valore(s("SELECT TIPOALUNNO FROM TB_TIPOALUNNO WHERE CODICE = 1")).toString(),
+              s("Socio junior"));
     EXPECT_DOUBLE_EQ(valore(s("SELECT PERC_SCONTO FROM TB_TIPOALUNNO WHERE CODICE = 1")).toDouble(), 10);
     EXPECT_FALSE(p->PAGINA().IN_MODIFICA());
 }

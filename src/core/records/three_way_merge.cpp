@@ -115,7 +115,8 @@ RigheFuse fondiRighe(const QVector<qint64> &base, const QVector<qint64> &mie, co
         if (cambiataQui && !cambiataLa) {
             e.propria = e.altrui = Lato::Mia;
         } else if (cambiataQui && cambiataLa) {
-            const bool stesse = (m < 0 && a < 0) || (m >= 0 && a >= 0 && uguali(Lato::Mia, m, Lato::Altrui, a));
+            const bool stesse =
+                (m < 0 && a < 0) || (m >= 0 && a >= 0 && uguali(Lato::Mia, m, Lato::Altrui, a));
             if (!stesse) {
                 e.propria = Lato::Mia;
                 e.contesa = true;

@@ -34,20 +34,20 @@ bool stessoValore(const QVariant &a, const QVariant &b);
 // Records as maps by field name (the fields of base). uguali compares two values of a field;
 // none: stessoValore.
 struct MappeFuse {
-    QVariantMap propria;  // theirs with mine's changes, contested fields as mine
-    QVariantMap altrui;   // theirs with mine's changes, contested fields as theirs
-    QStringList contesi;  // the contested fields' names
+    QVariantMap propria; // theirs with mine's changes, contested fields as mine
+    QVariantMap altrui;  // theirs with mine's changes, contested fields as theirs
+    QStringList contesi; // the contested fields' names
     const QVariantMap &valori(Versione v) const { return v == Versione::Propria ? propria : altrui; }
 };
-MappeFuse fondiMappe(const QVariantMap &base, const QVariantMap &mia, const QVariantMap &altrui,
-                     const std::function<bool(const QString &campo, const QVariant &, const QVariant &)>
-                         &uguali = {});
+MappeFuse
+fondiMappe(const QVariantMap &base, const QVariantMap &mia, const QVariantMap &altrui,
+           const std::function<bool(const QString &campo, const QVariant &, const QVariant &)> &uguali = {});
 
 // fondiMappe, and the one question when fields are contested (named by the field names): the
 // record to show.
-QVariantMap riapplica(const QVariantMap &base, const QVariantMap &mia, const QVariantMap &altrui,
-                      const std::function<bool(const QString &campo, const QVariant &, const QVariant &)>
-                          &uguali = {});
+QVariantMap
+riapplica(const QVariantMap &base, const QVariantMap &mia, const QVariantMap &altrui,
+          const std::function<bool(const QString &campo, const QVariant &, const QVariant &)> &uguali = {});
 
 // Lines identified by a key (0: a line added here, on mine only; keys of base and theirs are
 // unique and not 0). uguali(a, i, b, j): line i of side a and line j of side b hold the same values.

@@ -1123,7 +1123,8 @@ QString EditorDocumento::riapplicaSuArchivio(const TestataDocumento &mia)
         const RigaGriglia &g = righe.at(r);
         const RigaDocumento *letta = g.ordine2 > 0 ? lette.value(g.ordine2) : nullptr;
         mie << rigaDaGriglia(g, letta, tipoRiga);
-        mie.last().NOTA = m_note.LEGGI_NOTA_RIGA_FILE(r + 1, memo) ? memo.join(QStringLiteral("\r\n")) : QString();
+        mie.last().NOTA =
+            m_note.LEGGI_NOTA_RIGA_FILE(r + 1, memo) ? memo.join(QStringLiteral("\r\n")) : QString();
         chiaviMie << (letta ? g.ordine2 : 0);
     }
     // The stored lines as a grid row would write them back, so that a row left alone equals its line.
@@ -1151,8 +1152,8 @@ QString EditorDocumento::riapplicaSuArchivio(const TestataDocumento &mia)
     auto lato = [&](fusione::Lato l) -> const QVector<RigaDocumento> & {
         return l == fusione::Lato::Base ? base : l == fusione::Lato::Mia ? mie : altrui;
     };
-    const fusione::RigheFuse fuse =
-        fusione::fondiRighe(chiaviBase, chiaviMie, chiaviOra, [&](fusione::Lato a, int i, fusione::Lato b, int j) {
+    const fusione::RigheFuse fuse = fusione::fondiRighe(
+        chiaviBase, chiaviMie, chiaviOra, [&](fusione::Lato a, int i, fusione::Lato b, int j) {
             const RigaDocumento &x = lato(a).at(i), &y = lato(b).at(j);
             for (const ColonnaDocumento<RigaDocumento> *c : confrontate)
                 if (!stessoValoreColonna(*c, x, y))

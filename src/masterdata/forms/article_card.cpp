@@ -504,7 +504,8 @@ bool TFRM_01_SCHEDA::salva()
             // Changed by another workstation: the article as stored now, with what was typed here
             // put back on it, to be checked and saved again.
             const int codice = m_riga.value(QStringLiteral("CODICE")).toInt();
-            const QVariantMap ora = codice > 0 && !m_letta.isEmpty() ? CARICA_RIGA_ARTICOLO(codice) : QVariantMap();
+            const QVariantMap ora =
+                codice > 0 && !m_letta.isEmpty() ? CARICA_RIGA_ARTICOLO(codice) : QVariantMap();
             if (ora.isEmpty()) {
                 NOTIFICA().warning(errore);
                 SB_ANNULLAClick();

@@ -785,7 +785,8 @@ void DataSet::Post()
                         // The row is found again by its key; without one, by its code.
                         QVariantMap key = keyValues(base);
                         const int code = FieldIndex(QStringLiteral("CODICE"));
-                        if (m_useRowId && code >= 0 && code < m_dbFieldCount && !isNullValue(base.value(code)))
+                        if (m_useRowId && code >= 0 && code < m_dbFieldCount &&
+                            !isNullValue(base.value(code)))
                             key.insert(m_fieldNames.at(code), base.value(code));
                         Refresh();
                         const bool kept = reapply(key, base, mine);

@@ -418,9 +418,11 @@ bool TFRM_CLASSE::salvaClasse(DATI_CLASSE &dati, const QList<RIGA_LISTA> &righe)
                 if (r.daMie.at(i) >= 0) {
                     g = mie.at(r.daMie.at(i));
                 } else {
-                    g = {x.LIBRO, x.CODBAR_UNITARIO, x.DESCR_ARTICOLO, x.ST_MATERIA, x.ST_EDITORE, QString(),
-                         x.CODICE, x.PREZZO, QString(),
-                         GESTIONE_USATO ? USATO_DISPONIBILE(archivio(), x.LIBRO) : 0};
+                    g = {x.LIBRO,          x.CODBAR_UNITARIO,
+                         x.DESCR_ARTICOLO, x.ST_MATERIA,
+                         x.ST_EDITORE,     QString(),
+                         x.CODICE,         x.PREZZO,
+                         QString(),        GESTIONE_USATO ? USATO_DISPONIBILE(archivio(), x.LIBRO) : 0};
                 }
                 g.CODICE = x.CODICE;
                 g.STATO = letteraStato(x.A);

@@ -43,8 +43,8 @@ class TFRM_SCUOLA : public QDialog
     bool lascia();
     std::unique_ptr<Ui::TFRM_SCUOLA> ui;
     DATI_SCUOLA m_scuola;
-    DATI_SCUOLA m_letta;  // the school as read
-    QVariantMap m_letti;  // its row as read (empty: a new school)
+    DATI_SCUOLA m_letta;     // the school as read
+    QVariantMap m_letti;     // its row as read (empty: a new school)
     bool m_aggiunta = false; // a school added with the navigator
     bool m_chiusa = false;
     QStringList m_campiLetti; // the fields as the school was shown

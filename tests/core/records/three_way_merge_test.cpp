@@ -42,28 +42,72 @@ TEST(FusioneRighe, OgniLatoTieneLeProprieModificheEChiedeSoloSulleStesseRighe)
         const char *propria;
         const char *altra;
     } casi[] = {
-        {"aggiunta qui, cambiata là", {{1, s("a")}, {2, s("b")}, {3, s("c")}, {0, s("n")}},
-         {{1, s("A")}, {2, s("b")}, {3, s("c")}}, 0, "1=A 2=b 3=c +n", "1=A 2=b 3=c +n"},
-        {"aggiunta qui, cancellata là", {{1, s("a")}, {2, s("b")}, {3, s("c")}, {0, s("n")}},
-         {{1, s("a")}, {3, s("c")}}, 0, "1=a 3=c +n", "1=a 3=c +n"},
-        {"cambiata qui, aggiunta là", {{1, s("a")}, {2, s("B")}, {3, s("c")}},
-         {{1, s("a")}, {2, s("b")}, {3, s("c")}, {4, s("d")}}, 0, "1=a 2=B 3=c 4=d", "1=a 2=B 3=c 4=d"},
-        {"cancellata qui, aggiunta là in mezzo", {{1, s("a")}, {3, s("c")}},
-         {{1, s("a")}, {4, s("x")}, {2, s("b")}, {3, s("c")}}, 0, "1=a 4=x 3=c", "1=a 4=x 3=c"},
-        {"aggiunte da tutte e due", {{1, s("a")}, {2, s("b")}, {3, s("c")}, {0, s("n")}},
-         {{1, s("a")}, {2, s("b")}, {3, s("c")}, {4, s("d")}}, 0, "1=a 2=b 3=c 4=d +n", "1=a 2=b 3=c 4=d +n"},
-        {"stessa riga cambiata da tutte e due", {{1, s("a")}, {2, s("B")}, {3, s("C")}},
-         {{1, s("a")}, {2, s("b2")}, {3, s("C")}}, 1, "1=a 2=B! 3=C", "1=a 2=b2! 3=C"},
-        {"cambiata qui, cancellata là", {{1, s("A")}, {2, s("b")}, {3, s("c")}},
-         {{2, s("b")}, {3, s("c")}}, 1, "1=A! 2=b 3=c", "2=b 3=c"},
-        {"cancellata qui, cambiata là", {{2, s("b")}, {3, s("c")}},
-         {{1, s("A")}, {2, s("b")}, {3, s("c")}}, 1, "2=b 3=c", "1=A! 2=b 3=c"},
-        {"cancellata da tutte e due", {{1, s("a")}, {3, s("c")}}, {{1, s("a")}, {3, s("c")}}, 0, "1=a 3=c",
+        {"aggiunta qui, cambiata là",
+         {{1, s("a")}, {2, s("b")}, {3, s("c")}, {0, s("n")}},
+         {{1, s("A")}, {2, s("b")}, {3, s("c")}},
+         0,
+         "1=A 2=b 3=c +n",
+         "1=A 2=b 3=c +n"},
+        {"aggiunta qui, cancellata là",
+         {{1, s("a")}, {2, s("b")}, {3, s("c")}, {0, s("n")}},
+         {{1, s("a")}, {3, s("c")}},
+         0,
+         "1=a 3=c +n",
+         "1=a 3=c +n"},
+        {"cambiata qui, aggiunta là",
+         {{1, s("a")}, {2, s("B")}, {3, s("c")}},
+         {{1, s("a")}, {2, s("b")}, {3, s("c")}, {4, s("d")}},
+         0,
+         "1=a 2=B 3=c 4=d",
+         "1=a 2=B 3=c 4=d"},
+        {"cancellata qui, aggiunta là in mezzo",
+         {{1, s("a")}, {3, s("c")}},
+         {{1, s("a")}, {4, s("x")}, {2, s("b")}, {3, s("c")}},
+         0,
+         "1=a 4=x 3=c",
+         "1=a 4=x 3=c"},
+        {"aggiunte da tutte e due",
+         {{1, s("a")}, {2, s("b")}, {3, s("c")}, {0, s("n")}},
+         {{1, s("a")}, {2, s("b")}, {3, s("c")}, {4, s("d")}},
+         0,
+         "1=a 2=b 3=c 4=d +n",
+         "1=a 2=b 3=c 4=d +n"},
+        {"stessa riga cambiata da tutte e due",
+         {{1, s("a")}, {2, s("B")}, {3, s("C")}},
+         {{1, s("a")}, {2, s("b2")}, {3, s("C")}},
+         1,
+         "1=a 2=B! 3=C",
+         "1=a 2=b2! 3=C"},
+        {"cambiata qui, cancellata là",
+         {{1, s("A")}, {2, s("b")}, {3, s("c")}},
+         {{2, s("b")}, {3, s("c")}},
+         1,
+         "1=A! 2=b 3=c",
+         "2=b 3=c"},
+        {"cancellata qui, cambiata là",
+         {{2, s("b")}, {3, s("c")}},
+         {{1, s("A")}, {2, s("b")}, {3, s("c")}},
+         1,
+         "2=b 3=c",
+         "1=A! 2=b 3=c"},
+        {"cancellata da tutte e due",
+         {{1, s("a")}, {3, s("c")}},
+         {{1, s("a")}, {3, s("c")}},
+         0,
+         "1=a 3=c",
          "1=a 3=c"},
-        {"nessuna modifica qui", {{1, s("a")}, {2, s("b")}, {3, s("c")}}, {{3, s("c")}, {1, s("x")}}, 0,
-         "1=x 3=c", "1=x 3=c"},
-        {"righe spostate qui", {{3, s("c")}, {1, s("a")}, {2, s("b")}}, {{1, s("a")}, {2, s("z")}, {3, s("c")}},
-         0, "3=c 1=a 2=z", "3=c 1=a 2=z"},
+        {"nessuna modifica qui",
+         {{1, s("a")}, {2, s("b")}, {3, s("c")}},
+         {{3, s("c")}, {1, s("x")}},
+         0,
+         "1=x 3=c",
+         "1=x 3=c"},
+        {"righe spostate qui",
+         {{3, s("c")}, {1, s("a")}, {2, s("b")}},
+         {{1, s("a")}, {2, s("z")}, {3, s("c")}},
+         0,
+         "3=c 1=a 2=z",
+         "3=c 1=a 2=z"},
     };
     for (const Caso &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -73,7 +117,9 @@ TEST(FusioneRighe, OgniLatoTieneLeProprieModificheEChiedeSoloSulleStesseRighe)
                 k << x.chiave;
             return k;
         };
-        auto lato = [&](Lato l) -> const Righe & { return l == Lato::Base ? base : l == Lato::Mia ? c.mie : c.altrui; };
+        auto lato = [&](Lato l) -> const Righe & {
+            return l == Lato::Base ? base : l == Lato::Mia ? c.mie : c.altrui;
+        };
         const fusione::RigheFuse f = fusione::fondiRighe(
             chiavi(base), chiavi(c.mie), chiavi(c.altrui),
             [&](Lato a, int i, Lato b, int j) { return lato(a).at(i).valore == lato(b).at(j).valore; });
@@ -85,12 +131,12 @@ TEST(FusioneRighe, OgniLatoTieneLeProprieModificheEChiedeSoloSulleStesseRighe)
 
 TEST(FusioneCampi, ModificheDiUnSoloLatoTenuteContesiSoloICampiCambiatiDaTutteEDue)
 {
-    const QVariantMap base{{s("NUMERO"), s("12")}, {s("DATA"), s("2026-01-10")}, {s("NOTE"), QVariant()},
-                           {s("TOTALE"), 10.0}};
-    const QVariantMap mia{{s("NUMERO"), s("13")}, {s("DATA"), s("2026-01-10")}, {s("NOTE"), s("")},
-                          {s("TOTALE"), 12.0}};
-    const QVariantMap altrui{{s("NUMERO"), s("12")}, {s("DATA"), s("2026-02-01")}, {s("NOTE"), QVariant()},
-                             {s("TOTALE"), 11.0}};
+    const QVariantMap base{
+        {s("NUMERO"), s("12")}, {s("DATA"), s("2026-01-10")}, {s("NOTE"), QVariant()}, {s("TOTALE"), 10.0}};
+    const QVariantMap mia{
+        {s("NUMERO"), s("13")}, {s("DATA"), s("2026-01-10")}, {s("NOTE"), s("")}, {s("TOTALE"), 12.0}};
+    const QVariantMap altrui{
+        {s("NUMERO"), s("12")}, {s("DATA"), s("2026-02-01")}, {s("NOTE"), QVariant()}, {s("TOTALE"), 11.0}};
     const fusione::MappeFuse f = fusione::fondiMappe(base, mia, altrui);
     EXPECT_EQ(f.contesi, QStringList{s("TOTALE")});
     EXPECT_EQ(f.propria.value(s("NUMERO")).toString(), s("13"));       // mine only

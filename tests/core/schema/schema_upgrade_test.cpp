@@ -340,10 +340,12 @@ TEST_P(Aggiornamento, PasswordChangedBeforeHoldsOnEveryAccess)
     for (const char *utente : {"admin", "cassa", "solo"}) {
         SCOPED_TRACE(utente);
         const QVariantMap u{{QStringLiteral("U"), QString::fromLatin1(utente)}};
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = :U"), u).toString(),
-                  nuova);
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT PPASSWORD FROM TB_UTENTI WHERE UTENTE = :U"), u).toString(),
-                  nuova);
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT PASSWORD FROM TB_UTENTI WHERE UTENTE = :U"), u).toString(),
+            nuova);
+        EXPECT_EQ(
+            db().scalar(QStringLiteral("SELECT PPASSWORD FROM TB_UTENTI WHERE UTENTE = :U"), u).toString(),
+            nuova);
     }
 }
 

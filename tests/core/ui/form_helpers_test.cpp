@@ -354,7 +354,8 @@ TEST(MessageBox, SceltaDellaVersioneConDueBottoni)
                                           b->click();
                               });
         EXPECT_TRUE(visto);
-        EXPECT_EQ(testi, (QStringList{s("Tenere la propria versione"), s("Tenere quella dell'altra postazione")}));
+        EXPECT_EQ(testi,
+                  (QStringList{s("Tenere la propria versione"), s("Tenere quella dell'altra postazione")}));
         EXPECT_EQ(avuta, c.attesa) << (c.bottone ? c.bottone : "Esc");
     }
 }

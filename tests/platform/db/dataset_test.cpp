@@ -491,8 +491,8 @@ class TwoWorkstations : public DataSetTest
         }
     }
     Table tb;
-    QStringList chiesti;          // the fields a refused save asked about
-    bool tenereLaPropria = true;  // the answer
+    QStringList chiesti;         // the fields a refused save asked about
+    bool tenereLaPropria = true; // the answer
 };
 
 TEST_P(TwoWorkstations, AnEditWritesOnlyWhatChangedWhereTheRowStillHoldsWhatWasRead)
