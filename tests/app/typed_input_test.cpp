@@ -174,9 +174,9 @@ std::map<QString, QString> finestreConCampi()
     static const QRegularExpression classe(
         QStringLiteral(R"(^class\s+(\w+)(?:\s+final)?\s*:\s*public\s+(\w+))"),
         QRegularExpression::MultilineOption);
-    static const QRegularExpression editabile(
-        QStringLiteral(R"(\b(QLineEdit|QPlainTextEdit|QTextEdit|QSpinBox|QDoubleSpinBox|QDateEdit|)"
-                       R"(QDateTimeEdit|QTimeEdit|QComboBox|QCheckBox|QRadioButton)\b|\bnew TablePage\b)"));
+    static const QRegularExpression editabile(QStringLiteral(
+        R"(\b(QLineEdit|QPlainTextEdit|QTextEdit|QSpinBox|QDoubleSpinBox|QDateEdit|)"
+        R"(QDateTimeEdit|QTimeEdit|CampoData|QComboBox|QCheckBox|QRadioButton)\b|\bnew TablePage\b)"));
     // the bases that make a window; classes deriving from one found are windows too
     QSet<QString> basi{QStringLiteral("QDialog"), QStringLiteral("QWidget"), QStringLiteral("QMainWindow"),
                        QStringLiteral("TFRM_QuivexChild")};

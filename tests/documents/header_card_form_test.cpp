@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 
 namespace
@@ -83,7 +82,7 @@ TEST_P(FinestraScheda, TestataCambiataDaUnAltraPostazioneTieneIlDigitato)
     EXPECT_EQ(valore(s("SELECT PAGAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {ddt}).toString(),
               s("Altrove"));
     EXPECT_EQ(nota->text(), s("Qui"));
-    EXPECT_EQ(w<QSpinBox>(&f, "N_COLLI")->value(), 6);
+    EXPECT_EQ(w<QLineEdit>(&f, "N_COLLI")->text(), s("6"));
     messaggi->messages.clear();
     w<QPushButton>(&f, "BT_SALVA")->click();
     EXPECT_FALSE(messaggi->messages.contains(db::reappliedConflictMessage()));
