@@ -5,7 +5,6 @@
 // courier parcels, containers and the events panel.
 
 #include "accounts/forms/accounting_card_form.h"
-#include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "core/services/siblings.h"
 #include "core/ui/combo_loaders.h"
@@ -14,6 +13,7 @@
 #include "documents/forms/products_list_form.h"
 #include "documents/printing.h"
 #include "support/form_windows.h"
+#include "support/money_archive.h"
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 

@@ -9,11 +9,12 @@
 #include "accounts/cash_book.h"
 #include "accounts/due_date_editor.h"
 #include "accounts/due_dates.h"
-#include "accounts/money_fixture.h"
 #include "accounts/posting.h"
+#include "accounts/save_with.h"
 #include "core/data/sql_query.h"
 #include "documents/editor/document_editor.h"
 #include "support/deadlock.h"
+#include "support/money_archive.h"
 #include "support/service_override.h"
 #include "support/test_main.h"
 

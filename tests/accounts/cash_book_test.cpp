@@ -3,9 +3,10 @@
 
 #include "accounts/cash_book.h"
 #include "accounts/due_date_editor.h"
-#include "accounts/money_fixture.h"
 #include "accounts/payments_register.h"
 #include "accounts/posting.h"
+#include "accounts/save_with.h"
+#include "support/money_archive.h"
 #include "support/test_main.h"
 
 namespace

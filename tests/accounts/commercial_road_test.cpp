@@ -9,7 +9,7 @@
 
 #include "accounts/due_date_editor.h"
 #include "accounts/editor_services.h"
-#include "accounts/money_fixture.h"
+#include "accounts/save_with.h"
 #include "core/records/loaders_articles.h"
 #include "core/records/stock_totals.h"
 #include "documents/editor/deferred_invoice.h"

@@ -3,7 +3,7 @@
 // collection charges, the refusal for a due date presented to the bank, the log lines.
 
 #include "accounts/due_dates.h"
-#include "accounts/money_fixture.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

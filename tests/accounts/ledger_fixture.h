@@ -3,8 +3,8 @@
 // three-instalment term), a credit note, an advance, a delivery note, cards of side 2 and
 // without side, cards out of the range or of another company.
 
-#include "accounts/money_fixture.h"
 #include "core/records/loaders_accounts.h"
+#include "support/money_archive.h"
 
 namespace schedario
 {

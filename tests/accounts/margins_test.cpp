@@ -2,7 +2,7 @@
 // backend: figures checked against a hand computation.
 
 #include "accounts/margins.h"
-#include "accounts/money_fixture.h"
+#include "support/money_archive.h"
 #include "support/test_main.h"
 
 namespace

@@ -10,7 +10,6 @@
 #include "accounts/due_dates.h"
 #include "accounts/editor_services.h"
 #include "accounts/maintenance_services.h"
-#include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "core/admin/archive_maintenance.h"
 #include "core/records/codes.h"
@@ -26,6 +25,7 @@
 #include "output/forms/invoice_print.h"
 #include "output/sdi_check.h"
 #include "platform/report/report_pdf.h"
+#include "support/money_archive.h"
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 

@@ -6,9 +6,9 @@
 #include "accounts/forms/due_dates_form.h"
 #include "accounts/forms/margins_form.h"
 #include "accounts/forms/payments_form.h"
-#include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "support/form_windows.h"
+#include "support/money_archive.h"
 #include "support/test_main_forms.h"
 
 #include <QCheckBox>

@@ -8,7 +8,6 @@
 #include "accounts/accounting_card.h"
 #include "accounts/due_dates.h"
 #include "accounts/editor_services.h"
-#include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "core/data/archive.h"
 #include "core/records/codes.h"
@@ -17,6 +16,7 @@
 #include "documents/editor/document_editor.h"
 #include "documents/editor/save_cascade.h"
 #include "documents/pending_postings.h"
+#include "support/money_archive.h"
 #include "support/service_override.h"
 #include "support/test_main.h"
 

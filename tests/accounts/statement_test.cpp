@@ -2,8 +2,8 @@
 // through the view on every backend; currency conversion; totals and balances; deleting a
 // cash-book entry clears the pointers to it.
 
-#include "accounts/money_fixture.h"
 #include "accounts/statement.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

@@ -9,7 +9,6 @@
 #include "accounts/forms/cash_book_form.h"
 #include "accounts/forms/due_dates_form.h"
 #include "accounts/forms/payments_form.h"
-#include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "core/admin/forms/company_card.h"
 #include "core/admin/forms/settings_dialogs_general.h"
@@ -24,6 +23,7 @@
 #include "schools/forms/adoption_tables_form.h"
 #include "schools/forms/school_card.h"
 #include "stock/forms/catalogue_tables_form.h"
+#include "support/money_archive.h"
 
 #include "support/form_windows.h"
 #include "support/test_main_forms.h"

@@ -3,7 +3,6 @@
 // counts once), "Seleziona"; "Note" with its letter, "Metti su Desktop", the ORMESTINA order
 // spreadsheet; the account browser's command is registered.
 
-#include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "core/records/desktop_shortcuts.h"
 #include "core/shell/commands.h"
@@ -11,6 +10,7 @@
 #include "documents/register.h"
 #include "masterdata/account_browser.h"
 #include "masterdata/forms/account_note.h"
+#include "support/money_archive.h"
 
 #include "support/form_windows.h"
 #include "support/test_main_forms.h"

@@ -3,10 +3,10 @@
 // with the notes, the order split and the packing-list cancellation, the lines' state texts with
 // an order line's stock, the labels of a document and of a line.
 
-#include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "core/services/barcodes.h"
 #include "documents/account_documents.h"
+#include "support/money_archive.h"
 
 #include "support/service_override.h"
 #include "support/test_main.h"

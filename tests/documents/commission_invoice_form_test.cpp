@@ -3,11 +3,11 @@
 // of description added with Ins, amounts refused on later rows, saved and closed.
 
 #include "accounts/editor_services.h"
-#include "accounts/money_fixture.h"
 #include "documents/editor/save_cascade.h"
 #include "documents/forms/commission_invoice_form.h"
 #include "documents/forms/type_chooser_form.h"
 #include "support/grid_typing.h"
+#include "support/money_archive.h"
 #include "support/service_override.h"
 
 #include "support/form_windows.h"

@@ -4,12 +4,12 @@
 // nothing, a failed posting leaves the invoice saved and says so.
 
 #include "accounts/editor_services.h"
-#include "accounts/money_fixture.h"
 #include "core/base/conversions.h"
 #include "documents/accounts_after_save.h"
 #include "documents/editor/commission_invoice.h"
 #include "documents/editor/save_cascade.h"
 #include "documents/model.h"
+#include "support/money_archive.h"
 
 #include "support/service_override.h"
 #include "support/test_main.h"

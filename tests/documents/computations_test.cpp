@@ -2,9 +2,9 @@
 // rounding, card totals, linked notes, payment text and printed numbers. Where the
 // sound figure differs from the one the old computation gave, both stand side by side.
 
-#include "accounts/money_fixture.h"
 #include "documents/computations.h"
 #include "documents/document_store.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

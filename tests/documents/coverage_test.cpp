@@ -2,8 +2,8 @@
 // orders, stock from loads and returns never below 0 with prices from a "978" load, orders carried
 // in part and then whole, the quantity from a supplier, free lines linked to the catalogue.
 
-#include "accounts/money_fixture.h"
 #include "documents/coverage.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

@@ -3,13 +3,13 @@
 // refused amount, the save that links and posts, and a save without notes refused.
 
 #include "accounts/editor_services.h"
-#include "accounts/money_fixture.h"
 #include "core/records/loaders_accounts.h"
 #include "documents/editor/save_cascade.h"
 #include "documents/forms/deferred_invoice_form.h"
 #include "documents/forms/delivery_links_form.h"
 #include "documents/forms/type_chooser_form.h"
 #include "documents/printing.h"
+#include "support/money_archive.h"
 
 #include "support/service_override.h"
 #include "support/test_main_forms.h"

@@ -4,11 +4,11 @@
 // meanwhile (two workstations at once); a failing statement stores nothing.
 
 #include "accounts/editor_services.h"
-#include "accounts/money_fixture.h"
 #include "core/data/bound_sql.h"
 #include "documents/editor/deferred_invoice.h"
 #include "documents/editor/save_cascade.h"
 #include "documents/printing.h"
+#include "support/money_archive.h"
 
 #include "support/helper_process.h"
 #include "support/service_override.h"

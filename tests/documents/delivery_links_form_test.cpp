@@ -2,8 +2,8 @@
 // confirmation returns to the window with nothing written, "Sì" relinks and posts the deferred
 // invoice again; a credit note shows the instructions of its linked invoices.
 
-#include "accounts/money_fixture.h"
 #include "documents/forms/delivery_links_form.h"
+#include "support/money_archive.h"
 
 #include "support/test_main_forms.h"
 

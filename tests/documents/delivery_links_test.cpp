@@ -2,9 +2,9 @@
 // installation), the "all notes" list, relinking that keeps the visibility flags and the order,
 // unbills only what the invoice billed, and posts a deferred invoice again.
 
-#include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "documents/delivery_links.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

@@ -3,9 +3,9 @@
 // titles created once with one new publisher, and a bad number naming its row with nothing
 // written; hostile sheets refused with their row and column; a new title on two rows.
 
-#include "accounts/money_fixture.h"
 #include "documents/distributor_import.h"
 #include "documents/editor/recalled_lines.h"
+#include "support/money_archive.h"
 
 #include "support/capped_process.h"
 #include "support/test_main.h"

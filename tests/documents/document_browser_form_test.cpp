@@ -2,11 +2,11 @@
 // number typed and Enter, the lines of the selected row, the deletion (refused for a posted
 // document), the bulk deletion's password, the deferred invoices with their delivery notes.
 
-#include "accounts/money_fixture.h"
 #include "core/shell/commands.h"
 #include "documents/forms/document_browser_form.h"
 #include "documents/printing.h"
 #include "documents/register.h"
+#include "support/money_archive.h"
 
 #include "support/form_windows.h"
 #include "support/service_override.h"

@@ -3,11 +3,11 @@
 // kind, the deletion of one or all listed documents with every row keyed by them (refused for a
 // posted or billed document), the bookings put back, and the company change.
 
-#include "accounts/money_fixture.h"
 #include "core/records/codes.h"
 #include "documents/document_browser.h"
 #include "documents/document_deletion.h"
 #include "platform/registry/registry.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

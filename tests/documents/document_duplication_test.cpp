@@ -8,6 +8,7 @@
 #include "documents/document_duplication.h"
 #include "platform/registry/registry.h"
 
+#include "support/document_builder.h"
 #include "support/service_override.h"
 #include "support/test_main.h"
 #include "support/text.h"
@@ -38,7 +39,7 @@ class Duplicazione : public ::testing::Test
         IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
 
         esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (5, 'C', 'Rossi Mario')"));
-        documento(10, s("15"), s("2024-03-15 00:00:00"));
+        documento(10, s("15"), QDate(2024, 3, 15));
         riga(10, 101, s("Grammatica italiana"), 2, 12.5);
         riga(10, 102, s("Atlante storico"), 1, 30.0);
     }
@@ -54,11 +55,18 @@ class Duplicazione : public ::testing::Test
         return archivio->db().scalar(sql, valori);
     }
 
-    void documento(int codice, const QString &numero, const QString &data)
+    void documento(int codice, const QString &numero, const QDate &data)
     {
-        esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, COD_PAGAMENTO, MOVIM_NUM, "
-                 "MOVIM_DATA, STATO_STAMPA, QUADRATURA, PESO) VALUES (:C, 1, 5, 1, 3, :N, :D, 1, 11, 7.5)"),
-               {{s("C"), codice}, {s("N"), numero}, {s("D"), data}});
+        provadoc::scriviDocumento(archivio->db(),
+                                  {.tipo = 1,
+                                   .anagrafica = 5,
+                                   .data = data,
+                                   .numero = numero,
+                                   .pagamento = 3,
+                                   .quadratura = 11,
+                                   .statoStampa = 1,
+                                   .peso = 7.5},
+                                  {}, codice);
     }
     void riga(int documento, int articolo, const QString &descrizione, double qta, double prezzo)
     {
@@ -125,7 +133,7 @@ TEST_F(Duplicazione, SameYearCopyHasNewCodeSameLinesAndNumberWithCode)
 
 TEST_F(Duplicazione, NextYearCopyTakesTheNextNumberOfTheTypeAndTheDateOneYearLater)
 {
-    documento(20, s("7"), s("2025-01-10 00:00:00"));
+    documento(20, s("7"), QDate(2025, 1, 10));
     riga(20, 101, s("Grammatica italiana"), 1, 12.5);
 
     const int nuovo = documenti::DUPLICA_DOCUMENTO(10, true);
@@ -138,7 +146,7 @@ TEST_F(Duplicazione, NextYearCopyTakesTheNextNumberOfTheTypeAndTheDateOneYearLat
 
 TEST_F(Duplicazione, NextYearCopyOfTheTwentyNinthOfFebruaryFallsOnTheTwentyEighth)
 {
-    documento(30, s("3"), s("2024-02-29 00:00:00"));
+    documento(30, s("3"), QDate(2024, 2, 29));
     riga(30, 101, s("Grammatica italiana"), 1, 12.5);
 
     const int nuovo = documenti::DUPLICA_DOCUMENTO(30, true);
@@ -148,7 +156,7 @@ TEST_F(Duplicazione, NextYearCopyOfTheTwentyNinthOfFebruaryFallsOnTheTwentyEight
 
 TEST_F(Duplicazione, DocumentWithoutLinesOrMissingIsNotCopiedButLogged)
 {
-    documento(40, s("9"), s("2024-04-01 00:00:00"));
+    documento(40, s("9"), QDate(2024, 4, 1));
     const int documenti = valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt();
 
     EXPECT_EQ(documenti::DUPLICA_DOCUMENTO(40, false), 0);

@@ -3,12 +3,12 @@
 // grid's model; the order recall window carrying lines whose marks reach the save.
 
 #include "accounts/editor_services.h"
-#include "accounts/money_fixture.h"
 #include "core/base/numbers.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/line_grid.h"
 #include "documents/forms/order_recall_form.h"
 #include "documents/model.h"
+#include "support/money_archive.h"
 
 #include "support/form_windows.h"
 #include "support/service_override.h"

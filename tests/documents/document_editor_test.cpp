@@ -4,7 +4,6 @@
 // the cancel of a supplier order, reopening a document, the work file's bytes, the return check,
 // the order recall and the article search.
 
-#include "accounts/money_fixture.h"
 #include "core/data/bound_sql.h"
 #include "core/records/records.h"
 #include "core/records/three_way_merge.h"
@@ -15,6 +14,7 @@
 #include "documents/editor/work_file.h"
 #include "documents/model.h"
 #include "support/helper_process.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

@@ -1,11 +1,11 @@
 // The lines of an earlier document offered for carrying, on a real archive: what is still
 // available when other documents already carried part of a line, whole and partial marks.
 
-#include "accounts/money_fixture.h"
 #include "core/base/installation.h"
 #include "core/data/bound_sql.h"
 #include "documents/editor/document_editor.h"
 #include "documents/editor/earlier_documents.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

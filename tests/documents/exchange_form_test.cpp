@@ -3,11 +3,11 @@
 // "Controllo", "Importa Tutto" reads them back and empties the folder.
 
 #include "accounts/maintenance_services.h"
-#include "accounts/money_fixture.h"
 #include "core/shell/commands.h"
 #include "documents/exchange.h"
 #include "documents/forms/exchange_form.h"
 #include "documents/register.h"
+#include "support/money_archive.h"
 
 #include "support/test_main_forms.h"
 

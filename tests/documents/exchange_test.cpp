@@ -10,6 +10,7 @@
 #include "core/records/records.h"
 #include "documents/exchange.h"
 #include "platform/registry/registry.h"
+#include "support/document_builder.h"
 #include "support/testdb.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
@@ -147,11 +148,16 @@ class Installazione
     }
     void documento(int codice, int tipo, int anag, const QString &numero, const QDate &data)
     {
-        esegui(
-            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-              "COD_PAGAMENTO, IVA_ICLESC, SP_TRASPORTO, SP_TRASPORTO_IVA, SP_INCASSO, N_COLLI, QUADRATURA, "
-              "PAGATO, ESPORTA, CAUS_TRASP) VALUES (?, ?, ?, 1, ?, ?, 0, 0, 7.5, 1, 0, 2, 0, 0, 0, ?)"),
-            {codice, tipo, anag, numero, bound::day(data), s("Vendita")});
+        provadoc::scriviDocumento(d(),
+                                  {.tipo = tipo,
+                                   .anagrafica = anag,
+                                   .data = data,
+                                   .numero = numero,
+                                   .trasporto = 7.5,
+                                   .trasportoIvato = true,
+                                   .colli = 2,
+                                   .causale = s("Vendita")},
+                                  {}, codice);
     }
     void riga(int documento, int ordine, int articolo, const QString &descrizione, double prezzo, double qta,
               int moneta = 1)

@@ -3,10 +3,10 @@
 // the type's next number, dropped on close; the deletion asked, done and the card closed.
 
 #include "accounts/editor_services.h"
-#include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "documents/forms/header_card_form.h"
+#include "support/money_archive.h"
 
 #include "support/form_windows.h"
 #include "support/service_override.h"

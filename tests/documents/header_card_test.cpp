@@ -4,11 +4,11 @@
 // and is refused for a posted document; the duplicate; the deletion with lots and the bookings of
 // that document; the discount on every line.
 
-#include "accounts/money_fixture.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/data/archive.h"
 #include "documents/header_card.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

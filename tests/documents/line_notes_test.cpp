@@ -2,11 +2,11 @@
 // offers, legacy notes joined without line ends, hostile input) and the note files of an editor's
 // rows on a real archive (opened, moved by a deleted row, stored at the save, a second editor).
 
-#include "accounts/money_fixture.h"
 #include "core/data/bound_sql.h"
 #include "documents/editor/document_editor.h"
 #include "documents/editor/line_notes.h"
 #include "platform/rtf/rtf.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

@@ -2,8 +2,8 @@
 // document per lot and account, made once; the shop's own lots under their account; a deferred
 // invoice records its notes' lots; a free line attached to an article.
 
-#include "accounts/money_fixture.h"
 #include "documents/lot_documents.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

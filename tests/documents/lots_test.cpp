@@ -1,10 +1,10 @@
 // The lots a document draws from, on a real archive: what each lot has left when other documents
 // and this one took from it, the take-over into the editor's list and the line's quantity.
 
-#include "accounts/money_fixture.h"
 #include "core/data/bound_sql.h"
 #include "documents/editor/document_editor.h"
 #include "documents/editor/lots.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

@@ -2,13 +2,13 @@
 // note, formatting typed with the toolbar survives "Conferma" and a fresh window, F2 twice without
 // "Conferma" keeps the file, the ticked box follows the grid, the save stores the notes.
 
-#include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "documents/editor/document_editor.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/note_window.h"
 #include "documents/register.h"
 #include "platform/rtf/rtf.h"
+#include "support/money_archive.h"
 
 #include "support/form_windows.h"
 #include "support/test_main_forms.h"

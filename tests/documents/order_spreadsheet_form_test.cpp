@@ -1,8 +1,8 @@
 // The order spreadsheet window offscreen on every backend: ">" writes the layout the supplier's
 // name chooses and opens the file; a supplier of neither layout gets the message and no file.
 
-#include "accounts/money_fixture.h"
 #include "documents/forms/order_spreadsheet_form.h"
+#include "support/money_archive.h"
 
 #include "support/test_main_forms.h"
 

@@ -2,8 +2,8 @@
 // cell from the .xlsx: texts as written, codes with their leading zeros, amounts through the
 // amounts mask, lines without an internal code left out, sheet names within the workbook rules.
 
-#include "accounts/money_fixture.h"
 #include "documents/order_spreadsheets.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

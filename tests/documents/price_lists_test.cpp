@@ -1,8 +1,8 @@
 // The price lists of an article worked out from its purchase price, on a real archive: mark-up and
 // discount lists, with and without VAT in the purchase price.
 
-#include "accounts/money_fixture.h"
 #include "documents/editor/price_lists.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

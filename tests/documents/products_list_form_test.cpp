@@ -2,9 +2,9 @@
 // to the article chosen, the lot rebuild on closing only in installation 1012, the search's
 // preset, choice and empty close.
 
-#include "accounts/money_fixture.h"
 #include "documents/forms/products_list_form.h"
 #include "documents/forms/quick_search_form.h"
+#include "support/money_archive.h"
 
 #include "support/test_main_forms.h"
 

@@ -1,8 +1,8 @@
 // The quick product search on a real archive: the filters as one table of cases, literal typed
 // text, the price a customer pays and the installation variants of price and description.
 
-#include "accounts/money_fixture.h"
 #include "documents/quick_search.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

@@ -3,10 +3,10 @@
 // a pupil's delivery note takes the arrived books and says "Fine".
 
 #include "accounts/editor_services.h"
-#include "accounts/money_fixture.h"
 #include "core/data/bound_sql.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/order_recall_form.h"
+#include "support/money_archive.h"
 
 #include "support/service_override.h"
 #include "support/test_main_forms.h"

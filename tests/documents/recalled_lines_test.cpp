@@ -2,10 +2,10 @@
 // a whole order carried into a supplier delivery note (its marks written only by the save), a
 // pupil's arrived books carried into a delivery note when they still have stock.
 
-#include "accounts/money_fixture.h"
 #include "core/data/bound_sql.h"
 #include "documents/editor/document_editor.h"
 #include "documents/editor/recalled_lines.h"
+#include "support/money_archive.h"
 
 #include "support/test_main.h"
 

@@ -5,12 +5,12 @@
 // stays saved and the step is reported.
 
 #include "accounts/editor_services.h"
-#include "accounts/money_fixture.h"
 #include "core/data/bound_sql.h"
 #include "documents/editor/document_editor.h"
 #include "documents/editor/recalled_lines.h"
 #include "documents/editor/save_cascade.h"
 #include "documents/printing.h"
+#include "support/money_archive.h"
 
 #include "support/service_override.h"
 #include "support/test_main.h"

@@ -3,7 +3,6 @@
 // as it was when closed unsaved; F6 asks the type; F4 shows the lots of a line and takes the
 // requested quantities into it.
 
-#include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "documents/editor/document_editor.h"
 #include "documents/forms/distributor_import_form.h"
@@ -12,6 +11,7 @@
 #include "documents/forms/lots_window.h"
 #include "documents/forms/price_list_form.h"
 #include "documents/register.h"
+#include "support/money_archive.h"
 
 #include "support/form_windows.h"
 #include "support/test_main_forms.h"

@@ -5,7 +5,6 @@
 
 #include "accounts/editor_services.h"
 #include "accounts/forms/accounting_card_form.h"
-#include "accounts/money_fixture.h"
 #include "core/base/date_text.h"
 #include "core/base/numbers.h"
 #include "core/ui/date_fields.h"
@@ -13,6 +12,7 @@
 #include "documents/forms/header_card_form.h"
 #include "documents/forms/line_grid.h"
 #include "documents/model.h"
+#include "support/money_archive.h"
 
 #include "support/form_windows.h"
 #include "support/grid_typing.h"

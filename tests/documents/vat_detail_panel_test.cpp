@@ -1,7 +1,7 @@
 // The VAT detail panel: a pair of labels per VAT code, sized to the rows, hidden without rows.
 
-#include "accounts/money_fixture.h"
 #include "documents/forms/vat_detail_panel.h"
+#include "support/money_archive.h"
 
 #include "support/test_main_forms.h"
 

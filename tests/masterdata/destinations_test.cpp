@@ -5,6 +5,7 @@
 #include "masterdata/forms/destinations.h"
 
 #include "accounts_fixture.h"
+#include "support/document_builder.h"
 #include "support/test_main_forms.h"
 
 #include <QPushButton>
@@ -32,11 +33,11 @@ class DestinazioniTest : public ::testing::TestWithParam<db::Backend>
                    "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME, NOME, FISC_LOCALITA) "
                    "VALUES (34, 'C', '', 'BIANCHI', 'ANNA', 'Estero')",
                    "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FISC_LOCALITA, FISC_PROV) "
-                   "VALUES (35, 'F', 'FORNITORE', 'Treviso', 'TV')",
-                   "INSERT INTO TB_DOCUMENTI (CODICE, COD_ANAG, COD_DESTMERCE) VALUES (1, 10, 31)",
-                   "INSERT INTO TB_DOCUMENTI (CODICE, COD_ANAG, COD_DESTMERCE) VALUES (2, 10, 31)",
-                   "INSERT INTO TB_DOCUMENTI (CODICE, COD_ANAG, COD_DESTMERCE) VALUES (3, 10, 32)",
-                   "INSERT INTO TB_DOCUMENTI (CODICE, COD_ANAG, COD_DESTMERCE) VALUES (4, 33, 0)"});
+                   "VALUES (35, 'F', 'FORNITORE', 'Treviso', 'TV')"});
+        for (const auto &[codice, anagrafica, destinazione] :
+             {std::tuple{1, 10, 31}, {2, 10, 31}, {3, 10, 32}, {4, 33, 0}})
+            provadoc::scriviDocumento(a->archivio.db(),
+                                      {.anagrafica = anagrafica, .destinazione = destinazione}, {}, codice);
     }
     void TearDown() override { a.reset(); }
 

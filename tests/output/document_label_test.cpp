@@ -11,6 +11,7 @@
 #include "platform/registry/registry.h"
 
 #include "platform/report/report_pdf.h"
+#include "support/document_builder.h"
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
 #include "support/upgraded_archive.h"
@@ -46,13 +47,18 @@ class EtichettaDocumento : public ::testing::Test
         auto n = std::make_unique<RecordingNotifier>();
         messaggi = n.get();
         IMPOSTA_NOTIFICA(std::move(n));
-        for (const char *s :
-             {"DELETE FROM TB_TIPIDOC WHERE CODICE = 3",
-              "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE) VALUES (3, 'DDT fornitore')",
-              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (50, 'C', 'Istituto Comprensivo')",
-              "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, DATA_CONSEGNA) "
-              "VALUES (93, 3, 50, '93', '2026-09-01 00:00:00', '2026-09-15 00:00:00')"})
+        for (const char *s : {"DELETE FROM TB_TIPIDOC WHERE CODICE = 3",
+                              "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE) VALUES (3, 'DDT fornitore')",
+                              "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (50, 'C', "
+                              "'Istituto Comprensivo')"})
             archivio->db().exec(QString::fromUtf8(s));
+        provadoc::scriviDocumento(archivio->db(),
+                                  {.tipo = 3,
+                                   .anagrafica = 50,
+                                   .data = QDate(2026, 9, 1),
+                                   .numero = QStringLiteral("93"),
+                                   .consegna = QDate(2026, 9, 15)},
+                                  {}, 93);
         CARICA_ANAGRAFICA_DA_DATABASE(50, true, anagrafica);
         SERVIZI().stampaReport = testservizi::STAMPE_A([this](report::Report &r) {
             stampante = r.Printer.PrinterIndex;

@@ -3,12 +3,12 @@
 // plus the company, banks, e-invoice customers and documents; the file checked against the
 // official schema with xmllint and against the exchange system's checks that need only the file.
 
-#include "accounts/money_fixture.h"
 #include "accounts/posting.h"
 #include "core/services/fiscal_code.h"
 #include "output/einvoice_preflight.h"
 #include "output/einvoice_writer.h"
 #include "output/sdi_check.h"
+#include "support/money_archive.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,11 +5,11 @@
 // a discount, a bold line note, transport entered with VAT, collection and sundry costs, an
 // account card with three due dates. PDFs are read back with poppler's tools.
 
-#include "accounts/money_fixture.h"
 #include "core/base/settings.h"
 #include "documents/computations.h"
 #include "platform/db/database.h"
 #include "platform/report/report_pdf.h"
+#include "support/money_archive.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -10,6 +10,7 @@
 #include "reservations/distributor_books.h"
 #include "reservations/engine.h"
 
+#include "support/document_builder.h"
 #include "support/upgraded_archive.h"
 
 #include <QLineEdit>
@@ -112,16 +113,10 @@ void campione(testdb::TestDatabase &a)
                    QStringLiteral("UPDATE TB_PRENOTAZIONI SET STATO = 1 WHERE CLIENTE = :C AND LIBRO = :L"),
                    {{QStringLiteral("C"), p[0]}, {QStringLiteral("L"), p[1]}});
     }
-    esegui(
-        a,
-        QStringLiteral(
-            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
-            "QUADRATURA, STATO_STAMPA) VALUES (910, 10, 5001, 1, '910', '2025-07-01 00:00:00', 0, 0, 0)"));
-    esegui(
-        a,
-        QStringLiteral(
-            "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, ORDINE_1, "
-            "ORDINE_2, FLAG_01) VALUES (910, 1002, 'FISICA', 'O', 2, 0, 0, 1, 0)"));
+    provadoc::scriviDocumento(
+        a.db(), {.tipo = 10, .anagrafica = 5001, .data = QDate(2025, 7, 1), .numero = QStringLiteral("910")},
+        {{.qta = 2, .tipo = QStringLiteral("O"), .articolo = 1002, .descrizione = QStringLiteral("FISICA")}},
+        910);
 }
 
 QImage browser(int installazione, const QString &tipo, int pagina)

@@ -17,6 +17,7 @@
 #include "core/records/loaders_accounts.h"
 #include "core/records/records.h"
 #include "platform/registry/registry.h"
+#include "support/document_builder.h"
 #include "support/upgraded_archive.h"
 
 #include <QApplication>
@@ -61,24 +62,18 @@ class Contabilita
                  "DELETE FROM TB_SCADENZIARIO",
              })
             bound::exec(d(), s(sql));
-        bound::exec(
-            d(),
-            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-              "COD_PAGAMENTO, SCONTO_INCONDIZIONATO, QUADRATURA, PAGATO) VALUES (10, 1, 1, 1, '27', ?, 3, 0, "
-              "0, 0)"),
-            {bound::day(oggi)});
         const std::pair<const char *, double> libri[] = {
             {"MATEMATICA IN AZIONE 1", 24.9}, {"GRAMMATICA ITALIANA", 19.5}, {"ATLANTE DI GEOGRAFIA", 31.0}};
-        int ordine = 0;
+        QList<provadoc::Riga> righe;
         for (const auto &[titolo, prezzo] : libri)
-            bound::exec(
-                d(),
-                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, "
-                  "QTA, "
-                  "CODICE_IVA, IVA, IVAINCLUSA, IVAINCLUSAA, TIPO, SC1, SC2, SC3, OMAGGIO, PEZZO, SC1_LORDO, "
-                  "QTA_RIMASTA, QTA_VENDITA, COD_MONETA, STATO) VALUES (10, ?, 99999, ?, ?, 25, 4, 4, 0, 0, "
-                  "'S', 10, 0, 0, 0, 'PZ', 0, 0, 0, 1, 0)"),
-                {++ordine, s(titolo), prezzo});
+            righe.append({.prezzo = prezzo,
+                          .qta = 25,
+                          .codiceIva = 4,
+                          .aliquota = 4,
+                          .sc1 = 10,
+                          .descrizione = s(titolo)});
+        provadoc::scriviDocumento(
+            d(), {.tipo = 1, .anagrafica = 1, .data = oggi, .numero = s("27"), .pagamento = 3}, righe, 10);
         contabilita::Quadrature q;
         q.CODICE_DOCUMENTO = 10;
         scheda = q.QUADRA_DOCUMENTO(1);

@@ -9,6 +9,7 @@
 #include "documents/forms/document_browser_form.h"
 #include "documents/forms/header_card_form.h"
 #include "platform/registry/registry.h"
+#include "support/document_builder.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
 
@@ -61,21 +62,23 @@ std::unique_ptr<testdb::TestDatabase> archivioOrdini()
                      18.9 + 3 * a});
     const int anno = QDate::currentDate().year();
     for (int o = 1; o <= 4; ++o) {
-        bound::exec(
-            d,
-            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-              "QUADRATURA, STATO_STAMPA, ESPORTA, IVA_ICLESC, RESA, FLAG_STATO) VALUES (?, 10, ?, 1, "
-              "?, ?, 0, 0, 0, 0, 0, 0)"),
-            {o, o % 2 ? 50 : 51, QString::number(o), bound::day(QDate(anno, 1, 8).addDays(7 * o))});
-        for (int r = 0; r < 5; ++r) {
-            const int stato = o == 1 ? 12 : (o == 2 && r < 2 ? 12 : 0);
-            bound::exec(
-                d,
-                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, "
-                  "QTA, TIPO, STATO, SC1, SC2, SC3, IVA, PEZZO) VALUES (?, ?, ?, ?, ?, ?, 'O', ?, 20, 0, "
-                  "0, 4, 'PZ')"),
-                {o, r + 1, 101 + r, s(titoli[r]), 18.9 + 3 * r, 5 + 3 * r + o, stato});
-        }
+        QList<provadoc::Riga> righe;
+        for (int r = 0; r < 5; ++r)
+            righe.append({.prezzo = 18.9 + 3 * r,
+                          .qta = double(5 + 3 * r + o),
+                          .codiceIva = 0,
+                          .aliquota = 4,
+                          .tipo = s("O"),
+                          .sc1 = 20,
+                          .articolo = 101 + r,
+                          .descrizione = s(titoli[r]),
+                          .stato = o == 1 ? 12 : (o == 2 && r < 2 ? 12 : 0)});
+        provadoc::scriviDocumento(d,
+                                  {.tipo = 10,
+                                   .anagrafica = o % 2 ? 50 : 51,
+                                   .data = QDate(anno, 1, 8).addDays(7 * o),
+                                   .numero = QString::number(o)},
+                                  righe, o);
     }
     bound::exec(d, s("UPDATE TB_DOCUMENTI SET PAGAMENTO = 'Rimessa diretta 60 gg d.f.', N_COLLI = 3 WHERE "
                      "CODICE = 4"));

@@ -11,6 +11,7 @@
 #include "output/forms/invoice_print.h"
 #include "output/forms/small_prints.h"
 
+#include "support/document_builder.h"
 #include "support/upgraded_archive.h"
 
 #include <QDate>
@@ -78,12 +79,6 @@ void riempi(db::Database &d, const QString &logo)
         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME, NOME, FISC_VIA, CAP, FISC_LOCALITA, "
         "FISC_PROV, CF) VALUES (2, 'C', '', 'Bellèzza', 'Niccolò', 'Via Verdi 7', '40100', 'Bologna', 'BO', "
         "'BLLNCL80A01A944X')");
-    esegui(d,
-           "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-           "COD_PAGAMENTO, SP_TRASPORTO, SP_TRASPORTO_IVA, COD_IVA_SP_TRASPORTO, SP_INCASSO, "
-           "COD_IVA_SP_INCASSO, "
-           "N_COLLI, PESO, ASPETTO) VALUES (1, 1, 1, 1, '27', ?, 1, 12.2, 1, 1, 2, 1, 3, 14.5, 'Scatole')",
-           {bound::day(QDate(2025, 9, 15))});
     const struct {
         const char *titolo;
         double prezzo, qta, sconto;
@@ -97,17 +92,31 @@ void riempi(db::Database &d, const QString &logo)
         {"Lavagna magnetica 120 x 90 con cavalletto", 189, 2, 5, 1},
         {"Risme di carta A4 80 g, confezione da 5", 21.5, 10, 0, 1},
     };
-    int ordine = 0;
+    QList<provadoc::Riga> merce;
     for (const auto &r : righe)
-        esegui(d,
-               "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
-               "PREZZO, QTA, "
-               "SC1, CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, PEZZO, STATO) VALUES (1, 0, ?, 99999, ?, "
-               "?, ?, "
-               "?, ?, ?, 0, 'S', 1, 'PZ', 0)",
-               {++ordine, u(r.titolo), r.prezzo, r.qta, r.sconto, r.iva, r.iva == 1 ? 22 : 4});
-    esegui(d, "INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (1, 5, ?)",
-           {u("{\\rtf1\\ansi {\\b Copia numerata 27/300} con dedica dell'autore\\par}")});
+        merce.append({.prezzo = r.prezzo,
+                      .qta = r.qta,
+                      .codiceIva = r.iva,
+                      .aliquota = r.iva == 1 ? 22.0 : 4.0,
+                      .sc1 = r.sconto,
+                      .descrizione = u(r.titolo)});
+    QList<provadoc::Riga> fattura = merce;
+    fattura[4].nota = u("{\\rtf1\\ansi {\\b Copia numerata 27/300} con dedica dell'autore\\par}");
+    provadoc::scriviDocumento(d,
+                              {.tipo = 1,
+                               .anagrafica = 1,
+                               .data = QDate(2025, 9, 15),
+                               .numero = u("27"),
+                               .pagamento = 1,
+                               .trasporto = 12.2,
+                               .trasportoIvato = true,
+                               .ivaTrasporto = 1,
+                               .incasso = 2,
+                               .ivaIncasso = 1,
+                               .colli = 3,
+                               .peso = 14.5,
+                               .aspetto = u("Scatole")},
+                              fattura, 1);
     esegui(d,
            "INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_PAGAMENTO, COD_DITTA) VALUES (10, 1, 1, 1)");
     for (int i = 1; i <= 3; ++i)
@@ -118,25 +127,23 @@ void riempi(db::Database &d, const QString &logo)
                {i, bound::day(QDate(2025, 9 + i, 15)), 900.0, i == 1 ? 1 : 0});
 
     // The same goods on a delivery note and a packing list.
-    for (const int codice : {3, 4}) {
-        esegui(
-            d,
-            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-            "COD_PAGAMENTO, "
-            "SP_TRASPORTO, COD_IVA_SP_TRASPORTO, N_COLLI, PESO, ASPETTO, CAUS_TRASP, PORTO, MEZZO_VETTORE, "
-            "NOTE_C01) VALUES (?, ?, 1, 1, '112', ?, 1, 9.5, 1, 3, 14.5, 'Scatole', 'Vendita', 'Franco', 1, "
-            "'Consegnare in segreteria')",
-            {codice, codice == 3 ? 3 : 16, bound::day(QDate(2025, 9, 12))});
-        esegui(
-            d,
-            "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, "
-            "QTA, "
-            "SC1, CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, PEZZO, STATO) SELECT ?, ORDINE_1, ORDINE_2, "
-            "COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, SC1, CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, "
-            "PEZZO, "
-            "STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 1",
-            {codice});
-    }
+    for (const int codice : {3, 4})
+        provadoc::scriviDocumento(d,
+                                  {.tipo = codice == 3 ? 3 : 16,
+                                   .anagrafica = 1,
+                                   .data = QDate(2025, 9, 12),
+                                   .numero = u("112"),
+                                   .pagamento = 1,
+                                   .trasporto = 9.5,
+                                   .ivaTrasporto = 1,
+                                   .colli = 3,
+                                   .peso = 14.5,
+                                   .causale = u("Vendita"),
+                                   .aspetto = u("Scatole"),
+                                   .porto = u("Franco"),
+                                   .mezzoVettore = true,
+                                   .nota = u("Consegnare in segreteria")},
+                                  merce, codice);
     esegui(d,
            "INSERT INTO TB_DOCUMENTI_CORRIERE (COD_DOCUMENTO, VABLNP, VABLNA, VABNRS, VABNSP, VABZNC) VALUES "
            "(4, 75, 12, 1, 4411, 3)");
@@ -144,10 +151,15 @@ void riempi(db::Database &d, const QString &logo)
     // The delivery note billed by a deferred invoice.
     esegui(d, "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, NOME_STAMPA, NUM_STAMPE) VALUES (5, "
               "'Fattura differita', 'FD', 'STAMPA004', 1)");
-    esegui(d,
-           "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-           "COD_PAGAMENTO, SP_INCASSO, COD_IVA_SP_INCASSO) VALUES (7, 5, 1, 1, '31', ?, 1, 2, 1)",
-           {bound::day(QDate(2025, 9, 30))});
+    provadoc::scriviDocumento(d,
+                              {.tipo = 5,
+                               .anagrafica = 1,
+                               .data = QDate(2025, 9, 30),
+                               .numero = u("31"),
+                               .pagamento = 1,
+                               .incasso = 2,
+                               .ivaIncasso = 1},
+                              {}, 7);
     esegui(d, "INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT, STATO, ORDINE) VALUES (7, 3, 0, 1)");
 
     // A price list of articles by category.
@@ -158,11 +170,8 @@ void riempi(db::Database &d, const QString &logo)
     esegui(d,
            "INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE) VALUES (1, 'Libri di testo'), (2, 'Cancelleria')");
     esegui(d, "INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (2, 'Mondadori')");
-    esegui(d,
-           "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA) VALUES "
-           "(5, 15, "
-           "1, 1, '3', ?)",
-           {bound::day(QDate(2025, 9, 1))});
+    const int listino = provadoc::scriviDocumento(
+        d, {.tipo = 15, .anagrafica = 1, .data = QDate(2025, 9, 1), .numero = u("3")}, {}, 5);
     const struct {
         int codice;
         const char *descrizione, *interno;
@@ -173,32 +182,36 @@ void riempi(db::Database &d, const QString &logo)
                     {803, "Zanichelli Atlante storico", "ZA-9999", 1, 1, 14.9},
                     {804, "Risme di carta A4 80 g", "CA-0080", 0, 2, 4.3},
                     {805, "Evidenziatori, confezione da 6", "CA-0006", 0, 2, 5.9}};
-    ordine = 0;
     for (const auto &a : articoli) {
         esegui(d,
                "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, MARCA, CATEGORIA) VALUES (?, ?, "
                "?, ?, ?)",
                {a.codice, u(a.descrizione), u(a.interno), a.marca, a.categoria});
-        esegui(d,
-               "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
-               "PREZZO, QTA, "
-               "CODICE_IVA, IVA, TIPO, COD_MONETA, PEZZO, STATO, DATA_CONSEGNA) VALUES (5, 0, ?, ?, ?, ?, 1, "
-               "4, 4, "
-               "'S', 1, 'PZ', 0, ?)",
-               {++ordine, a.codice, u(a.descrizione), a.prezzo, bound::day(QDate(2025, 9, 10))});
+        provadoc::aggiungiRiga(d, listino,
+                               {.prezzo = a.prezzo,
+                                .codiceIva = 4,
+                                .aliquota = 4,
+                                .articolo = a.codice,
+                                .descrizione = u(a.descrizione),
+                                .consegna = QDate(2025, 9, 10)});
     }
 
     // The fee note.
-    esegui(d,
-           "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-           "COD_PAGAMENTO, FLAG_01, FLAG_01_VALORE, FLAG_02, FLAG_02_VALORE) VALUES (2, 91, 2, 1, '4', ?, 1, "
-           "1, 15, 1, 4)",
-           {bound::day(QDate(2025, 10, 2))});
-    esegui(d, "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_1, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, "
-              "PREZZO, QTA, "
-              "CODICE_IVA, IVA, IVAINCLUSA, TIPO, COD_MONETA, PEZZO, STATO) VALUES (2, 0, 1, 99999, "
-              "'Consulenza per "
-              "l''allestimento della biblioteca scolastica', 1000, 1, 1, 22, 0, 'S', 1, '', 0)");
+    provadoc::scriviDocumento(
+        d,
+        {.tipo = 91,
+         .anagrafica = 2,
+         .data = QDate(2025, 10, 2),
+         .numero = u("4"),
+         .pagamento = 1,
+         .flag01 = 1,
+         .flag01Valore = 15,
+         .flag02 = 1,
+         .flag02Valore = 4},
+        {{.prezzo = 1000,
+          .pezzo = QString(),
+          .descrizione = u("Consulenza per l'allestimento della biblioteca scolastica")}},
+        2);
     esegui(d,
            "INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_PAGAMENTO, COD_DITTA, RA_PERC, RA_IMPORTO) "
            "VALUES (11, 2, 1, 1, 20, 200)");

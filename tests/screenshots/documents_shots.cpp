@@ -13,6 +13,7 @@
 #include "documents/forms/order_recall_form.h"
 #include "documents/forms/type_chooser_form.h"
 #include "platform/registry/registry.h"
+#include "support/document_builder.h"
 #include "support/upgraded_archive.h"
 
 #include <QApplication>
@@ -74,19 +75,16 @@ class Libreria
                   "PREZZO, PREZZO_ACQ, PEZZO, COD_VALUTA, IVAINCLUSA, IVAINCLUSAA, QTA, L_ISBN) "
                   "VALUES (?, ?, ?, ?, 4, ?, ?, 'Pz.', 1, 0, 0, 0, ?)"),
                 {t.codice, s(t.descrizione), s(t.interno), s(t.barre), t.prezzo, t.prezzo * 0.7, s(t.barre)});
-        bound::exec(
-            d(),
-            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, STATO_STAMPA, "
-              "QUADRATURA) VALUES (900, 10, 50, '37', ?, 0, 0)"),
-            {bound::day(QDate::currentDate().addDays(-12))});
-        int ordine2 = 0;
+        QList<provadoc::Riga> righe;
         for (const auto &t : titoli)
-            bound::exec(
-                d(),
-                s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
-                  "QTA_RIMASTA, TIPO, STATO, DATA_CONSEGNA) VALUES (900, ?, ?, ?, ?, 0, 'O', 0, ?)"),
-                {++ordine2, t.codice, s(t.descrizione), 10 + ordine2 * 5,
-                 bound::day(QDate::currentDate().addDays(ordine2))});
+            righe.append({.qta = 10 + 5.0 * (righe.size() + 1),
+                          .tipo = s("O"),
+                          .articolo = t.codice,
+                          .descrizione = s(t.descrizione),
+                          .consegna = QDate::currentDate().addDays(righe.size() + 1)});
+        provadoc::scriviDocumento(
+            d(), {.tipo = 10, .anagrafica = 50, .data = QDate::currentDate().addDays(-12), .numero = s("37")},
+            righe, 900);
     }
     ~Libreria()
     {
@@ -170,12 +168,12 @@ QImage fatturaDifferita()
     // Two delivery notes of the school, chosen for the invoice.
     QList<int> note;
     for (const int codice : {901, 902}) {
-        bound::exec(
-            l.d(),
-            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-              "STATO_STAMPA, QUADRATURA) VALUES (?, 3, 1, 1, ?, ?, 0, 0)"),
-            {codice, QString::number(codice - 880),
-             bound::day(QDate::currentDate().addDays(901 - codice - 5))});
+        provadoc::scriviDocumento(l.d(),
+                                  {.tipo = 3,
+                                   .anagrafica = 1,
+                                   .data = QDate::currentDate().addDays(901 - codice - 5),
+                                   .numero = QString::number(codice - 880)},
+                                  {}, codice);
         for (int r = 1; r <= 3; ++r)
             bound::exec(
                 l.d(),

@@ -9,6 +9,7 @@
 #include "documents/exchange.h"
 #include "documents/forms/exchange_form.h"
 #include "platform/registry/registry.h"
+#include "support/document_builder.h"
 #include "support/text.h"
 #include "support/upgraded_archive.h"
 
@@ -56,11 +57,12 @@ QImage esportazione()
          })
         bound::exec(d, s(sql));
     for (int i = 1; i <= 4; ++i)
-        bound::exec(
-            d,
-            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-              "QUADRATURA, ESPORTA) VALUES (?, 3, ?, 1, ?, ?, 0, 0)"),
-            {i, 1 + i % 2, QString::number(40 + i), bound::day(QDate(2025, 9, 10 + i))});
+        provadoc::scriviDocumento(d,
+                                  {.tipo = 3,
+                                   .anagrafica = 1 + i % 2,
+                                   .data = QDate(2025, 9, 10 + i),
+                                   .numero = QString::number(40 + i)},
+                                  {}, i);
     TFRM_ESPORTA_001 f;
     f.resize(520, 240);
     f.show();

@@ -11,6 +11,7 @@
 #include "masterdata/forms/article_search.h"
 #include "masterdata/municipalities.h"
 
+#include "support/document_builder.h"
 #include "support/upgraded_archive.h"
 
 #include <QDate>
@@ -64,10 +65,7 @@ class ArchivioDemo
         for (const char *i : istruzioni)
             m_archivio->db().exec(QString::fromUtf8(i));
     }
-    void esegui(const QString &istruzione, const QVariantMap &valori) const
-    {
-        m_archivio->db().exec(istruzione, valori);
-    }
+    db::Database &db() const { return m_archivio->db(); }
 
   private:
     std::unique_ptr<testdb::TestDatabase> m_archivio;
@@ -102,16 +100,22 @@ void libroDemo(const ArchivioDemo &demo)
          "VALUES (11, 'MAT2', 1, 1, 'MATEMATICA INSIEME 2', 23.9, 1, 1, 0)",
          "INSERT INTO TB_INVENTARI (COD_ARTICOLO, DATA_INVENTARIO, QTA_PRESENTE, COD_DITTA) VALUES (10, "
          "'20240101', 6, 1)",
-         "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (1, 'Fattura', 'FT')",
-         "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, QTA_VENDITA, "
-         "PREZZO, SC1, SC2, "
-         "SC3, IVA, CODICE_IVA, IVAINCLUSA, OMAGGIO, SC1_LORDO, COD_MONETA, N_COLLI, STATO) "
-         "VALUES (1, 10, 'MATEMATICA INSIEME 1', 'S', 2, 2, 22.5, 0, 0, 0, 4, 1, 1, 0, 0, 1, 0, 0)"});
-    demo.esegui(
-        QStringLiteral(
-            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, RESA, PAGATO, "
-            "SCONTO_INCONDIZIONATO, QUADRATURA, COD_DITTA) VALUES (1, 1, 21, '12', :D, 0, 1, 0, 0, 1)"),
-        {{QStringLiteral("D"), QDate(2024, 3, 4)}});
+         "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT) VALUES (1, 'Fattura', 'FT')"});
+    provadoc::scriviDocumento(demo.db(),
+                              {.tipo = 1,
+                               .anagrafica = 21,
+                               .data = QDate(2024, 3, 4),
+                               .numero = QStringLiteral("12"),
+                               .pagato = true},
+                              {{.prezzo = 22.5,
+                                .qta = 2,
+                                .codiceIva = 1,
+                                .aliquota = 4,
+                                .ivaInclusa = true,
+                                .articolo = 10,
+                                .qtaVendita = 2,
+                                .descrizione = QStringLiteral("MATEMATICA INSIEME 1")}},
+                              1);
 }
 
 // The pictures a save function writes into a folder, taken on the demo archive; `file` of them.

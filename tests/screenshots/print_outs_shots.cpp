@@ -16,6 +16,7 @@
 #include "schools/forms/school_print_forms.h"
 #include "stock/forms/stock_print_forms.h"
 
+#include "support/document_builder.h"
 #include "support/upgraded_archive.h"
 
 #include <QDate>
@@ -172,11 +173,12 @@ void riempi(db::Database &d, const QString &logo)
         "'Anna', 'Via Verdi', '7', '24121', 'Bergamo', 'BG')");
     int documento = 500;
     for (const auto &[tipo, conto] : {std::pair{10, 300}, std::pair{31, 700}}) {
-        esegui(
-            d,
-            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
-            "PAGATO, QUADRATURA, STATO_STAMPA) VALUES (?, ?, ?, 1, ?, ?, 0, 0, 0, 0)",
-            {documento, tipo, conto, QString::number(documento - 488), bound::day(QDate(2026, 6, 20))});
+        provadoc::scriviDocumento(d,
+                                  {.tipo = tipo,
+                                   .anagrafica = conto,
+                                   .data = QDate(2026, 6, 20),
+                                   .numero = QString::number(documento - 488)},
+                                  {}, documento);
         for (const Titolo &t : kTitoli)
             if (tipo == 10 || t.codice <= 4)
                 esegui(

@@ -10,6 +10,7 @@
 #include "reservations/forms/reassignment_form.h"
 #include "reservations/forms/reservation_card_form.h"
 
+#include "support/document_builder.h"
 #include "support/service_override.h"
 #include "support/upgraded_archive.h"
 
@@ -80,14 +81,11 @@ void archivioDimostrativo(db::Database &d)
                    "INSERT INTO SCUO_LISTALIBRI (CODICE, CLASSE, LIBRO, A, B) VALUES (:C, 40, :L, :A, 0)"),
                {{QStringLiteral("C"), r[0]}, {QStringLiteral("L"), r[1]}, {QStringLiteral("A"), r[2]}});
     // Copies loaded for 101 and 102 (arrived) by a delivery note of the summer.
-    d.exec(QStringLiteral(
-        "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-        "RESA, QUADRATURA, STATO_STAMPA) VALUES (1, 3, 90, 1, '1', '2025-08-01 00:00:00', 0, 0, 0)"));
-    for (int libro : {101, 102})
-        d.exec(QStringLiteral(
-                   "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, "
-                   "ORDINE_1, ORDINE_2) VALUES (1, :L, 'Libro', 'C', 1, 0, 0, 1)"),
-               {{QStringLiteral("L"), libro}});
+    provadoc::scriviDocumento(
+        d, {.tipo = 3, .anagrafica = 90, .data = QDate(2025, 8, 1)},
+        {{.tipo = QStringLiteral("C"), .articolo = 101, .descrizione = QStringLiteral("Libro")},
+         {.tipo = QStringLiteral("C"), .articolo = 102, .descrizione = QStringLiteral("Libro")}},
+        1);
     // 101 and 102 arrived, 104 ordered, 105 collected earlier, 106 booked outside the list.
     const int prenotazioni[][4] = {
         {101, 2, 40, 0}, {102, 2, 40, 0}, {104, 1, 40, 0}, {105, 3, 40, 0}, {106, 0, 0, 40}};

@@ -10,6 +10,7 @@
 #include "schools/forms/schools_form.h"
 #include "schools/forms/title_adoptions.h"
 
+#include "support/document_builder.h"
 #include "support/upgraded_archive.h"
 
 #include <QLineEdit>
@@ -58,15 +59,15 @@ std::unique_ptr<testdb::TestDatabase> archivioScuole()
         // Three copies loaded from a supplier.
         QStringLiteral(
             "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (50, 'F', 'Distributore Nord')"),
-        QStringLiteral(
-            "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, RESA, "
-            "QUADRATURA, STATO_STAMPA) VALUES (1, 3, 50, 1, '1', '2025-09-01 00:00:00', 0, 0, 0)"),
-        QStringLiteral(
-            "INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, DESCRIZIONE, TIPO, QTA, STATO, ORDINE_1, "
-            "ORDINE_2, FLAG_01) VALUES (1, 7, 'Matematica.blu 2.0 vol. 1', 'C', 3, 0, 0, 1, 0)"),
     };
     for (const QString &sql : righe)
         d.exec(sql);
+    provadoc::scriviDocumento(d, {.tipo = 3, .anagrafica = 50, .data = QDate(2025, 9, 1)},
+                              {{.qta = 3,
+                                .tipo = QStringLiteral("C"),
+                                .articolo = 7,
+                                .descrizione = QStringLiteral("Matematica.blu 2.0 vol. 1")}},
+                              1);
     const struct {
         int codice, classe;
         const char *sezione;

@@ -18,6 +18,7 @@
 #include "documents/forms/products_list_form.h"
 #include "documents/forms/quick_search_form.h"
 #include "platform/registry/registry.h"
+#include "support/document_builder.h"
 #include "support/upgraded_archive.h"
 
 #include <QApplication>
@@ -92,12 +93,13 @@ class Negozio
     db::Database &d() const { return db::Database::byName(s("ARCHIVIO_DATI")); }
     void documento(int codice, int tipo, int anagrafica, const char *numero, int giorni, int statoStampa = 0)
     {
-        bound::exec(
-            d(),
-            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-              "STATO_STAMPA, QUADRATURA, RESA, IVA_ICLESC) VALUES (?, ?, ?, 1, ?, ?, ?, 0, 0, 0)"),
-            {codice, tipo, anagrafica, s(numero), bound::day(QDate::currentDate().addDays(-giorni)),
-             statoStampa});
+        provadoc::scriviDocumento(d(),
+                                  {.tipo = tipo,
+                                   .anagrafica = anagrafica,
+                                   .data = QDate::currentDate().addDays(-giorni),
+                                   .numero = s(numero),
+                                   .statoStampa = statoStampa},
+                                  {}, codice);
     }
     void riga(int documento, int ordine2, int articolo, double qta, const char *tipo, const char *lotto = "")
     {

@@ -36,6 +36,18 @@ documenti::TestataDocumento testataDocumento(const Testata &t)
     d.COD_AGENTE = t.agente;
     d.QUADRATURA = t.quadratura;
     d.STATO_STAMPA = t.statoStampa;
+    d.PESO = t.peso;
+    d.CAUS_TRASP = t.causale;
+    d.DATA_CONSEGNA = t.consegna;
+    d.COD_DESTMERCE = t.destinazione;
+    d.ESPORTA = t.esporta;
+    d.MOVIM_NUM_SUFFISSO = t.suffisso;
+    d.COD_MAGAZZINO = t.magazzino;
+    d.FLAG_STATO = t.stato;
+    d.ASPETTO = t.aspetto;
+    d.PORTO = t.porto;
+    d.MEZZO_VETTORE = t.mezzoVettore;
+    d.NOTE_C01 = t.nota;
     return d;
 }
 

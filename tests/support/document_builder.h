@@ -42,6 +42,18 @@ struct Testata {
     int ditta = 1;
     int quadratura = 0;
     int statoStampa = 0;
+    double peso = 0;
+    QString causale;      // CAUS_TRASP
+    QDate consegna;       // DATA_CONSEGNA
+    int destinazione = 0; // COD_DESTMERCE
+    int esporta = 0;
+    QString suffisso; // MOVIM_NUM_SUFFISSO
+    int magazzino = 0;
+    int stato = 0; // FLAG_STATO
+    QString aspetto;
+    QString porto;
+    bool mezzoVettore = false;
+    QString nota; // NOTE_C01
 };
 
 // A line as a test writes it.

@@ -4,9 +4,9 @@
 // customers' yearly recomputation, orphan reservations, supplier orders, and the yearly resets.
 
 #include "accounts/maintenance_services.h"
-#include "accounts/money_fixture.h"
 #include "core/admin/archive_maintenance.h"
 #include "reservations/maintenance_services.h"
+#include "support/money_archive.h"
 #include "support/service_override.h"
 #include "support/test_main.h"
 #include "support/upgraded_archive.h"
@@ -315,19 +315,16 @@ class Recupero : public Manutenzione
             v,
             s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, CF) VALUES (7, 'F', 'VERDI', 'VRDXX')"));
         const std::tuple<int, int, int> documenti[] = {{100, 1, 1}, {102, 1, 3}, {103, 7, 1}, {104, 8, 10}};
-        for (const auto &[codice, anag, tipo] : documenti) {
-            bound::exec(
-                v,
-                s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA, QUADRATURA) "
-                  "VALUES (?, ?, ?, ?, ?, 1)"),
-                {codice, tipo, anag, QString::number(codice - 100), bound::day(QDate(2024, 5, codice - 98))});
-            for (int r = 1; r <= 2; ++r)
-                bound::exec(
-                    v,
-                    s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, QTA, "
-                      "PREZZO) VALUES (?, ?, 99999, ?, ?, 2.5)"),
-                    {codice, r, s("riga %1").arg(r), r});
-        }
+        for (const auto &[codice, anag, tipo] : documenti)
+            provadoc::scriviDocumento(v,
+                                      {.tipo = tipo,
+                                       .anagrafica = anag,
+                                       .data = QDate(2024, 5, codice - 98),
+                                       .numero = QString::number(codice - 100),
+                                       .quadratura = 1},
+                                      {{.prezzo = 2.5, .qta = 1, .descrizione = s("riga 1")},
+                                       {.prezzo = 2.5, .qta = 2, .descrizione = s("riga 2")}},
+                                      codice);
         db::Database::close(s("VECCHIO"));
         SCRIVI_REGISTRO(RegKeys::Cliente, s("ARCHIVIO_2000_TIPO"), REG_TESTO, s("0"));
         SCRIVI_REGISTRO(RegKeys::Cliente, s("ARCHIVIO_2000_FILE"), REG_TESTO, vecchio);

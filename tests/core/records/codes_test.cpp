@@ -8,6 +8,7 @@
 #include "core/records/codes.h"
 #include "core/records/records.h"
 
+#include "support/document_builder.h"
 #include "support/service_override.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
@@ -275,23 +276,19 @@ TEST_P(Codes, NumberingSeries)
     };
     int codice = 0;
     for (const auto &d : documenti)
-        t->db().exec(
-            s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, MOVIM_NUM, MOVIM_DATA, "
-              "RESA, FLAG_PA, ESPORTA, MOVIM_NUM_SUFFISSO, COD_MAGAZZINO, COD_VETTORE) "
-              "VALUES (:CODICE, :TIPO, :ANAG, :DITTA, :NUM, :DATA, :RESA, :PA, :ESPORTA, :SUFFISSO, "
-              ":MAGAZZINO, :VETTORE)"),
-            {{s("CODICE"), ++codice},
-             {s("TIPO"), d.tipo},
-             {s("ANAG"), d.anag},
-             {s("DITTA"), d.ditta},
-             {s("NUM"), s(d.numero)},
-             {s("DATA"), QDateTime(QDate(d.anno, 5, 20), QTime(0, 0))},
-             {s("RESA"), d.resa},
-             {s("PA"), d.pa},
-             {s("ESPORTA"), d.esporta},
-             {s("SUFFISSO"), s(d.suffisso)},
-             {s("MAGAZZINO"), d.magazzino},
-             {s("VETTORE"), d.vettore}});
+        provadoc::scriviDocumento(t->db(),
+                                  {.tipo = d.tipo,
+                                   .anagrafica = d.anag,
+                                   .data = QDate(d.anno, 5, 20),
+                                   .numero = s(d.numero),
+                                   .flagPa = d.pa,
+                                   .vettore = d.vettore,
+                                   .resa = d.resa != 0,
+                                   .ditta = d.ditta,
+                                   .esporta = d.esporta,
+                                   .suffisso = s(d.suffisso),
+                                   .magazzino = d.magazzino},
+                                  {}, ++codice);
 
     const struct Caso {
         int installazione, ditta, tipo;
@@ -369,6 +366,7 @@ TEST_P(Codes, NumbersCountTheYearToItsEdges)
         {"90", QDateTime(QDate(2025, 1, 1), QTime(0, 0))},
         {"95", QDateTime()},
     };
+    // Written by hand: the document store keeps the day only, and these dates need their seconds.
     int codice = 0;
     for (const auto &f : fatture)
         t->db().exec(
@@ -418,7 +416,8 @@ RichiestaNumero cliente(int tipo)
     return r;
 }
 
-// A customer invoice (type 1, or 5 deferred) of 20 May 2024 with the given number.
+// A customer invoice (type 1, or 5 deferred) of 20 May 2024 with the given number. Written by
+// hand: the document store takes the next code on a duplicate key, which these cases must meet.
 void scriviFattura(int codice, int tipo, int numero)
 {
     db::Database::byName(QStringLiteral("ARCHIVIO_DATI"))

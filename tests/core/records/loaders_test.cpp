@@ -74,6 +74,7 @@ const QStringList righe{
     s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, FLAG_CONTABILIZZATO) VALUES (1, 'Fattura', "
       "'FT', 1)"),
     s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, COD_SINT, FLAG_CONTABILIZZATO) VALUES (2, '', 'XX', 0)"),
+    // Flags as an older program stored them (-1 for true), which the document store never writes.
     s("INSERT INTO TB_DOCUMENTI (CODICE, COD_DITTA, COD_TIPO, COD_VALUTA, COD_PAGAMENTO, COD_ANAG, "
       "MOVIM_NUM, "
       "MOVIM_DATA, MEZZO_VETTORE, MEZZO_CEDENTE, MEZZO_CESSIONARIO, SP_TRASPORTO_IVA, ORA) VALUES "

@@ -9,6 +9,7 @@
 #include "core/records/user_rights.h"
 #include "core/services/currency.h"
 
+#include "support/document_builder.h"
 #include "support/test_environment.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
@@ -131,34 +132,28 @@ TEST_P(HelpersDb, QuantityOnOpenCustomerOrders)
     esegui(d(), {s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO) VALUES (1, 'C'), (2, 'F')")});
     const struct {
         int codice, tipo, anag, ditta, stato, quadratura;
-        const char *data;
+        QDate data;
     } documenti[] = {
-        {1, 10, 1, 1, 0, 0, "2013-06-01 00:00:00"},  // counted (not after October 2013 for 1061)
-        {2, 10, 1, 2, 2, 0, "2014-01-10 00:00:00"},  // counted, other company
-        {3, 10, 1, 1, 3, 0, "2014-01-10 00:00:00"},  // state 3: closed
-        {4, 10, 2, 1, 0, 0, "2014-01-10 00:00:00"},  // supplier
-        {5, 10, 1, 1, 0, 11, "2014-01-10 00:00:00"}, // squared
-        {6, 1, 1, 1, 0, 0, "2014-01-10 00:00:00"},   // not an order
+        {1, 10, 1, 1, 0, 0, QDate(2013, 6, 1)},   // counted (not after October 2013 for 1061)
+        {2, 10, 1, 2, 2, 0, QDate(2014, 1, 10)},  // counted, other company
+        {3, 10, 1, 1, 3, 0, QDate(2014, 1, 10)},  // state 3: closed
+        {4, 10, 2, 1, 0, 0, QDate(2014, 1, 10)},  // supplier
+        {5, 10, 1, 1, 0, 11, QDate(2014, 1, 10)}, // squared
+        {6, 1, 1, 1, 0, 0, QDate(2014, 1, 10)},   // not an order
     };
     for (const auto &doc : documenti)
-        d().exec(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, COD_DITTA, FLAG_STATO, QUADRATURA, "
-                   "MOVIM_DATA) "
-                   "VALUES (%1, %2, %3, %4, %5, %6, '%7')")
-                     .arg(doc.codice)
-                     .arg(doc.tipo)
-                     .arg(doc.anag)
-                     .arg(doc.ditta)
-                     .arg(doc.stato)
-                     .arg(doc.quadratura)
-                     .arg(s(doc.data)));
-    const QString riga =
-        s("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, QTA, TIPO, STATO) VALUES ");
-    for (int doc = 1; doc <= 6; ++doc) {
-        d().exec(riga + s("(%1, 7, %2, 'O', 0)").arg(doc).arg(doc * 1.5));
-        d().exec(riga + s("(%1, 7, 100, 'O', 1)").arg(doc)); // carried
-        d().exec(riga + s("(%1, 7, 100, 'C', 0)").arg(doc)); // not an order line
-        d().exec(riga + s("(%1, 8, 100, 'O', 0)").arg(doc)); // another article
-    }
+        provadoc::scriviDocumento(d(),
+                                  {.tipo = doc.tipo,
+                                   .anagrafica = doc.anag,
+                                   .data = doc.data,
+                                   .ditta = doc.ditta,
+                                   .quadratura = doc.quadratura,
+                                   .stato = doc.stato},
+                                  {{.qta = doc.codice * 1.5, .tipo = s("O"), .articolo = 7},
+                                   {.qta = 100, .tipo = s("O"), .articolo = 7, .stato = 1}, // carried
+                                   {.qta = 100, .tipo = s("C"), .articolo = 7},  // not an order line
+                                   {.qta = 100, .tipo = s("O"), .articolo = 8}}, // another article
+                                  doc.codice);
     IMPOSTAZIONI.CODICEDITTA = 1;
     const struct {
         int installazione;
@@ -177,8 +172,9 @@ TEST_P(HelpersDb, QuantityOnOpenCustomerOrders)
 TEST_P(HelpersDb, MergingADuplicateAccount)
 {
     esegui(d(), {s("INSERT INTO TB_ANAGRAFICA (CODICE, RAGSOC) VALUES (1, 'Rossi'), (2, 'Rossi bis')"),
-                 s("INSERT INTO TB_SCHEDARIO (CODICE, ANAGRAFICA) VALUES (1, 2), (2, 3)"),
-                 s("INSERT INTO TB_DOCUMENTI (CODICE, COD_ANAG) VALUES (1, 2), (2, 2)")});
+                 s("INSERT INTO TB_SCHEDARIO (CODICE, ANAGRAFICA) VALUES (1, 2), (2, 3)")});
+    for (int codice : {1, 2})
+        provadoc::scriviDocumento(d(), {.anagrafica = 2}, {}, codice);
     // The new archive's account 0 stays as it is.
     auto invariato = [&] {
         return conta(d(), s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE CODICE > 0")) == 2 &&

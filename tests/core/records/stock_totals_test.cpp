@@ -3,6 +3,7 @@
 
 #include "core/base/settings.h"
 #include "core/records/stock_totals.h"
+#include "support/document_builder.h"
 #include "support/test_main.h"
 #include "support/testdb.h"
 #include "support/upgraded_archive.h"
@@ -48,25 +49,17 @@ class StockTotalsTest : public ::testing::TestWithParam<db::Backend>
     void riga(int tipoDoc, int anag, const QDate &d, const char *tipo, double qta, double prezzo = 5,
               double rimasta = 0, int stato = 0, int resa = 0)
     {
-        const int doc = ++documenti;
-        t->db().exec(QStringLiteral(
-                         "INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_DATA, RESA, COD_DITTA) "
-                         "VALUES (:C, :T, :A, :D, :R, 0)"),
-                     {{QStringLiteral("C"), doc},
-                      {QStringLiteral("T"), tipoDoc},
-                      {QStringLiteral("A"), anag},
-                      {QStringLiteral("D"), d},
-                      {QStringLiteral("R"), resa}});
-        t->db().exec(
-            QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, COD_ARTICOLO, TIPO, QTA, QTA_RIMASTA, "
-                           "PREZZO, STATO, SC1, SC2, SC3, IVA, CODICE_IVA, IVAINCLUSAA, OMAGGIO, COD_MONETA) "
-                           "VALUES (:C, 7, :TI, :Q, :QR, :P, :S, 0, 0, 0, 4, 1, 0, 0, 0)"),
-            {{QStringLiteral("C"), doc},
-             {QStringLiteral("TI"), QString::fromLatin1(tipo)},
-             {QStringLiteral("Q"), qta},
-             {QStringLiteral("QR"), rimasta},
-             {QStringLiteral("P"), prezzo},
-             {QStringLiteral("S"), stato}});
+        provadoc::scriviDocumento(
+            t->db(), {.tipo = tipoDoc, .anagrafica = anag, .data = d, .resa = resa != 0, .ditta = 0},
+            {{.prezzo = prezzo,
+              .qta = qta,
+              .codiceIva = 1,
+              .aliquota = 4,
+              .tipo = QString::fromLatin1(tipo),
+              .articolo = 7,
+              .qtaRimasta = rimasta,
+              .stato = stato}},
+            ++documenti);
     }
 
     std::unique_ptr<testdb::TestDatabase> t;

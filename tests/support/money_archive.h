@@ -1,7 +1,7 @@
 #pragma once
-// An upgraded archive for the money routines, on each backend: VAT codes, payment terms,
-// parties, and helpers that write documents (through the shared test document builder), lines
-// and cards and read back the figures.
+// An upgraded archive with the money tables filled, on each backend: VAT codes, document types,
+// payment terms and parties, emptied documents and cards, and helpers that write documents
+// (through the shared test document builder), lines and links and read back the figures.
 
 #include "core/base/log.h"
 #include "core/base/notifier.h"
@@ -27,15 +27,6 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace soldi
 {
-
-// What a window's logic holds now with the changes f makes to it, saved as the window saves what
-// the user typed (the due dates, the payments register, the cash-book entry).
-template <class Logica, class Modifica> decltype(auto) salvaCon(Logica &logica, Modifica f)
-{
-    auto valori = logica.valori();
-    f(valori);
-    return logica.SALVA(valori);
-}
 
 using testtext::s;
 
