@@ -7,6 +7,7 @@
 #include "core/base/settings.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "core/ui/unsaved_input.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "platform/dates/dates.h"
@@ -141,9 +142,7 @@ void TablePage::creaGriglia(const DefinizionePagina &definizione)
             m_modello->setHeader(colonna, titolo);
     }
     m_griglia->setModel(m_modello);
-    m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_griglia->horizontalHeader()->setStretchLastSection(true);
+    griglia::solaLettura(m_griglia, {.ultimaEstesa = true});
     connect(m_griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
                 if (m_selezionando || !i.isValid() || i.row() == m_pagina->Q_TABELLA.RecNo())
