@@ -1,6 +1,7 @@
 #include "accounts/forms/accounting_card_form.h"
 
 #include "accounts/accounting_detail.h"
+#include "core/ui/read_only_grid.h"
 
 #include "accounts/forms/due_dates_form.h"
 #include "accounts/forms/margins_form.h"
@@ -468,9 +469,7 @@ QWidget *TFRM_SCHEDA_003::costruisciPaginaPA()
           [](const contabilita::RiferimentoPA &r) { return QVariant(r.ST_TIPO); }}});
     m_modelloRiferimenti->collega(m_scheda.riferimenti);
     m_riferimenti = crea<QTableView>(pa2, QStringLiteral("GRIGLIA_DOCUMENTI_PA"));
-    m_riferimenti->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_riferimenti->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_riferimenti->horizontalHeader()->setStretchLastSection(true);
+    griglia::solaLettura(m_riferimenti, {.ultimaEstesa = true});
     m_riferimenti->setModel(m_modelloRiferimenti);
     fp->addRow(m_riferimenti);
     m_tipoRiferimento = crea<QComboBox>(pa2, QStringLiteral("CB_TIPO_PA"));

@@ -9,6 +9,7 @@
 #include "core/data/archive.h"
 #include "core/shell/info_panels.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "core/ui/window_placement.h"
 #include "documents/coverage.h"
 #include "platform/dates/dates.h"
@@ -163,10 +164,8 @@ TFRM_FATTMOVIMENTI::TFRM_FATTMOVIMENTI(QWidget *parent)
           .valore = [](const RIGA_PROVENIENZA &r) { return QVariant(r.LIV_02); }},
     });
     vista->setModel(m_modelloProvenienza);
-    vista->verticalHeader()->hide();
+    griglia::solaLettura(vista, {.senzaNumeri = true});
     vista->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    vista->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vista->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_sempreVisibile = new QCheckBox(QStringLiteral("Sempre visibile"), m_provenienza);
     m_sempreVisibile->setObjectName(QStringLiteral("CB_SEMPRE_VISIBILE"));
     lay->addWidget(vista);

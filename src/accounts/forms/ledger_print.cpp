@@ -16,6 +16,57 @@ QString importo(double v)
     return formattaConMaschera(FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI, v);
 }
 
+// Where the card band's columns start, and an amount's width.
+constexpr double cDescrizione = mm(24), cAsterisco = mm(126), cAvere = mm(131), cDare = mm(161),
+                 lImporto = mm(28);
+
+// The summary: the invoices' totals, their detail, what is still to collect and the bank's notes.
+std::vector<report::TextLine> riepilogo(const STAMPA_SCHEDARIO &dati)
+{
+    using report::TextLine;
+    const TOTALI_STAMPA_SCHEDARIO &t = dati.totali;
+    const auto riga = [&](const QString &didascalia, const QString &avere, const QString &dare,
+                          const QString &differenza, bool grassetto) {
+        return std::vector<TextLine>{
+            {.Text = didascalia,
+             .Bold = grassetto,
+             .Indent = cDescrizione,
+             .Width = cAvere - cDescrizione - mm(30)},
+            {.Text = avere,
+             .Bold = grassetto,
+             .Indent = cAvere - mm(30),
+             .Width = lImporto,
+             .SameLine = true},
+            {.Text = dare, .Bold = grassetto, .Indent = cAvere, .Width = lImporto, .SameLine = true},
+            {.Text = differenza, .Bold = grassetto, .Indent = cDare, .Width = lImporto, .SameLine = true},
+        };
+    };
+    std::vector<TextLine> riepilogo = {{.Text = QString()}};
+    const auto aggiungi = [&](std::vector<TextLine> righeTesto) {
+        riepilogo.insert(riepilogo.end(), righeTesto.begin(), righeTesto.end());
+    };
+    aggiungi(riga(QStringLiteral("TOTALE fatture :"), importo(t.avere), importo(t.dare),
+                  importo(t.avere - t.dare), true));
+    if (dati.dettaglio) {
+        aggiungi({{.Text = QStringLiteral("Dettaglio :"), .Indent = cDescrizione}});
+        aggiungi(riga(QStringLiteral("AVERE Imponibile "), importo(t.avereImponibile), QStringLiteral("IVA"),
+                      importo(t.avereIva), false));
+        aggiungi(riga(QStringLiteral("DARE Imponibile "), importo(t.dareImponibile), QStringLiteral("IVA"),
+                      importo(t.dareIva), false));
+        aggiungi(riga(QStringLiteral("TOTALE"), importo(t.avereImponibile - t.dareImponibile), QString(),
+                      importo(t.avereIva - t.dareIva), false));
+    }
+    if (dati.daRiscuotere)
+        aggiungi(riga(QStringLiteral("TOTALE da riscuotere :"), QString(), QString(), importo(t.daRiscuotere),
+                      true));
+    if (!dati.banca01.isEmpty()) {
+        aggiungi({{.Text = QStringLiteral("Note :"), .Indent = cDescrizione, .Width = mm(14)},
+                  {.Text = dati.banca01, .Indent = cDescrizione + mm(15), .SameLine = true},
+                  {.Text = dati.banca02, .Indent = cDescrizione + mm(15)}});
+    }
+    return riepilogo;
+}
+
 } // namespace
 
 void TFRM_STAMPA008::prepara()
@@ -35,8 +86,6 @@ void TFRM_STAMPA008::prepara()
         INTESTAZIONE_STAMPA("RAGSOC_COMPLETA", {"FINDIRIZZO_RIGA", "S_TFX", "P.IVA : P_PIVA", "EMAIL"},
                             IMPOSTAZIONI.TIPO_DATABASE == 1);
     // Column titles of the card band.
-    const double cDescrizione = mm(24), cAsterisco = mm(126), cAvere = mm(131), cDare = mm(161),
-                 lImporto = mm(28);
     l.Heading = {
         {.Text = QStringLiteral("Data"), .Bold = true, .Width = mm(22)},
         {.Text = QStringLiteral("Descrizione del movimento / Ragione sociale"),
@@ -126,48 +175,7 @@ void TFRM_STAMPA008::prepara()
     // A card without due dates prints an empty due-date row.
     l.RowGap = mm(0.5);
 
-    // Summary.
-    const TOTALI_STAMPA_SCHEDARIO &t = m_dati.totali;
-    const auto riga = [&](const QString &didascalia, const QString &avere, const QString &dare,
-                          const QString &differenza, bool grassetto) {
-        return std::vector<TextLine>{
-            {.Text = didascalia,
-             .Bold = grassetto,
-             .Indent = cDescrizione,
-             .Width = cAvere - cDescrizione - mm(30)},
-            {.Text = avere,
-             .Bold = grassetto,
-             .Indent = cAvere - mm(30),
-             .Width = lImporto,
-             .SameLine = true},
-            {.Text = dare, .Bold = grassetto, .Indent = cAvere, .Width = lImporto, .SameLine = true},
-            {.Text = differenza, .Bold = grassetto, .Indent = cDare, .Width = lImporto, .SameLine = true},
-        };
-    };
-    std::vector<TextLine> riepilogo = {{.Text = QString()}};
-    const auto aggiungi = [&](std::vector<TextLine> righeTesto) {
-        riepilogo.insert(riepilogo.end(), righeTesto.begin(), righeTesto.end());
-    };
-    aggiungi(riga(QStringLiteral("TOTALE fatture :"), importo(t.avere), importo(t.dare),
-                  importo(t.avere - t.dare), true));
-    if (m_dati.dettaglio) {
-        aggiungi({{.Text = QStringLiteral("Dettaglio :"), .Indent = cDescrizione}});
-        aggiungi(riga(QStringLiteral("AVERE Imponibile "), importo(t.avereImponibile), QStringLiteral("IVA"),
-                      importo(t.avereIva), false));
-        aggiungi(riga(QStringLiteral("DARE Imponibile "), importo(t.dareImponibile), QStringLiteral("IVA"),
-                      importo(t.dareIva), false));
-        aggiungi(riga(QStringLiteral("TOTALE"), importo(t.avereImponibile - t.dareImponibile), QString(),
-                      importo(t.avereIva - t.dareIva), false));
-    }
-    if (m_dati.daRiscuotere)
-        aggiungi(riga(QStringLiteral("TOTALE da riscuotere :"), QString(), QString(), importo(t.daRiscuotere),
-                      true));
-    if (!m_dati.banca01.isEmpty()) {
-        aggiungi({{.Text = QStringLiteral("Note :"), .Indent = cDescrizione, .Width = mm(14)},
-                  {.Text = m_dati.banca01, .Indent = cDescrizione + mm(15), .SameLine = true},
-                  {.Text = m_dati.banca02, .Indent = cDescrizione + mm(15)}});
-    }
-    l.Summary = std::move(riepilogo);
+    l.Summary = riepilogo(m_dati);
     l.Name = QStringLiteral("U_STAMPA_008");
     l.Rows = righe.Feed();
     report::compose(*m_report, l);

@@ -73,9 +73,46 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    impostaColonneDocumenti();
+    impostaColonneRighe();
+    impostaColonneFatture();
+    impostaGriglie();
+
+    // FormCreate.
+    COD_ANAG_FILTRO = 0;
+    const QDate oggi = QDate::currentDate();
+    ui->DATA_DAL->setDate(QDate(oggi.year(), 1, 1));
+    ui->DATA_AL->setDate(oggi);
+    ui->LBL_MARCA->hide();
+    ui->DBI_MARCHE->hide();
+    for (const auto &[codice, descrizione] : MARCHE(archivio()))
+        ui->DBI_MARCHE->addItem(descrizione, codice);
+    for (const auto &[codice, descrizione] : TIPI_ANAGRAFICA(archivio()))
+        ui->DBIncSearchCombo2->addItem(descrizione, codice);
+    ui->PSB_STAMPA_02->setVisible(!PROGRAMMA_FRATELLO(kTipiStampa).isEmpty());
+    ui->SB_VETTORE->setVisible(!PROGRAMMA_FRATELLO(kTipiStampaVettori).isEmpty());
+    // No panel until the first search.
+    ui->P_ELENCO->hide();
+    ui->P_FATTURE->hide();
+    ui->P_RIGHE->hide();
+    ui->PBAnnullamento->hide();
+
+    collegaComandi();
+
+    // The kind starts on the customers.
+    const int clienti = ui->DBIncSearchCombo2->findData(QStringLiteral("C"));
+    if (clienti >= 0 && ui->DBIncSearchCombo2->currentIndex() != clienti)
+        ui->DBIncSearchCombo2->setCurrentIndex(clienti);
+    else
+        ESEGUI_PROTETTO([this] { tipoAnagraficaCambiato(); });
+    ui->DBIncSearchCombo1->setEnabled(true);
+}
+
+// The columns of the documents found.
+void TFRM_DOCUMENTI::impostaColonneDocumenti()
+{
     using griglia::Colonna;
     using griglia::Tipo;
-
     m_documenti.impostaColonne({
         Colonna<RigaDocumento>{QStringLiteral("Doc."), Tipo::Testo,
                                [](const RigaDocumento &r) { return r.ST_SINTETICO(); }},
@@ -100,6 +137,13 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
                                    return *it;
                                }},
     });
+}
+
+// The columns of a document's lines.
+void TFRM_DOCUMENTI::impostaColonneRighe()
+{
+    using griglia::Colonna;
+    using griglia::Tipo;
     const int decimali = IMPOSTAZIONI.CIFRE_DECIMALI > 0 ? IMPOSTAZIONI.CIFRE_DECIMALI : 2;
     m_righe.impostaColonne({
         Colonna<RigaMovimento>{QStringLiteral("Cod. art."), Tipo::Codice,
@@ -134,6 +178,13 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
             QStringLiteral("Stato"), Tipo::Testo,
             [this](const RigaMovimento &r) { return statoRiga(r.STATO, m_cercato.tipoAnagrafica); }},
     });
+}
+
+// The columns of the deferred invoices and of their delivery notes.
+void TFRM_DOCUMENTI::impostaColonneFatture()
+{
+    using griglia::Colonna;
+    using griglia::Tipo;
     m_fatture.impostaColonne({
         Colonna<RigaFattura>{QStringLiteral("del"), Tipo::Data,
                              [](const RigaFattura &r) { return r.MOVIM_DATA; }},
@@ -149,6 +200,11 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
                            [](const Collegato &r) { return r.N_DOC; }},
         Colonna<Collegato>{QStringLiteral("del"), Tipo::Data, [](const Collegato &r) { return r.DEL; }},
     });
+}
+
+// The four grids on their models; what the room and the installation show of them.
+void TFRM_DOCUMENTI::impostaGriglie()
+{
     impostaVista(ui->DBGrid1, &m_documenti);
     impostaVista(ui->DBG_INSERISCO, &m_righe);
     impostaVista(ui->DBG_FATTURE, &m_fatture);
@@ -168,26 +224,11 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
         ui->abcPicSpeedBtn3->hide();
         ui->abcPicSpeedBtn6->hide();
     }
+}
 
-    // FormCreate.
-    COD_ANAG_FILTRO = 0;
-    const QDate oggi = QDate::currentDate();
-    ui->DATA_DAL->setDate(QDate(oggi.year(), 1, 1));
-    ui->DATA_AL->setDate(oggi);
-    ui->LBL_MARCA->hide();
-    ui->DBI_MARCHE->hide();
-    for (const auto &[codice, descrizione] : MARCHE(archivio()))
-        ui->DBI_MARCHE->addItem(descrizione, codice);
-    for (const auto &[codice, descrizione] : TIPI_ANAGRAFICA(archivio()))
-        ui->DBIncSearchCombo2->addItem(descrizione, codice);
-    ui->PSB_STAMPA_02->setVisible(!PROGRAMMA_FRATELLO(kTipiStampa).isEmpty());
-    ui->SB_VETTORE->setVisible(!PROGRAMMA_FRATELLO(kTipiStampaVettori).isEmpty());
-    // No panel until the first search.
-    ui->P_ELENCO->hide();
-    ui->P_FATTURE->hide();
-    ui->P_RIGHE->hide();
-    ui->PBAnnullamento->hide();
-
+// Buttons, grids and filters to their handlers.
+void TFRM_DOCUMENTI::collegaComandi()
+{
     auto protetto = [this](void (TFRM_DOCUMENTI::*slot)()) {
         return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
     };
@@ -234,14 +275,6 @@ TFRM_DOCUMENTI::TFRM_DOCUMENTI(QWidget *parent)
     }
     ui->Label4->installEventFilter(this);
     ui->Label11->installEventFilter(this);
-
-    // The kind starts on the customers.
-    const int clienti = ui->DBIncSearchCombo2->findData(QStringLiteral("C"));
-    if (clienti >= 0 && ui->DBIncSearchCombo2->currentIndex() != clienti)
-        ui->DBIncSearchCombo2->setCurrentIndex(clienti);
-    else
-        ESEGUI_PROTETTO([this] { tipoAnagraficaCambiato(); });
-    ui->DBIncSearchCombo1->setEnabled(true);
 }
 
 TFRM_DOCUMENTI::~TFRM_DOCUMENTI() = default;

@@ -53,6 +53,11 @@ class TFRM_DOCUMENTI : public TFRM_QuivexChild
     void closeEvent(QCloseEvent *evento) override;
 
   private:
+    void impostaColonneDocumenti();
+    void impostaColonneRighe();
+    void impostaColonneFatture();
+    void impostaGriglie();
+    void collegaComandi();
     void DS3DataChange();
     void DS_FATUREDataChange();
     void DBGrid1KeyUp(int tasto);

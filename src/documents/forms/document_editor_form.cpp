@@ -16,6 +16,7 @@
 #include "core/ui/date_fields.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/grid_delegates.h"
+#include "core/ui/read_only_grid.h"
 #include "documents/coverage.h"
 #include "documents/editor/header_lists.h"
 #include "documents/editor/recalled_lines.h"
@@ -413,8 +414,7 @@ void TFRM_001_DOCUMENTO::costruisciElenco(QVBoxLayout *principale)
     m_lista->setObjectName(QStringLiteral("GRIGLIA_ELENCO"));
     m_lista->setToolTip(QStringLiteral("[F3] : Visualizzazione scheda articolo"));
     m_lista->setModel(&m_elenco);
-    m_lista->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    griglia::solaLettura(m_lista);
     m_lista->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto *dettaglioLibro = new QAction(QStringLiteral("Dettaglio del libro"), m_lista);
     dettaglioLibro->setObjectName(QStringLiteral("Dettagliodellibro1"));

@@ -223,6 +223,48 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
     for (const char *c : {"QTA_REALEPRESENTE", "QTA_ORDINATA", "QTA_DA_ORDINARE"})
         Q_LIBRI.AddCalcField(QLatin1String(c));
 
+    collegaGriglie();
+    collegaComandi();
+    costruisciMenu();
+    costruisciFinestraStampe();
+
+    // Keys and status help.
+    for (QWidget *w : {static_cast<QWidget *>(ui->RIC_RAGSOC), static_cast<QWidget *>(ui->RIC_NOME),
+                       static_cast<QWidget *>(ui->RIC_COGNOME), static_cast<QWidget *>(ui->RIC_VIA),
+                       static_cast<QWidget *>(ui->DBProvincie), static_cast<QWidget *>(ui->CB_LOCALITA),
+                       static_cast<QWidget *>(ui->CB_CATEGORIA), static_cast<QWidget *>(ui->DBG_ANAGRAFICHE),
+                       static_cast<QWidget *>(ui->DBG_LIBRI), static_cast<QWidget *>(ui->E_EAN),
+                       static_cast<QWidget *>(ui->E_QTA)})
+        w->installEventFilter(this);
+    for (QComboBox *c : {ui->DBProvincie, ui->CB_LOCALITA, ui->CB_CATEGORIA})
+        if (c->lineEdit())
+            c->lineEdit()->installEventFilter(this);
+
+    // 1.-4. What shows.
+    adattaAlTipo();
+
+    // 5.-6. Combos; 7. captions.
+    caricaCombo();
+    ui->SB_ASSOCIA->setText(QStringLiteral("Associazione Case editrici [F2]"));
+
+    // 8. Search layout.
+    QVariant layout;
+    LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TIPO_RICERCA_ANAGRAFICA"), REG_INTERO, layout);
+    impostaLayoutRicerca(layout.toInt() == 1);
+
+    connect(ui->PC_ANAGRAFICA, &QTabWidget::currentChanged, this, &TFRM_ANAGRAFICA::paginaCambiata);
+    connect(&RegistroComandi::istanza(), &RegistroComandi::cambiato, this, [this] { aggiornaComandi(); });
+    aggiornaComandi();
+
+    // The grid and its buttons stay hidden until a search finds rows.
+    ui->DBG_ANAGRAFICHE->hide();
+    ui->P_BOTTONI->hide();
+    ui->L_TROVATE->hide();
+}
+
+// The two grids: their models, widths and current rows.
+void TFRM_ANAGRAFICA::collegaGriglie()
+{
     m_modello = new ModelloAnagrafiche(&Q_ANAGRAFICHE, &m_campi, this);
     ui->DBG_ANAGRAFICHE->setModel(m_modello);
     ui->DBG_ANAGRAFICHE->setColumnWidth(0, 260);
@@ -239,7 +281,11 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
                 if (i.isValid() && Q_LIBRI.Active())
                     Q_LIBRI.SetRecNo(i.row());
             });
+}
 
+// The buttons to their handlers.
+void TFRM_ANAGRAFICA::collegaComandi()
+{
     const std::pair<QPushButton *, void (TFRM_ANAGRAFICA::*)()> bottoni[] = {
         {ui->SB_TROVA, &TFRM_ANAGRAFICA::SB_TROVAClick},
         {ui->SB_AVANZATA, &TFRM_ANAGRAFICA::SB_AVANZATAClick},
@@ -263,8 +309,11 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
         connect(bottone, &QPushButton::clicked, this, slot);
     }
     connect(ui->CB_SOLO_ATTIVE, &QCheckBox::clicked, this, &TFRM_ANAGRAFICA::CB_SOLO_ATTIVEClick);
+}
 
-    // The "Altro" menu and the grid's pop-up.
+// The "Altro" menu and the grids' pop-ups.
+void TFRM_ANAGRAFICA::costruisciMenu()
+{
     auto *altro = new QMenu(this);
     m_statoMagazzino = altro->addAction(QStringLiteral("Stato economico Magazzino"), this,
                                         &TFRM_ANAGRAFICA::STATO_MAGAZZINOClick);
@@ -305,8 +354,11 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
         ->setObjectName(QStringLiteral("MI_SITUAZIONE_CLASSI"));
     connect(ui->DBG_LIBRI, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_popupLibri->popup(ui->DBG_LIBRI->viewport()->mapToGlobal(p)); });
+}
 
-    // The print window.
+// The print window: the kind of print and its button.
+void TFRM_ANAGRAFICA::costruisciFinestraStampe()
+{
     m_stampe = new QWidget(this, Qt::Tool);
     m_stampe->setObjectName(QStringLiteral("TW_STAMPE"));
     m_stampe->setWindowTitle(QStringLiteral("Sistema di stampa"));
@@ -321,19 +373,11 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
     vl->addWidget(stampa);
     connect(stampa, &QPushButton::clicked, this, &TFRM_ANAGRAFICA::BT_STAMPAClick);
     m_stampe->installEventFilter(this);
+}
 
-    // Keys and status help.
-    for (QWidget *w : {static_cast<QWidget *>(ui->RIC_RAGSOC), static_cast<QWidget *>(ui->RIC_NOME),
-                       static_cast<QWidget *>(ui->RIC_COGNOME), static_cast<QWidget *>(ui->RIC_VIA),
-                       static_cast<QWidget *>(ui->DBProvincie), static_cast<QWidget *>(ui->CB_LOCALITA),
-                       static_cast<QWidget *>(ui->CB_CATEGORIA), static_cast<QWidget *>(ui->DBG_ANAGRAFICHE),
-                       static_cast<QWidget *>(ui->DBG_LIBRI), static_cast<QWidget *>(ui->E_EAN),
-                       static_cast<QWidget *>(ui->E_QTA)})
-        w->installEventFilter(this);
-    for (QComboBox *c : {ui->DBProvincie, ui->CB_LOCALITA, ui->CB_CATEGORIA})
-        if (c->lineEdit())
-            c->lineEdit()->installEventFilter(this);
-
+// What the kind of account and the installation show.
+void TFRM_ANAGRAFICA::adattaAlTipo()
+{
     // 1. Pop-up "Documenti Allegati" only with a documents folder; street column hidden.
     m_documentiAllegati->setVisible(!IMPOSTAZIONI.DIR_DOCUMENTI.isEmpty());
     ui->DBG_ANAGRAFICHE->setColumnHidden(3, true);
@@ -376,24 +420,6 @@ TFRM_ANAGRAFICA::TFRM_ANAGRAFICA(const QString &tipo, int subcategoria, QWidget 
     } else if (TIPO_ANAGRAFICA == QLatin1String("C") || TIPO_ANAGRAFICA == QLatin1String("A")) {
         ui->SB_SITUAZIONE_INCASSI->hide();
     }
-
-    // 5.-6. Combos; 7. captions.
-    caricaCombo();
-    ui->SB_ASSOCIA->setText(QStringLiteral("Associazione Case editrici [F2]"));
-
-    // 8. Search layout.
-    QVariant layout;
-    LEGGI_REGISTRO(RegKeys::Cliente, QStringLiteral("TIPO_RICERCA_ANAGRAFICA"), REG_INTERO, layout);
-    impostaLayoutRicerca(layout.toInt() == 1);
-
-    connect(ui->PC_ANAGRAFICA, &QTabWidget::currentChanged, this, &TFRM_ANAGRAFICA::paginaCambiata);
-    connect(&RegistroComandi::istanza(), &RegistroComandi::cambiato, this, [this] { aggiornaComandi(); });
-    aggiornaComandi();
-
-    // The grid and its buttons stay hidden until a search finds rows.
-    ui->DBG_ANAGRAFICHE->hide();
-    ui->P_BOTTONI->hide();
-    ui->L_TROVATE->hide();
 }
 
 TFRM_ANAGRAFICA::~TFRM_ANAGRAFICA()

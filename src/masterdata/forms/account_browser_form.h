@@ -79,6 +79,11 @@ class TFRM_ANAGRAFICA : public TFRM_QuivexChild
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
   private:
+    void collegaGriglie();
+    void collegaComandi();
+    void costruisciMenu();
+    void costruisciFinestraStampe();
+    void adattaAlTipo();
     void caricaCombo();
     void impostaLayoutRicerca(bool avanzata);
     // Shows what the search found; letto: false when the search failed (nothing is offered).

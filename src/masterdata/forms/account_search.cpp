@@ -14,6 +14,7 @@
 #include "core/shell/main_window.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "masterdata/account_search.h"
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/lookup_combos.h"
@@ -60,8 +61,7 @@ TFRM_RICVELOCEANAGR::TFRM_RICVELOCEANAGR(QWidget *parent)
     m_modello->setHeader(QStringLiteral("FISC_PROV"), QStringLiteral("Prov."));
     m_modello->setHeader(QStringLiteral("TEL"), QStringLiteral("Tel."));
     ui->DBG_ANAGRAFICHE->setModel(m_modello);
-    ui->DBG_ANAGRAFICHE->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->DBG_ANAGRAFICHE->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    griglia::solaLettura(ui->DBG_ANAGRAFICHE);
     ui->DBG_ANAGRAFICHE->installEventFilter(this);
     ui->RIC_RAGSOC->installEventFilter(this);
     ui->CB_TIPOANAGR->installEventFilter(this);

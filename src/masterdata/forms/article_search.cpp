@@ -4,6 +4,7 @@
 #include "core/services/barcodes.h"
 #include "core/services/siblings.h"
 #include "core/ui/grid_model.h"
+#include "core/ui/read_only_grid.h"
 #include "masterdata/article_search.h"
 #include "masterdata/forms/article_card.h"
 
@@ -35,9 +36,7 @@ TFRM_RICARTVELOCE::TFRM_RICARTVELOCE(QWidget *parent)
          [](const R &r) { return QVariant(r.CODBAR_UNITARIO); }},
     });
     ui->GRID_ARTICOLI->setModel(m_righe);
-    ui->GRID_ARTICOLI->horizontalHeader()->setStretchLastSection(true);
-    ui->GRID_ARTICOLI->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->GRID_ARTICOLI->setSelectionBehavior(QAbstractItemView::SelectRows);
+    griglia::solaLettura(ui->GRID_ARTICOLI, {.ultimaEstesa = true});
     connect(ui->BT_TROVA, &QPushButton::clicked, this, &TFRM_RICARTVELOCE::BT_TROVAClick);
     connect(ui->BT_RICERCA_ESTERNA, &QPushButton::clicked, this, &TFRM_RICARTVELOCE::BT_RICERCA_ESTERNAClick);
     connect(ui->GRID_ARTICOLI, &QTableView::doubleClicked, this, &TFRM_RICARTVELOCE::GRID_ARTICOLIDblClick);

@@ -9,6 +9,7 @@
 #include "core/services/siblings.h"
 #include "core/shell/info_panels.h"
 #include "core/ui/grid_model.h"
+#include "core/ui/read_only_grid.h"
 #include "masterdata/forms/other_documents_print.h"
 #include "platform/dates/dates.h"
 
@@ -60,9 +61,7 @@ TFRM_SITUAZIONEARTICOLO::TFRM_SITUAZIONEARTICOLO(QWidget *parent)
         m_modelli[i] = new griglia::ModelloGriglia<RIGA_SITUAZIONE>(this);
         impostaColonne(i, false);
         g->setModel(m_modelli[i]);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->horizontalHeader()->setStretchLastSection(true);
+        griglia::solaLettura(g, {.ultimaEstesa = true});
     }
 
     for (const QString &p : programmiGiornale)

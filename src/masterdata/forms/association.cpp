@@ -6,6 +6,7 @@
 #include "core/base/settings.h"
 #include "core/services/barcodes.h"
 #include "core/ui/grid_model.h"
+#include "core/ui/read_only_grid.h"
 #include "masterdata/association.h"
 #include "masterdata/forms/distribution_print.h"
 
@@ -30,9 +31,7 @@ TFRM_ASSOCIA::TFRM_ASSOCIA(QWidget *parent) : QDialog(parent), ui(std::make_uniq
         {QStringLiteral("Casa editrice"), griglia::Tipo::Testo, [](const V &v) { return QVariant(v.testo); }},
     });
     ui->GRID_ASSOCIATE->setModel(m_associate);
-    ui->GRID_ASSOCIATE->horizontalHeader()->setStretchLastSection(true);
-    ui->GRID_ASSOCIATE->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->GRID_ASSOCIATE->setSelectionBehavior(QAbstractItemView::SelectRows);
+    griglia::solaLettura(ui->GRID_ASSOCIATE, {.ultimaEstesa = true});
 
     auto *menu = new QMenu(ui->MN_SERVIZIO);
     menu->addAction(QStringLiteral("Indicizza associazioni"), this,

@@ -8,6 +8,7 @@
 #include "core/data/sql_query.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "core/ui/unsaved_input.h"
 #include "masterdata/banks.h"
 #include "masterdata/forms/search_keys.h"
@@ -38,8 +39,7 @@ TFRM_SCHBANCHE::TFRM_SCHBANCHE(QWidget *parent)
     m_banche->setHeader(QStringLiteral("SPORTELLO"), QStringLiteral("Sportello"));
     m_banche->setHeader(QStringLiteral("PR"), QStringLiteral("Prov."));
     ui->DBGrid1->setModel(m_banche);
-    ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    griglia::solaLettura(ui->DBGrid1);
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
                 if (m_spostamento || !i.isValid() || i.row() == Q_BANCHE.RecNo())

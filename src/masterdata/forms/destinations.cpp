@@ -7,6 +7,7 @@
 #include "core/data/dataset_closing.h"
 #include "core/ui/combo_loaders.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "masterdata/destinations.h"
 #include "masterdata/forms/account_search.h"
 #include "platform/db/dataset_model.h"
@@ -22,9 +23,7 @@ void prepara(QTableView *griglia, db::DataSetModel *modello)
     modello->setHeader(QStringLiteral("ST_NOMINATIVO"), QStringLiteral("Nominativo"));
     modello->setHeader(QStringLiteral("ST_LOCALITA"), QStringLiteral("Località"));
     griglia->setModel(modello);
-    griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-    griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    griglia->horizontalHeader()->setStretchLastSection(true);
+    griglia::solaLettura(griglia, {.ultimaEstesa = true});
 }
 
 // Puts the data set on the grid's current row; false without one.

@@ -4,6 +4,7 @@
 #include "core/base/notifier.h"
 #include "core/records/codes.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "core/ui/unsaved_input.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "masterdata/forms/search_keys.h"
@@ -48,15 +49,12 @@ TFRM_CAP::TFRM_CAP(QWidget *parent)
     m_localita->setHeader(QStringLiteral("DESCR_LOCALITA"), QStringLiteral("Località"));
     m_localita->setHeader(QStringLiteral("CAP"), QStringLiteral("CAP"));
     ui->DBGrid1->setModel(m_localita);
-    ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    griglia::solaLettura(ui->DBGrid1, {.ultimaEstesa = true});
     m_province->setVisibleFields({QStringLiteral("CODPRO"), QStringLiteral("DESPRO")});
     m_province->setHeader(QStringLiteral("CODPRO"), QStringLiteral("Sigla"));
     m_province->setHeader(QStringLiteral("DESPRO"), QStringLiteral("Provincia"));
     ui->DBGrid2->setModel(m_province);
-    ui->DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    griglia::solaLettura(ui->DBGrid2);
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
                 if (m_spostamento || !i.isValid() || i.row() == Q_LOCALITA.RecNo())

@@ -2,6 +2,7 @@
 #include "ui_series_list.h"
 
 #include "core/ui/grid_model.h"
+#include "core/ui/read_only_grid.h"
 #include "masterdata/article_notes.h"
 
 #include <QHeaderView>
@@ -14,9 +15,7 @@ TFRM_ELENCHI::TFRM_ELENCHI(QWidget *parent) : QDialog(parent), ui(std::make_uniq
     m_collane->impostaColonne({{QStringLiteral("Collana"), griglia::Tipo::Testo,
                                 [](const COLLANA_MARCA &c) { return QVariant(c.collana); }}});
     ui->GRID_COLLANE->setModel(m_collane);
-    ui->GRID_COLLANE->horizontalHeader()->setStretchLastSection(true);
-    ui->GRID_COLLANE->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->GRID_COLLANE->setSelectionBehavior(QAbstractItemView::SelectRows);
+    griglia::solaLettura(ui->GRID_COLLANE, {.ultimaEstesa = true});
     connect(ui->BT_DETTAGLIO, &QPushButton::clicked, this, &TFRM_ELENCHI::BT_DETTAGLIOClick);
     connect(ui->GRID_COLLANE, &QTableView::doubleClicked, this, &TFRM_ELENCHI::BT_DETTAGLIOClick);
 }

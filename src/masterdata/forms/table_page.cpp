@@ -7,6 +7,7 @@
 #include "core/base/settings.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "core/ui/unsaved_input.h"
 #include "masterdata/forms/lookup_combos.h"
 #include "platform/dates/dates.h"
@@ -76,6 +77,29 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
 {
     setObjectName(QStringLiteral("TS_") + definizione.tabella);
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(creaNavigatore());
+
+    creaGriglia(definizione);
+    layout->addWidget(m_griglia, 1);
+
+    layout->addLayout(creaCampi(definizione));
+    if (definizione.dettaglio) {
+        m_dettaglio = new TablePage(*definizione.dettaglio, this);
+        layout->addWidget(m_dettaglio, 1);
+        connect(this, &TablePage::rigaCambiata, this, [this] {
+            const bool riga = m_pagina->HA_RIGA() && m_pagina->Q_TABELLA.State() != db::DataSetState::Insert;
+            m_dettaglio->PAGINA().CODICE_MASTER =
+                riga ? m_pagina->Q_TABELLA.FieldByName(QStringLiteral("CODICE")).Value() : QVariant();
+            m_dettaglio->MOSTRA_PAGINA();
+        });
+    }
+    m_area = new QVBoxLayout;
+    layout->addLayout(m_area);
+}
+
+// The navigator's buttons, on their handlers.
+QHBoxLayout *TablePage::creaNavigatore()
+{
     auto *navigatore = new QHBoxLayout;
     const std::pair<const char *, const char *> bottoni[] = {{"SB_SALVA", "&Salva"},
                                                              {"SB_ELIMINA", "&Elimina"},
@@ -94,8 +118,12 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
     connect(pulsanti[1], &QPushButton::clicked, this, &TablePage::SB_ELIMINAClick);
     connect(pulsanti[2], &QPushButton::clicked, this, &TablePage::SB_ANNULLAClick);
     connect(pulsanti[3], &QPushButton::clicked, this, &TablePage::SB_NUOVOClick);
-    layout->addLayout(navigatore);
+    return navigatore;
+}
 
+// The grid of the rows, its headings taken from the fields' labels where it has none.
+void TablePage::creaGriglia(const DefinizionePagina &definizione)
+{
     m_griglia->setObjectName(QStringLiteral("DBGrid_") + definizione.tabella);
     m_modello->setVisibleFields(definizione.colonneGriglia);
     for (int i = 0; i < definizione.colonneGriglia.size(); ++i) {
@@ -114,10 +142,7 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
             m_modello->setHeader(colonna, titolo);
     }
     m_griglia->setModel(m_modello);
-    m_griglia->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_griglia->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_griglia->horizontalHeader()->setStretchLastSection(true);
-    layout->addWidget(m_griglia, 1);
+    griglia::solaLettura(m_griglia, {.ultimaEstesa = true});
     connect(m_griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
                 if (m_selezionando || !i.isValid() || i.row() == m_pagina->Q_TABELLA.RecNo())
@@ -130,98 +155,14 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
                 m_pagina->Q_TABELLA.SetRecNo(i.row());
                 mostraRiga();
             });
+}
 
+// A row of the form for each field, its editor beside its label.
+QFormLayout *TablePage::creaCampi(const DefinizionePagina &definizione)
+{
     auto *campi = new QFormLayout;
     for (const CampoPagina &c : definizione.campi) {
-        QWidget *editore = nullptr;
-        switch (c.tipo) {
-        case CampoPagina::Tipo::Voci: {
-            auto *combo = new QComboBox(this);
-            combo->addItems(c.voci);
-            connect(combo, &QComboBox::activated, this, [this] {
-                if (!m_caricamento && !m_pagina->IN_MODIFICA() && m_pagina->HA_RIGA())
-                    ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); });
-            });
-            editore = combo;
-            break;
-        }
-        case CampoPagina::Tipo::Codici: {
-            auto *combo = new QComboBox(this);
-            connect(combo, &QComboBox::activated, this, [this] {
-                if (!m_caricamento && !m_pagina->IN_MODIFICA() && m_pagina->HA_RIGA())
-                    ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); });
-            });
-            editore = combo;
-            break;
-        }
-        case CampoPagina::Tipo::Flag: {
-            auto *spunta = new QCheckBox(this);
-            connect(spunta, &QCheckBox::clicked, this, [this] {
-                if (!m_caricamento && !m_pagina->IN_MODIFICA() && m_pagina->HA_RIGA())
-                    ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); });
-                applicaRegole();
-            });
-            editore = spunta;
-            break;
-        }
-        case CampoPagina::Tipo::File: {
-            auto *riquadro = new QWidget(this);
-            auto *riga = new QHBoxLayout(riquadro);
-            riga->setContentsMargins(0, 0, 0, 0);
-            auto *edit = new QLineEdit(riquadro);
-            edit->setObjectName(c.colonna + QStringLiteral("_FILE"));
-            auto *sfoglia = new QPushButton(QStringLiteral("..."), riquadro);
-            sfoglia->setObjectName(QStringLiteral("SB_") + c.colonna);
-            sfoglia->setAutoDefault(false);
-            riga->addWidget(edit, 1);
-            riga->addWidget(sfoglia);
-            connect(sfoglia, &QPushButton::clicked, this, [this, edit] {
-                const QString file =
-                    dialogs::openFileName(this, QStringLiteral("Seleziona il programma per la stampa"),
-                                          QString(), QStringLiteral("Programmi (*.exe);;Tutti i file (*)"));
-                if (file.isEmpty() || !m_pagina->HA_RIGA())
-                    return;
-                if (!m_pagina->IN_MODIFICA())
-                    ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); });
-                edit->setText(file);
-            });
-            editore = riquadro;
-            break;
-        }
-        case CampoPagina::Tipo::Immagine: {
-            auto *riquadro = new QWidget(this);
-            auto *colonna = new QVBoxLayout(riquadro);
-            colonna->setContentsMargins(0, 0, 0, 0);
-            auto *riga = new QHBoxLayout;
-            auto *edit = new QLineEdit(riquadro);
-            edit->setObjectName(c.colonna + QStringLiteral("_FILE"));
-            auto *sfoglia =
-                new QPushButton(c.testoBottone.isEmpty() ? QStringLiteral("...") : c.testoBottone, riquadro);
-            sfoglia->setObjectName(QStringLiteral("SB_") + c.colonna);
-            sfoglia->setAutoDefault(false);
-            riga->addWidget(edit, 1);
-            riga->addWidget(sfoglia);
-            colonna->addLayout(riga);
-            auto *immagine = new QLabel(riquadro);
-            immagine->setObjectName(QStringLiteral("IMG_") + c.colonna);
-            immagine->setFixedSize(160, 120);
-            immagine->setAlignment(Qt::AlignCenter);
-            immagine->hide();
-            colonna->addWidget(immagine);
-            connect(sfoglia, &QPushButton::clicked, this, [this, c] { scegliImmagine(c); });
-            connect(edit, &QLineEdit::editingFinished, this, [this, c] { mostraImmagine(c); });
-            editore = riquadro;
-            break;
-        }
-        default: {
-            auto *edit = new QLineEdit(this);
-            edit->setReadOnly(c.solaLettura);
-            if (c.tipo == CampoPagina::Tipo::Decimale)
-                preparaCampoDecimale(edit, c.etichetta);
-            editore = edit;
-            break;
-        }
-        }
+        QWidget *editore = creaEditore(c);
         editore->setObjectName(c.colonna);
         if (!c.suggerimento.isEmpty())
             editore->setToolTip(c.suggerimento);
@@ -253,19 +194,112 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
         }
         campi->addRow(c.etichetta, riga);
     }
-    layout->addLayout(campi);
-    if (definizione.dettaglio) {
-        m_dettaglio = new TablePage(*definizione.dettaglio, this);
-        layout->addWidget(m_dettaglio, 1);
-        connect(this, &TablePage::rigaCambiata, this, [this] {
-            const bool riga = m_pagina->HA_RIGA() && m_pagina->Q_TABELLA.State() != db::DataSetState::Insert;
-            m_dettaglio->PAGINA().CODICE_MASTER =
-                riga ? m_pagina->Q_TABELLA.FieldByName(QStringLiteral("CODICE")).Value() : QVariant();
-            m_dettaglio->MOSTRA_PAGINA();
+    return campi;
+}
+
+// The editor of a field, after its kind; an edit puts the row in edit.
+QWidget *TablePage::creaEditore(const CampoPagina &c)
+{
+    QWidget *editore = nullptr;
+    switch (c.tipo) {
+    case CampoPagina::Tipo::Voci: {
+        auto *combo = new QComboBox(this);
+        combo->addItems(c.voci);
+        connect(combo, &QComboBox::activated, this, [this] {
+            if (!m_caricamento && !m_pagina->IN_MODIFICA() && m_pagina->HA_RIGA())
+                ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); });
         });
+        editore = combo;
+        break;
     }
-    m_area = new QVBoxLayout;
-    layout->addLayout(m_area);
+    case CampoPagina::Tipo::Codici: {
+        auto *combo = new QComboBox(this);
+        connect(combo, &QComboBox::activated, this, [this] {
+            if (!m_caricamento && !m_pagina->IN_MODIFICA() && m_pagina->HA_RIGA())
+                ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); });
+        });
+        editore = combo;
+        break;
+    }
+    case CampoPagina::Tipo::Flag: {
+        auto *spunta = new QCheckBox(this);
+        connect(spunta, &QCheckBox::clicked, this, [this] {
+            if (!m_caricamento && !m_pagina->IN_MODIFICA() && m_pagina->HA_RIGA())
+                ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); });
+            applicaRegole();
+        });
+        editore = spunta;
+        break;
+    }
+    case CampoPagina::Tipo::File:
+        editore = creaEditoreFile(c);
+        break;
+    case CampoPagina::Tipo::Immagine:
+        editore = creaEditoreImmagine(c);
+        break;
+    default: {
+        auto *edit = new QLineEdit(this);
+        edit->setReadOnly(c.solaLettura);
+        if (c.tipo == CampoPagina::Tipo::Decimale)
+            preparaCampoDecimale(edit, c.etichetta);
+        editore = edit;
+        break;
+    }
+    }
+    return editore;
+}
+
+// A file's name, typed or chosen.
+QWidget *TablePage::creaEditoreFile(const CampoPagina &c)
+{
+    auto *riquadro = new QWidget(this);
+    auto *riga = new QHBoxLayout(riquadro);
+    riga->setContentsMargins(0, 0, 0, 0);
+    auto *edit = new QLineEdit(riquadro);
+    edit->setObjectName(c.colonna + QStringLiteral("_FILE"));
+    auto *sfoglia = new QPushButton(QStringLiteral("..."), riquadro);
+    sfoglia->setObjectName(QStringLiteral("SB_") + c.colonna);
+    sfoglia->setAutoDefault(false);
+    riga->addWidget(edit, 1);
+    riga->addWidget(sfoglia);
+    connect(sfoglia, &QPushButton::clicked, this, [this, edit] {
+        const QString file =
+            dialogs::openFileName(this, QStringLiteral("Seleziona il programma per la stampa"), QString(),
+                                  QStringLiteral("Programmi (*.exe);;Tutti i file (*)"));
+        if (file.isEmpty() || !m_pagina->HA_RIGA())
+            return;
+        if (!m_pagina->IN_MODIFICA())
+            ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); });
+        edit->setText(file);
+    });
+    return riquadro;
+}
+
+// An image's file, typed or chosen, and the image shown under it.
+QWidget *TablePage::creaEditoreImmagine(const CampoPagina &c)
+{
+    auto *riquadro = new QWidget(this);
+    auto *colonna = new QVBoxLayout(riquadro);
+    colonna->setContentsMargins(0, 0, 0, 0);
+    auto *riga = new QHBoxLayout;
+    auto *edit = new QLineEdit(riquadro);
+    edit->setObjectName(c.colonna + QStringLiteral("_FILE"));
+    auto *sfoglia =
+        new QPushButton(c.testoBottone.isEmpty() ? QStringLiteral("...") : c.testoBottone, riquadro);
+    sfoglia->setObjectName(QStringLiteral("SB_") + c.colonna);
+    sfoglia->setAutoDefault(false);
+    riga->addWidget(edit, 1);
+    riga->addWidget(sfoglia);
+    colonna->addLayout(riga);
+    auto *immagine = new QLabel(riquadro);
+    immagine->setObjectName(QStringLiteral("IMG_") + c.colonna);
+    immagine->setFixedSize(160, 120);
+    immagine->setAlignment(Qt::AlignCenter);
+    immagine->hide();
+    colonna->addWidget(immagine);
+    connect(sfoglia, &QPushButton::clicked, this, [this, c] { scegliImmagine(c); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, c] { mostraImmagine(c); });
+    return riquadro;
 }
 
 void TablePage::creaEditCodice(QLineEdit *codice)

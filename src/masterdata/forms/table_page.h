@@ -13,6 +13,8 @@ namespace db
 {
 class DataSetModel;
 }
+class QFormLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QTableView;
 class QVBoxLayout;
@@ -60,6 +62,12 @@ class TablePage : public QWidget
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
   private:
+    QHBoxLayout *creaNavigatore();
+    void creaGriglia(const DefinizionePagina &definizione);
+    QFormLayout *creaCampi(const DefinizionePagina &definizione);
+    QWidget *creaEditore(const CampoPagina &c);
+    QWidget *creaEditoreFile(const CampoPagina &c);
+    QWidget *creaEditoreImmagine(const CampoPagina &c);
     void mostraRiga();
     void applicaRegole();
     QVariantMap valori() const;

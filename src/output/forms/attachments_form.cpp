@@ -9,6 +9,7 @@
 #include "core/ui/button_glyphs.h"
 #include "core/ui/column_limits.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "core/ui/unsaved_input.h"
 #include "masterdata/forms/account_search.h"
 #include "output/forms/document_label_print.h"
@@ -82,9 +83,7 @@ TFRM_ELENCO_DOCUMENTI_ESTERNI::TFRM_ELENCO_DOCUMENTI_ESTERNI(QWidget *parent)
     m_modello->setVisibleFields({QStringLiteral("ST_DESCRIZIONE"), QStringLiteral("LINK_DOCUMENTO")});
     m_modello->setHeader(QStringLiteral("ST_DESCRIZIONE"), QStringLiteral("Documento"));
     m_modello->setHeader(QStringLiteral("LINK_DOCUMENTO"), QStringLiteral("Link"));
-    ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    griglia::solaLettura(ui->DBGrid1, {.ultimaEstesa = true});
     ui->DBGrid1->setModel(m_modello);
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {

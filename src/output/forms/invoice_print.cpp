@@ -272,9 +272,150 @@ bool TFRM_STAMPA001::ExportPdf(const QString &file)
     return m_report->ExportPdf(file);
 }
 
-void TFRM_STAMPA001::prepara()
+namespace
+{
+
+// The heading: the document on the left, the recipient and the destination on the right (the
+// document over the recipient where the installation wants it), then the document's note.
+std::vector<report::TextLine> intestazioneFattura(const stampa::TestataFattura &t, bool differita,
+                                                  report::Report &r, double meta)
 {
     using report::Fit;
+    const auto riga = [](const QString &testo, double punti = 8, bool grassetto = false) {
+        return report::TextLine{.Text = testo, .Size = punti, .Bold = grassetto};
+    };
+    std::vector<report::TextLine> documento{
+        riga(t.TITOLO, 13, true),
+        riga(t.NUMERO.isEmpty()
+                 ? QString()
+                 : QStringLiteral("N. ") + t.NUMERO + QStringLiteral("  del ") + report::formatDate(t.MDATA),
+             10, true),
+        {.Value = [&r] { return QStringLiteral("Pag. ") + QString::number(r.PageNumber()); }, .Size = 8}};
+    // Title, number, date and page over the recipient, or at the left.
+    const bool documentoADestra = !differita && kVariantiFattura.attiva(VarianteFattura::DocumentoADestra);
+    std::vector<report::TextLine> sinistra = documentoADestra ? std::vector<report::TextLine>{} : documento;
+    const auto segnaposto = [](const QString &v) {
+        return v.isEmpty() ? QStringLiteral("________________") : v;
+    };
+    for (const QString &testo :
+         {differita ? QString() : t.contatti,
+          differita || t.rigaCodici.trimmed().isEmpty() ? QString() : t.rigaCodici,
+          t.CF.isEmpty() ? QString() : QStringLiteral("C.F. : ") + t.CF,
+          t.PIVA.isEmpty() ? QString() : QStringLiteral("P.IVA : ") + t.PIVA, t.rigaPA,
+          QStringLiteral("Ricevuta di consegna S.D.I. n° : ") + segnaposto(t.sdiIdentificativo),
+          QStringLiteral("del : ") + segnaposto(t.sdiData),
+          QStringLiteral("Nome file XML : ") + segnaposto(t.sdiFile),
+          t.codiceEdi.isEmpty() ? QString() : QStringLiteral("Cod E.D.I.  : ") + t.codiceEdi})
+        if (!testo.isEmpty())
+            sinistra.push_back(riga(testo, 8));
+    std::vector<report::TextLine> destra = documentoADestra ? documento : std::vector<report::TextLine>{};
+    destra.push_back(riga(QStringLiteral("Spett.le"), 7, true));
+    if (differita) {
+        // The recipient, and the reference block where the installation prints it.
+        for (qsizetype i = 0; i < t.destinatario.size(); ++i)
+            destra.push_back(i == 0 ? riga(t.destinatario.at(i), 10, true) : riga(t.destinatario.at(i), 9));
+        if (!t.riferimento.isEmpty()) {
+            destra.push_back(riga(QStringLiteral("  RIFERIMENTO"), 7, true));
+            for (const QString &testo : t.riferimento)
+                destra.push_back(riga(testo, 9));
+        }
+    } else {
+        destra.push_back(riga(t.RAGSOC, 10, true));
+        for (const QString &testo : {t.NOMINATIVO, t.FINDIRIZZO, t.FCITTA})
+            if (!testo.isEmpty())
+                destra.push_back(riga(testo, 9));
+    }
+    if (!differita && !t.spostaDestinatario && !t.destinazione.isEmpty()) {
+        destra.push_back(riga(QStringLiteral("Destinazione merce :"), 7, true));
+        for (const QString &testo : t.destinazione)
+            destra.push_back(riga(testo, 9));
+    }
+    for (auto &x : sinistra)
+        x.Fitting = Fit::Wrap;
+    for (auto &x : destra)
+        x.Fitting = Fit::Wrap;
+    std::vector<report::TextLine> intestazione = report::sideBySide(sinistra, destra, meta);
+    if (!t.NOTA_DOCUMENTO.isEmpty())
+        intestazione.push_back(
+            riga(t.NOTA_DOCUMENTO, kVariantiDitta.attiva(VarianteDitta::NotaPiccola, t.zupcodDitta) ? 5 : 8));
+    return intestazione;
+}
+
+// The columns of the lines: description, VAT and amount on a fee note; code, description,
+// quantity, unit, price, net price, discount, VAT and amount on an invoice, as the installation
+// and the company show them.
+std::vector<report::Column> colonneFattura(report::RowList<stampa::RigaFattura> &righe,
+                                           const stampa::TestataFattura &t,
+                                           const stampa::Impaginazione &impaginazione, bool differita,
+                                           bool parcella)
+{
+    using report::Fit;
+    const auto numero = [](const QString &titolo, std::function<QVariant()> valore, const QString &piu) {
+        return report::Column{.Heading = titolo,
+                              .Value = std::move(valore),
+                              .Longest = piu,
+                              .Alignment = Qt::AlignRight,
+                              .Fitting = Fit::Free,
+                              .Grows = false};
+    };
+    const auto campo = [&righe](QString stampa::RigaFattura::*f) {
+        return righe.Field([f](const stampa::RigaFattura &x) { return x.colonne ? x.*f : QString(); });
+    };
+    report::Column descrizione{.Heading = QStringLiteral("Descrizione"),
+                               .Value = campo(&stampa::RigaFattura::DDESCRIZIONE),
+                               .Width = mm(60),
+                               .Fitting = Fit::Wrap};
+    report::Column iva{.Heading = QStringLiteral("IVA (%)"),
+                       .Value = campo(&stampa::RigaFattura::DDESCR_IVA),
+                       .Width = mm(24),
+                       .Fitting = Fit::Wrap,
+                       .Grows = false};
+    report::Column importo =
+        numero(QStringLiteral("Importo"), campo(&stampa::RigaFattura::DTOTIMPORIGA), report::LONGEST_AMOUNT);
+    if (parcella)
+        return {descrizione, iva, importo};
+    return {{.Heading = QStringLiteral("Codice"),
+             .Value = campo(&stampa::RigaFattura::StCodice),
+             .Longest = report::LONGEST_EAN,
+             .Fitting = Fit::Wrap,
+             .Grows = false,
+             .Enabled = differita ? !kDifferitaSenzaCodice.valore() && impaginazione.codice
+                                  : !kSenzaCodice.valore() && impaginazione.codice &&
+                                        !kVariantiDitta.attiva(VarianteDitta::SenzaCodice, t.zupcodDitta)},
+            descrizione,
+            numero(QStringLiteral("Q.tà"), campo(&stampa::RigaFattura::DQTA), report::LONGEST_QUANTITY),
+            {.Heading = QString(),
+             .Value = campo(&stampa::RigaFattura::s_unita),
+             .Width = mm(8),
+             .Fitting = Fit::Wrap,
+             .Grows = false},
+            numero(QStringLiteral("Prezzo"), campo(&stampa::RigaFattura::DPREZZOUNITARIO),
+                   !differita && kVariantiDitta.attiva(VarianteDitta::PrezzoTreDecimali, t.zupcodDitta)
+                       ? QStringLiteral("99.999.999,999")
+                       : report::LONGEST_AMOUNT),
+            // The net unit price of a discounted line (deferred invoice of installation 1012).
+            {.Value = campo(&stampa::RigaFattura::StParziale),
+             .Longest = QStringLiteral("= ") + report::LONGEST_AMOUNT,
+             .Alignment = Qt::AlignRight,
+             .Fitting = Fit::Free,
+             .Grows = false,
+             .Enabled = differita && kVariantiFattura.attiva(VarianteFattura::ParzialeDifferita)},
+            {.Heading = QStringLiteral("Sc%"),
+             .Value = campo(&stampa::RigaFattura::StSconto),
+             .Width = mm(10),
+             .Longest = QStringLiteral("99,99"),
+             .Fitting = Fit::Wrap,
+             .Grows = false,
+             .Bold = differita && kVariantiFattura.attiva(VarianteFattura::ScontoGrassettoDifferita),
+             .Enabled = differita || !kVariantiFattura.attiva(VarianteFattura::SenzaSconto)},
+            iva,
+            importo};
+}
+
+} // namespace
+
+void TFRM_STAMPA001::prepara()
+{
     m_report = std::make_unique<report::Report>();
     report::Report &r = *m_report;
     const bool parcella = m_parcella;
@@ -304,129 +445,8 @@ void TFRM_STAMPA001::prepara()
     if (t.trovata)
         l.Company = stampa::INTESTAZIONE_DOCUMENTO(t.COD_DITTA, t.zupcodDitta, modulo);
 
-    // The document on the left, the recipient and the destination on the right.
-    const auto riga = [](const QString &testo, double punti = 8, bool grassetto = false) {
-        return report::TextLine{.Text = testo, .Size = punti, .Bold = grassetto};
-    };
-    std::vector<report::TextLine> documento{
-        riga(t.TITOLO, 13, true),
-        riga(t.NUMERO.isEmpty()
-                 ? QString()
-                 : QStringLiteral("N. ") + t.NUMERO + QStringLiteral("  del ") + report::formatDate(t.MDATA),
-             10, true),
-        {.Value = [&r] { return QStringLiteral("Pag. ") + QString::number(r.PageNumber()); }, .Size = 8}};
-    // Title, number, date and page over the recipient, or at the left.
-    const bool documentoADestra = !m_differita && kVariantiFattura.attiva(VarianteFattura::DocumentoADestra);
-    std::vector<report::TextLine> sinistra = documentoADestra ? std::vector<report::TextLine>{} : documento;
-    const auto segnaposto = [](const QString &v) {
-        return v.isEmpty() ? QStringLiteral("________________") : v;
-    };
-    for (const QString &testo :
-         {m_differita ? QString() : t.contatti,
-          m_differita || t.rigaCodici.trimmed().isEmpty() ? QString() : t.rigaCodici,
-          t.CF.isEmpty() ? QString() : QStringLiteral("C.F. : ") + t.CF,
-          t.PIVA.isEmpty() ? QString() : QStringLiteral("P.IVA : ") + t.PIVA, t.rigaPA,
-          QStringLiteral("Ricevuta di consegna S.D.I. n° : ") + segnaposto(t.sdiIdentificativo),
-          QStringLiteral("del : ") + segnaposto(t.sdiData),
-          QStringLiteral("Nome file XML : ") + segnaposto(t.sdiFile),
-          t.codiceEdi.isEmpty() ? QString() : QStringLiteral("Cod E.D.I.  : ") + t.codiceEdi})
-        if (!testo.isEmpty())
-            sinistra.push_back(riga(testo, 8));
-    std::vector<report::TextLine> destra = documentoADestra ? documento : std::vector<report::TextLine>{};
-    destra.push_back(riga(QStringLiteral("Spett.le"), 7, true));
-    if (m_differita) {
-        // The recipient, and the reference block where the installation prints it.
-        for (qsizetype i = 0; i < t.destinatario.size(); ++i)
-            destra.push_back(i == 0 ? riga(t.destinatario.at(i), 10, true) : riga(t.destinatario.at(i), 9));
-        if (!t.riferimento.isEmpty()) {
-            destra.push_back(riga(QStringLiteral("  RIFERIMENTO"), 7, true));
-            for (const QString &testo : t.riferimento)
-                destra.push_back(riga(testo, 9));
-        }
-    } else {
-        destra.push_back(riga(t.RAGSOC, 10, true));
-        for (const QString &testo : {t.NOMINATIVO, t.FINDIRIZZO, t.FCITTA})
-            if (!testo.isEmpty())
-                destra.push_back(riga(testo, 9));
-    }
-    if (!m_differita && !t.spostaDestinatario && !t.destinazione.isEmpty()) {
-        destra.push_back(riga(QStringLiteral("Destinazione merce :"), 7, true));
-        for (const QString &testo : t.destinazione)
-            destra.push_back(riga(testo, 9));
-    }
-    for (auto &x : sinistra)
-        x.Fitting = Fit::Wrap;
-    for (auto &x : destra)
-        x.Fitting = Fit::Wrap;
-    l.Heading = report::sideBySide(sinistra, destra, meta);
-    if (!t.NOTA_DOCUMENTO.isEmpty())
-        l.Heading.push_back(
-            riga(t.NOTA_DOCUMENTO, kVariantiDitta.attiva(VarianteDitta::NotaPiccola, t.zupcodDitta) ? 5 : 8));
-
-    // The columns.
-    const auto numero = [](const QString &titolo, std::function<QVariant()> valore, const QString &piu) {
-        return report::Column{.Heading = titolo,
-                              .Value = std::move(valore),
-                              .Longest = piu,
-                              .Alignment = Qt::AlignRight,
-                              .Fitting = Fit::Free,
-                              .Grows = false};
-    };
-    const auto campo = [&righe](QString stampa::RigaFattura::*f) {
-        return righe.Field([f](const stampa::RigaFattura &x) { return x.colonne ? x.*f : QString(); });
-    };
-    report::Column descrizione{.Heading = QStringLiteral("Descrizione"),
-                               .Value = campo(&stampa::RigaFattura::DDESCRIZIONE),
-                               .Width = mm(60),
-                               .Fitting = Fit::Wrap};
-    report::Column iva{.Heading = QStringLiteral("IVA (%)"),
-                       .Value = campo(&stampa::RigaFattura::DDESCR_IVA),
-                       .Width = mm(24),
-                       .Fitting = Fit::Wrap,
-                       .Grows = false};
-    report::Column importo =
-        numero(QStringLiteral("Importo"), campo(&stampa::RigaFattura::DTOTIMPORIGA), report::LONGEST_AMOUNT);
-    if (parcella) {
-        l.Columns = {descrizione, iva, importo};
-    } else {
-        l.Columns = {
-            {.Heading = QStringLiteral("Codice"),
-             .Value = campo(&stampa::RigaFattura::StCodice),
-             .Longest = report::LONGEST_EAN,
-             .Fitting = Fit::Wrap,
-             .Grows = false,
-             .Enabled = m_differita ? !kDifferitaSenzaCodice.valore() && impaginazione.codice
-                                    : !kSenzaCodice.valore() && impaginazione.codice &&
-                                          !kVariantiDitta.attiva(VarianteDitta::SenzaCodice, t.zupcodDitta)},
-            descrizione,
-            numero(QStringLiteral("Q.tà"), campo(&stampa::RigaFattura::DQTA), report::LONGEST_QUANTITY),
-            {.Heading = QString(),
-             .Value = campo(&stampa::RigaFattura::s_unita),
-             .Width = mm(8),
-             .Fitting = Fit::Wrap,
-             .Grows = false},
-            numero(QStringLiteral("Prezzo"), campo(&stampa::RigaFattura::DPREZZOUNITARIO),
-                   !m_differita && kVariantiDitta.attiva(VarianteDitta::PrezzoTreDecimali, t.zupcodDitta)
-                       ? QStringLiteral("99.999.999,999")
-                       : report::LONGEST_AMOUNT),
-            // The net unit price of a discounted line (deferred invoice of installation 1012).
-            {.Value = campo(&stampa::RigaFattura::StParziale),
-             .Longest = QStringLiteral("= ") + report::LONGEST_AMOUNT,
-             .Alignment = Qt::AlignRight,
-             .Fitting = Fit::Free,
-             .Grows = false,
-             .Enabled = m_differita && kVariantiFattura.attiva(VarianteFattura::ParzialeDifferita)},
-            {.Heading = QStringLiteral("Sc%"),
-             .Value = campo(&stampa::RigaFattura::StSconto),
-             .Width = mm(10),
-             .Longest = QStringLiteral("99,99"),
-             .Fitting = Fit::Wrap,
-             .Grows = false,
-             .Bold = m_differita && kVariantiFattura.attiva(VarianteFattura::ScontoGrassettoDifferita),
-             .Enabled = m_differita || !kVariantiFattura.attiva(VarianteFattura::SenzaSconto)},
-            iva,
-            importo};
-    }
+    l.Heading = intestazioneFattura(t, m_differita, r, meta);
+    l.Columns = colonneFattura(righe, t, impaginazione, m_differita, parcella);
     if (m_differita) {
         // One heading per delivery note: its short code, number and date, then its remark.
         report::GroupLevel g;

@@ -5,6 +5,7 @@
 #include "core/data/archive.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "core/ui/unsaved_input.h"
 #include "platform/db/database.h"
 #include "reservations/variants.h"
@@ -40,9 +41,7 @@ griglia::ModelloGriglia<Riga> *prepara(QTableView *g, QList<griglia::Colonna<Rig
         g->setColumnWidth(c, std::max(larghezze[c], g->horizontalHeader()->sectionSizeHint(c)));
         g->setColumnHidden(c, larghezze[c] == 0);
     }
-    g->verticalHeader()->hide();
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    griglia::solaLettura(g, {.senzaNumeri = true});
     return modello;
 }
 

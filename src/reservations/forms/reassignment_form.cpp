@@ -4,6 +4,7 @@
 #include "core/data/archive.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "platform/db/database.h"
 #include "reservations/replanning.h"
 #include "ui_reassignment_form.h"
@@ -30,11 +31,7 @@ TFRM_RIASSEGNAMENTO::TFRM_RIASSEGNAMENTO(QWidget *parent)
     });
     QTableView *g = ui->DBG_PRENOTAZIONI;
     g->setModel(m_griglia);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
+    griglia::solaLettura(g, {.unaRiga = true, .senzaNumeri = true, .ultimaEstesa = true});
     g->installEventFilter(this);
     QMenu *menu = ui->MainMenu1->addMenu(QStringLiteral("&Menu"));
     menu->addAction(QStringLiteral("Annulla"), this, &QDialog::reject);

@@ -187,6 +187,28 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
     ui->L_SCUOLA->setMinimumWidth(420);
     ui->ED_ACCONTO->setMaximumWidth(90);
     ui->L_CODICE->setMinimumWidth(120);
+    costruisciGrigliaLibri();
+    coloraLegenda();
+    costruisciMenu();
+    collegaComandi();
+    costruisciAcconti();
+
+    // Tool windows.
+    for (QWidget *w : {ui->TW_TOTALI, ui->TW_CB, ui->TW_ACCONTI, ui->TW_SEZIONI}) {
+        w->setParent(this, Qt::Tool);
+        w->installEventFilter(this);
+    }
+    ui->TW_TOTALI->move(leggiIntero(QStringLiteral("TW_TOTALI_LEFT"), 450),
+                        leggiIntero(QStringLiteral("TW_TOTALI_TOP"), 550));
+    ui->TW_CB->move(leggiIntero(QStringLiteral("TW_CB_LEFT"), 10),
+                    leggiIntero(QStringLiteral("TW_CB_TOP"), 10));
+    ui->L_CONSEGNABILE_Q->installEventFilter(this);
+    ui->BT_SMS->setVisible(!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_HTTP.exe")).isEmpty());
+}
+
+// The titles grid: its model, its columns, an edit or a click on a row.
+void TFRM_PRENOTAZIONE::costruisciGrigliaLibri()
+{
     QTableView *g = ui->SG_LIBRI;
     m_libri = new griglia::ModelloGriglia<RIGA_SCHEDA_PRENOTAZIONE>(this);
     m_libri->impostaColonne(colonneLibri());
@@ -233,8 +255,11 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
             FRM_STATARTICOLO->show();
         });
     });
+}
 
-    // Legend colours.
+// The legend's colours, those of the grid's rows.
+void TFRM_PRENOTAZIONE::coloraLegenda()
+{
     const auto colora = [](QLabel *l, const QColor &c) {
         l->setAutoFillBackground(true);
         QPalette p = l->palette();
@@ -247,8 +272,12 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
     colora(ui->lbl_PRENOTATO, coloreDelphi(8454016));
     colora(ui->lbl_RITIRATO, QColor(192, 192, 192));
     colora(ui->lbl_ARRIVATO, Qt::cyan);
+}
 
-    // Menu and keys.
+// The card's menu and the grid's context menu.
+void TFRM_PRENOTAZIONE::costruisciMenu()
+{
+    QTableView *g = ui->SG_LIBRI;
     QMenu *menu = ui->MainMenu1->addMenu(QStringLiteral("&Prenotazione"));
     QAction *comuni = menu->addAction(QStringLiteral("Prenota solo i libri adottati comuni in più sez."));
     comuni->setShortcut(Qt::Key_F2);
@@ -266,7 +295,11 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
     g->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(g, &QWidget::customContextMenuRequested, this,
             [g, popup](const QPoint &p) { popup->popup(g->viewport()->mapToGlobal(p)); });
+}
 
+// Keys, buttons and fields to their handlers.
+void TFRM_PRENOTAZIONE::collegaComandi()
+{
     const auto tasto = [this](const QKeySequence &k, void (TFRM_PRENOTAZIONE::*slot)()) {
         auto *s = new QShortcut(k, this);
         s->setContext(Qt::WindowShortcut);
@@ -313,8 +346,11 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
         mostraTotali();
     });
     connect(ui->DT_DATA, &CampoData::dateChanged, this, [this](const QDate &d) { m_scheda.DATA = d; });
+}
 
-    // Deposits grid.
+// The deposits window: its grid and its buttons.
+void TFRM_PRENOTAZIONE::costruisciAcconti()
+{
     {
         using griglia::Tipo;
         using R = RIGA_ACCONTO;
@@ -366,18 +402,6 @@ TFRM_PRENOTAZIONE::TFRM_PRENOTAZIONE(QWidget *parent)
     });
     connect(ui->BT_ACC_ANNULLA, &QPushButton::clicked, this,
             [this] { ESEGUI_PROTETTO([this] { MOSTRA_ACCONTI(); }); });
-
-    // Tool windows.
-    for (QWidget *w : {ui->TW_TOTALI, ui->TW_CB, ui->TW_ACCONTI, ui->TW_SEZIONI}) {
-        w->setParent(this, Qt::Tool);
-        w->installEventFilter(this);
-    }
-    ui->TW_TOTALI->move(leggiIntero(QStringLiteral("TW_TOTALI_LEFT"), 450),
-                        leggiIntero(QStringLiteral("TW_TOTALI_TOP"), 550));
-    ui->TW_CB->move(leggiIntero(QStringLiteral("TW_CB_LEFT"), 10),
-                    leggiIntero(QStringLiteral("TW_CB_TOP"), 10));
-    ui->L_CONSEGNABILE_Q->installEventFilter(this);
-    ui->BT_SMS->setVisible(!PROGRAMMA_FRATELLO(QStringLiteral("ZUP_HTTP.exe")).isEmpty());
 }
 
 TFRM_PRENOTAZIONE::~TFRM_PRENOTAZIONE() = default;

@@ -67,6 +67,11 @@ class TFRM_PRENOTAZIONE : public QDialog
     void resizeEvent(QResizeEvent *evento) override;
 
   private:
+    void costruisciGrigliaLibri();
+    void coloraLegenda();
+    void costruisciMenu();
+    void collegaComandi();
+    void costruisciAcconti();
     void mostraGriglia();
     void adattaColonne();
     void mostraTotali();

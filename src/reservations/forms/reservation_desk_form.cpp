@@ -15,6 +15,7 @@
 #include "core/ui/grid_delegates.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "core/ui/unsaved_input.h"
 #include "platform/db/database.h"
 #include "reservations/engine.h"
@@ -126,10 +127,7 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
         });
         g->setModel(m_elenco);
     }
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
+    griglia::solaLettura(g, {.unaRiga = true, .senzaNumeri = true});
     g->horizontalHeader()->setStretchLastSection(false);
     g->setColumnWidth(1, 220);
     for (int c = 3; c < 6; ++c)
@@ -176,11 +174,7 @@ TFRM_PRENOTAZIONI::TFRM_PRENOTAZIONI(QWidget *parent)
     m_materie->impostaColonne({{QStringLiteral("Materia"), griglia::Tipo::Testo,
                                 [](const MATERIA_PRENOTANTE &m) { return QVariant(m.DESCRSUBCAT); }}});
     ui->DBG_MATERIA->setModel(m_materie);
-    ui->DBG_MATERIA->horizontalHeader()->setStretchLastSection(true);
-    ui->DBG_MATERIA->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->DBG_MATERIA->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->DBG_MATERIA->setSelectionMode(QAbstractItemView::SingleSelection);
-    ui->DBG_MATERIA->verticalHeader()->hide();
+    griglia::solaLettura(ui->DBG_MATERIA, {.unaRiga = true, .senzaNumeri = true, .ultimaEstesa = true});
     connect(ui->BT_AGGIUNGI_MATERIA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::AGGIUNGI_MATERIAClick);
     connect(ui->BT_ELIMINA_MATERIA, &QPushButton::clicked, this, &TFRM_PRENOTAZIONI::ELIMINA_MATERIAClick);
     ui->LBL_NESSUNA->hide();

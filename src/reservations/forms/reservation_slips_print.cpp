@@ -186,10 +186,15 @@ void TFRM_STPRENOTAZIONE::prepara()
     l.Rows = righe.Feed();
     report::keepWholeText(l); // names and titles wrap, never cut
     report::compose(r, l);
-    if (consegna)
-        return; // the delivery sheet's page footer is empty
+    if (!consegna) // the delivery sheet's page footer is empty
+        piedePrenotazione(r);
+}
 
-    // Page footer of the reservation sheet.
+// The reservation sheet's page footer: totals, deposits and deliveries worked out as it prints;
+// the legend, the pupil's barcode and the privacy note.
+void TFRM_STPRENOTAZIONE::piedePrenotazione(report::Report &r)
+{
+    const double w = r.PageWidth();
     report::Band &piede = r.PageFooter();
     const int alunno = COD_ALUNNO;
     const double accontoDato = ACCONTO;

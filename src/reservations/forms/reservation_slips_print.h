@@ -29,6 +29,7 @@ class TFRM_STPRENOTAZIONE
 
   private:
     void prepara();
+    void piedePrenotazione(report::Report &r);
     bool m_consegna;
     std::unique_ptr<report::Report> m_report;
 };

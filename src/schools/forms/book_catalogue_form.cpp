@@ -12,6 +12,7 @@
 #include "core/ui/combo_loaders.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "masterdata/book_catalogue.h"
 #include "masterdata/forms/article_card.h"
 #include "masterdata/forms/article_situation.h"
@@ -77,12 +78,8 @@ TFRM_MAGAZZINO_SCUOLA::TFRM_MAGAZZINO_SCUOLA(QWidget *parent)
     const int larghezze[] = {87, 104, 300, 40, 120, 80, 120, 40, 59}; // 950 in all
     for (int c = 0; c < 9; ++c)
         g->setColumnWidth(c, larghezze[c]);
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->verticalHeader()->hide();
+    griglia::solaLettura(g, {.unaRiga = true, .senzaNumeri = true, .ultimaEstesa = true});
     g->verticalHeader()->setDefaultSectionSize(ALTEZZA_RIGA);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setMouseTracking(true);
     g->setCursor(Qt::PointingHandCursor);
     QFont narrow(QStringLiteral("Arial Narrow"));

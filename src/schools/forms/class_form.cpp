@@ -10,6 +10,7 @@
 #include "core/shell/main_window.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "masterdata/forms/article_card.h"
 #include "schools/forms/class_members_form.h"
 #include "schools/forms/school_windows.h"
@@ -119,10 +120,7 @@ TFRM_CLASSE::TFRM_CLASSE(QWidget *parent) : QDialog(parent), ui(std::make_unique
         g->setColumnWidth(c, larghezze[c]);
         g->setColumnHidden(c, larghezze[c] == 0 || (c == ColUsato && !GESTIONE_USATO));
     }
-    g->verticalHeader()->hide();
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    griglia::solaLettura(g, {.unaRiga = true, .senzaNumeri = true});
     g->installEventFilter(this);
 
     using T = RIGA_RICERCA_CLASSE;
@@ -136,12 +134,8 @@ TFRM_CLASSE::TFRM_CLASSE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     });
     QTableView *e = ui->GRIGLIA_ELENCO;
     e->setModel(m_elenco);
-    e->horizontalHeader()->setStretchLastSection(true);
+    griglia::solaLettura(e, {.unaRiga = true, .senzaNumeri = true, .ultimaEstesa = true});
     e->setColumnWidth(1, 320);
-    e->verticalHeader()->hide();
-    e->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    e->setSelectionBehavior(QAbstractItemView::SelectRows);
-    e->setSelectionMode(QAbstractItemView::SingleSelection);
 
     // Pop-up menus and the "Utilità" menu.
     const auto azione = [this](QWidget *su, const QString &testo, Qt::Key tasto, auto slot) {

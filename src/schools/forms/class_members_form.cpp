@@ -5,6 +5,7 @@
 #include "core/data/archive.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "schools/forms/school_print_forms.h"
 
 #include <QAction>
@@ -44,10 +45,7 @@ TFRM_COMPOS_CLASSE::TFRM_COMPOS_CLASSE(QWidget *parent)
     g->setModel(m_compagni);
     g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     g->setColumnWidth(1, 60);
-    g->verticalHeader()->hide();
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    griglia::solaLettura(g, {.unaRiga = true, .senzaNumeri = true});
     connect(g, &QTableView::doubleClicked, this, &TFRM_COMPOS_CLASSE::DBGrid1DblClick);
 }
 

@@ -11,6 +11,7 @@
 #include "core/services/siblings.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "platform/process/process.h"
 #include "schools/adoption_xml.h"
 #include "schools/forms/class_form.h"
@@ -62,10 +63,7 @@ griglia::Colonna<Riga> colonnaTesto(const QString &titolo, std::function<QString
 void preparaGriglia(QTableView *g, QAbstractItemModel *modello)
 {
     g->setModel(modello);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
+    griglia::solaLettura(g, {.senzaNumeri = true, .ultimaEstesa = true});
 }
 
 // Installation 1045 keeps its print programs in a fixed folder.

@@ -6,6 +6,7 @@
 #include "core/data/bound_sql.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 
 #include <QHeaderView>
 #include <QShowEvent>
@@ -21,11 +22,7 @@ TFRM_ASSOCIASCATEGORIE::TFRM_ASSOCIASCATEGORIE(QWidget *parent)
         {{QStringLiteral("Categoria"), griglia::Tipo::Testo, [](const V &v) { return QVariant(v.second); }}});
     QTableView *g = ui->DBGrid1;
     g->setModel(m_associati);
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->verticalHeader()->hide();
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    griglia::solaLettura(g, {.unaRiga = true, .senzaNumeri = true, .ultimaEstesa = true});
     connect(ui->SpeedButton1, &QPushButton::clicked, this,
             [this] { ESEGUI_PROTETTO([this] { SpeedButton1Click(); }); });
     connect(ui->SpeedButton2, &QPushButton::clicked, this,

@@ -11,6 +11,7 @@
 #include "core/ui/combo_loaders.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "schools/adoption_spreadsheet.h"
 #include "schools/adoption_xml.h"
 #include "schools/forms/classes_form.h"
@@ -40,11 +41,7 @@ TFRM_SCUOLE::TFRM_SCUOLE(QWidget *parent) : QDialog(parent), ui(std::make_unique
     });
     QTableView *g = ui->DBG_SCUOLE;
     g->setModel(m_griglia);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
+    griglia::solaLettura(g, {.unaRiga = true, .senzaNumeri = true, .ultimaEstesa = true});
 
     // FormCreate: the school types, an empty choice first (no condition).
     CARICA_COMBO_DA_TABELLA(ARCHIVIO_DATI, QStringLiteral("SCUO_CATEGORIA"), QString(), QString(),

@@ -10,6 +10,7 @@
 #include "core/shell/main_window.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "reservations/engine.h"
 #include "schools/forms/schools_form.h"
 
@@ -24,11 +25,7 @@ namespace
 void preparaGriglia(QTableView *g, QAbstractItemModel *modello)
 {
     g->setModel(modello);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
+    griglia::solaLettura(g, {.unaRiga = true, .senzaNumeri = true, .ultimaEstesa = true});
 }
 
 // A count of copies in Italian form ("1,5"; whole numbers without decimals).

@@ -8,6 +8,7 @@
 #include "core/ui/grid_model.h"
 #include "core/ui/progress_repaint.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "platform/db/database.h"
 #include "reservations/engine.h"
 #include "stock/forms/stock_print_forms.h"
@@ -33,8 +34,7 @@ TFRM_INVENTARI::TFRM_INVENTARI(QWidget *parent) : QWidget(parent), ui(std::make_
         {QStringLiteral("Q.tà"), Tipo::Quantita, [](const R &r) { return QVariant(r.QTA_TMP); }, {}, {}, 3},
     });
     ui->DBGrid1->setModel(m_griglia);
-    ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    griglia::solaLettura(ui->DBGrid1);
     ui->DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 
     const QDate oggi = OGGI_PRENOTAZIONI();

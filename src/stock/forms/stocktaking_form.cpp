@@ -13,6 +13,7 @@
 #include "core/ui/decimal_fields.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
+#include "core/ui/read_only_grid.h"
 #include "core/ui/window_placement.h"
 #include "masterdata/forms/article_card.h"
 #include "platform/dates/dates.h"
@@ -96,9 +97,7 @@ TFRM_INVENTARIO_01::TFRM_INVENTARIO_01(QWidget *parent)
         });
         ui->DBGrid1->setModel(m_modello);
     }
-    ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    griglia::solaLettura(ui->DBGrid1, {.unaRiga = true});
     ui->DBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 
     ESEGUI_PROTETTO([this] {
