@@ -30,6 +30,11 @@ QSqlDatabase adminConnection();
 // Runs one administrative statement on the test server; throws db::DbError.
 void adminExec(const QString &statement);
 
+// Makes the test server's database `to` a copy of `from`: its tables with their rows, keys,
+// indexes and counters, and its views over the copy's own tables. Throws db::DbError (and leaves
+// no `to`) when the copy differs.
+void copyServerDatabase(const QString &from, const QString &to);
+
 // Opens a fresh, empty database under a connection name (default "ARCHIVIO_DATI") and drops it
 // when destroyed. For the server backends every instance gets a database of its own. A database
 // with the program's tables comes from UpgradedArchive::copyFor (support/upgraded_archive.h).

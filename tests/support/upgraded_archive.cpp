@@ -298,22 +298,31 @@ Modello &modello(db::Backend backend)
     return *m;
 }
 
+// The new database `a` with the tables, rows, counters and views of `da`, whose fingerprints are
+// `improntaDa`; dropped again, and DbError, when it differs.
+void clonaSchema(const QString &da, const QMap<QString, QString> &improntaDa, const QString &a)
+{
+    adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + a);
+    adminExec(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(a));
+    try {
+        for (auto it = improntaDa.begin(); it != improntaDa.end(); ++it)
+            copiaTabella(da, a, it.key(), it.value());
+        copiaViste(da, a);
+        if (impronte(a) != improntaDa)
+            throw db::DbError(QStringLiteral("UpgradedArchive: il clone di ") + da +
+                              QStringLiteral(" differisce"));
+    } catch (...) {
+        dropSchema(a);
+        throw;
+    }
+}
+
 // A new database of this program with the template's tables and rows.
 Clone &clona(const Modello &m)
 {
     auto c = std::make_unique<Clone>();
     c->schema = QStringLiteral("zt_%1_c%2").arg(QCoreApplication::applicationPid()).arg(cloni().size());
-    adminExec(QStringLiteral("DROP DATABASE IF EXISTS ") + c->schema);
-    adminExec(
-        QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci").arg(c->schema));
-    for (auto it = m.impronte.begin(); it != m.impronte.end(); ++it)
-        copiaTabella(m.schema, c->schema, it.key(), it.value());
-    copiaViste(m.schema, c->schema);
-    if (impronte(c->schema) != m.impronte) {
-        dropSchema(c->schema);
-        throw db::DbError(QStringLiteral("UpgradedArchive: il clone di ") + m.schema +
-                          QStringLiteral(" differisce"));
-    }
+    clonaSchema(m.schema, m.impronte, c->schema);
     cloni().push_back(std::move(c));
     return *cloni().back();
 }
@@ -350,6 +359,11 @@ std::unique_ptr<TestDatabase> UpgradedArchive::copyFor(db::Backend backend, cons
         dropSchema(clone->schema);
         std::erase_if(cloni(), [clone](const std::unique_ptr<Clone> &c) { return c.get() == clone; });
     }));
+}
+
+void copyServerDatabase(const QString &from, const QString &to)
+{
+    clonaSchema(from, impronte(from), to);
 }
 
 bool UpgradedArchive::copyFileTo(const QString &file)

@@ -1,9 +1,9 @@
 // A kill at a boundary of a new archive's schema upgrade, then a new start: the archive ends the
 // same (tables, columns, keys and indexes, rows) as after an upgrade that ran through. Every
-// boundary on SQLite, a sample through ODBC. On SQLite one upgrade copies the archive and the
-// settings at every boundary, as a kill there leaves them, and each case starts from its copy; on
-// the server each case runs the upgrade to its boundary. The cases run in several copies of this
-// program (--interrompi), each on its own archives.
+// boundary on SQLite, a sample through ODBC. One upgrade copies the archive (the SQLite file, or
+// the server database) and the settings at each boundary of the cases, as a kill there leaves
+// them, and each case starts from its copy. The cases run in several copies of this program
+// (--interrompi), each on its own archives.
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -29,6 +29,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -36,9 +37,6 @@ namespace
 {
 
 // The kill.
-struct Interruzione {
-};
-
 db::Backend backendDi(const QString &nome)
 {
     return nome == QLatin1String("SQLite") ? db::Backend::SQLite
@@ -141,8 +139,18 @@ QByteArray scriviIstantanea(int avvii, const QMap<QString, QByteArray> &i)
     return testo;
 }
 
-// An archive made from the prepared one: a copy of the SQLite file (with its write-ahead log,
-// when the copy has one), or a new server database.
+// Drops a server database; a failure leaves it to the test server's end.
+void eliminaDatabase(const QString &nome)
+{
+    try {
+        testdb::adminExec(s("DROP DATABASE IF EXISTS ") + nome);
+    } catch (const db::DbError &) {
+    }
+}
+
+// An archive made from the prepared one: a copy of the SQLite file `modello` (with its
+// write-ahead log, when the copy has one); on the server a new database, or with `modello` the
+// server database of that name, dropped afterwards.
 class Archivio
 {
   public:
@@ -156,10 +164,14 @@ class Archivio
                 QFile::copy(modello + s("-wal"), p.file + s("-wal"));
             m_params = p;
             apri();
-        } else {
+        } else if (modello.isEmpty()) {
             m_server = std::make_unique<testdb::TestDatabase>(backend);
             m_params = m_server->params();
             preparaArchivio(m_server->db());
+        } else {
+            m_server = std::make_unique<testdb::TestDatabase>(backend, s("ARCHIVIO_DATI"), modello,
+                                                              [modello] { eliminaDatabase(modello); });
+            m_params = m_server->params();
         }
     }
     ~Archivio()
@@ -176,6 +188,7 @@ class Archivio
     }
     QString cartella() const { return m_cartella.path(); }
     QString file() const { return m_params.file; }
+    QString database() const { return m_params.database; }
 
   private:
     void apri()
@@ -190,68 +203,62 @@ class Archivio
     std::unique_ptr<testdb::TestDatabase> m_server;
 };
 
-// The upgrade killed at boundary k (0: never), then a new start; with dueAvvii a further start.
-QMap<QString, QByteArray> aggiornaInterrotto(db::Backend backend, const QString &modello, int k,
-                                             int *confini = nullptr, bool dueAvvii = false)
+// The upgrade of the prepared archive run through, `alConfine` called at each of its boundaries
+// with the archive as a kill there leaves it; the archive after it into `unAvvio`, and with
+// `dueAvvii` after a further start. Returns the boundaries.
+int aggiornaDaCapo(db::Backend backend, const QString &modello,
+                   const std::function<void(int, Archivio &)> &alConfine, QMap<QString, QByteArray> *unAvvio,
+                   QMap<QString, QByteArray> *dueAvvii = nullptr)
 {
-    Archivio a(backend, modello);
+    Archivio a(backend, backend == db::Backend::SQLite ? modello : QString());
     impostazioni(backend, a.cartella());
     int visti = 0;
     IMPOSTA_CONFINE_AGGIORNAMENTO([&](int n) {
         visti = n;
-        if (n == k)
-            throw Interruzione();
-    });
-    bool interrotto = false;
-    try {
-        AGGIORNA_STRUTTURA_DATABASE();
-    } catch (const Interruzione &) {
-        interrotto = true;
-    }
-    IMPOSTA_CONFINE_AGGIORNAMENTO({});
-    if (confini)
-        *confini = visti;
-    if (interrotto || dueAvvii) {
-        a.riapri();
-        AGGIORNA_STRUTTURA_DATABASE();
-    }
-    const QMap<QString, QByteArray> esito = istantanea(a.db());
-    IMPOSTA_NOTIFICA(nullptr);
-    return esito;
-}
-
-// The upgrade of the prepared SQLite archive run through once, its archive files and settings
-// copied into `copie` at every boundary k (k.db, k.db-wal, k.ini): what a kill there leaves, the
-// write-ahead log included (a boundary lies outside any transaction). Returns the boundaries.
-int copiaAiConfini(const QString &modello, const QString &copie)
-{
-    Archivio a(db::Backend::SQLite, modello);
-    impostazioni(db::Backend::SQLite, a.cartella());
-    int visti = 0;
-    IMPOSTA_CONFINE_AGGIORNAMENTO([&](int n) {
-        visti = n;
-        Registry::currentUser().sync();
-        const QString base = copie + QLatin1Char('/') + QString::number(n);
-        QFile::copy(a.file(), base + s(".db"));
-        if (QFile::exists(a.file() + s("-wal")))
-            QFile::copy(a.file() + s("-wal"), base + s(".db-wal"));
-        QFile::copy(a.cartella() + s("/registry.ini"), base + s(".ini"));
+        if (alConfine)
+            alConfine(n, a);
     });
     AGGIORNA_STRUTTURA_DATABASE();
     IMPOSTA_CONFINE_AGGIORNAMENTO({});
+    if (unAvvio)
+        *unAvvio = istantanea(a.db());
+    if (dueAvvii) {
+        a.riapri();
+        AGGIORNA_STRUTTURA_DATABASE();
+        *dueAvvii = istantanea(a.db());
+    }
     IMPOSTA_NOTIFICA(nullptr);
     return visti;
 }
 
-// A new start on the copy of boundary k.
-QMap<QString, QByteArray> avvioDallaCopia(const QString &copie, int k)
+// The archive at boundary k as a kill there leaves it: on SQLite its files into `copie` (k.db,
+// k.db-wal; the write-ahead log included, a boundary lies outside any transaction), on the server
+// its database into `prefisso`k; and the settings (k.ini).
+void copiaAlConfine(Archivio &a, int k, const QString &copie, const QString &prefisso)
+{
+    Registry::currentUser().sync();
+    const QString base = copie + QLatin1Char('/') + QString::number(k);
+    if (a.database().isEmpty()) {
+        QFile::copy(a.file(), base + s(".db"));
+        if (QFile::exists(a.file() + s("-wal")))
+            QFile::copy(a.file() + s("-wal"), base + s(".db-wal"));
+    } else {
+        testdb::copyServerDatabase(a.database(), prefisso + QString::number(k));
+    }
+    QFile::copy(a.cartella() + s("/registry.ini"), base + s(".ini"));
+}
+
+// A new start on the copy of boundary k: the SQLite file in `copie`, or the server database
+// `prefisso`k (dropped afterwards).
+QMap<QString, QByteArray> avvioDallaCopia(db::Backend backend, const QString &copie, const QString &prefisso,
+                                          int k)
 {
     const QString base = copie + QLatin1Char('/') + QString::number(k);
-    Archivio a(db::Backend::SQLite, base + s(".db"));
+    Archivio a(backend, backend == db::Backend::SQLite ? base + s(".db") : prefisso + QString::number(k));
     QFile::remove(a.cartella() + s("/registry.ini"));
     if (QFile::exists(base + s(".ini")))
         QFile::copy(base + s(".ini"), a.cartella() + s("/registry.ini"));
-    impostazioni(db::Backend::SQLite, a.cartella(), false);
+    impostazioni(backend, a.cartella(), false);
     AGGIORNA_STRUTTURA_DATABASE();
     const QMap<QString, QByteArray> esito = istantanea(a.db());
     IMPOSTA_NOTIFICA(nullptr);
@@ -259,13 +266,13 @@ QMap<QString, QByteArray> avvioDallaCopia(const QString &copie, int k)
 }
 
 // A copy of this program: the cases of its boundaries, the differences from the reference
-// written on standard output as "<k> <table>". The copies of the boundaries (SQLite), or "-"
-// for an upgrade run to each boundary.
+// written on standard output as "<k> <table>". The folder of the boundaries' copies, and the
+// prefix of their server databases.
 int interrompi(const QStringList &argomenti)
 {
     const db::Backend backend = backendDi(argomenti.value(2));
-    const QString modello = argomenti.value(3);
-    const QString copie = argomenti.value(5) == QLatin1String("-") ? QString() : argomenti.value(5);
+    const QString prefisso = argomenti.value(3);
+    const QString copie = argomenti.value(5);
     QFile f(argomenti.value(4));
     if (!f.open(QIODevice::ReadOnly))
         return 2;
@@ -278,9 +285,7 @@ int interrompi(const QStringList &argomenti)
                                                                  riga.split(' ').value(2));
     for (const QString &k : argomenti.mid(6)) {
         try {
-            const QMap<QString, QByteArray> i = copie.isEmpty()
-                                                    ? aggiornaInterrotto(backend, modello, k.toInt())
-                                                    : avvioDallaCopia(copie, k.toInt());
+            const QMap<QString, QByteArray> i = avvioDallaCopia(backend, copie, prefisso, k.toInt());
             const QMap<QString, QByteArray> &r = i == riferimento[1] ? riferimento[1] : riferimento[0];
             QStringList tabelle = r.keys() + i.keys();
             tabelle.removeDuplicates();
@@ -313,16 +318,21 @@ TEST_P(Interruzioni, AStartAfterAKillFinishesTheUpgrade)
         QSqlQuery(db::Database::byName(s("MODELLO")).sql()).exec(s("PRAGMA wal_checkpoint(TRUNCATE)"));
         db::Database::close(s("MODELLO"));
     }
-    int confini = 0;
-    const QMap<QString, QByteArray> unAvvio = aggiornaInterrotto(backend, modello, 0, &confini);
-    const QMap<QString, QByteArray> dueAvvii = aggiornaInterrotto(backend, modello, 0, nullptr, true);
+    // The archive after one start, and after two, from the run that copies every boundary on
+    // SQLite; from a run of their own on the server, whose boundaries are chosen from its count.
+    const QString cartellaCopie = cartella.filePath(s("confini"));
+    ASSERT_TRUE(QDir().mkpath(cartellaCopie));
+    const QString prefisso = QStringLiteral("zt_%1_k").arg(QCoreApplication::applicationPid());
+    QMap<QString, QByteArray> unAvvio;
+    QMap<QString, QByteArray> dueAvvii;
+    const int confini = aggiornaDaCapo(
+        backend, modello,
+        [&](int k, Archivio &a) {
+            if (backend == db::Backend::SQLite)
+                copiaAlConfine(a, k, cartellaCopie, prefisso);
+        },
+        &unAvvio, &dueAvvii);
     ASSERT_GT(confini, 20);
-    QString cartellaCopie = s("-");
-    if (backend == db::Backend::SQLite) {
-        cartellaCopie = cartella.filePath(s("confini"));
-        ASSERT_TRUE(QDir().mkpath(cartellaCopie));
-        ASSERT_EQ(copiaAiConfini(modello, cartellaCopie), confini);
-    }
     const QString fileRiferimento = cartella.filePath(s("riferimento.txt"));
     {
         QFile f(fileRiferimento);
@@ -339,10 +349,36 @@ TEST_P(Interruzioni, AStartAfterAKillFinishesTheUpgrade)
         for (int i = 0; i < 20; ++i)
             casi << 1 + (2 * i + 1) * confini / 40;
     }
+    // The copies of the server's boundaries go when the test ends, whatever its copies of this
+    // program left.
+    struct Pulizia {
+        db::Backend backend;
+        QString prefisso;
+        QList<int> casi;
+        ~Pulizia()
+        {
+            if (backend != db::Backend::SQLite)
+                for (int k : casi)
+                    eliminaDatabase(prefisso + QString::number(k));
+        }
+    } pulizia{backend, prefisso, casi};
+    if (backend != db::Backend::SQLite) {
+        QMap<QString, QByteArray> copiato;
+        ASSERT_EQ(aggiornaDaCapo(
+                      backend, modello,
+                      [&](int k, Archivio &a) {
+                          if (casi.contains(k))
+                              copiaAlConfine(a, k, cartellaCopie, prefisso);
+                      },
+                      &copiato),
+                  confini);
+        EXPECT_TRUE(copiato == unAvvio) << "the copies changed the run that made them";
+    }
+
     const int copie = std::clamp(QThread::idealThreadCount(), 2, 8);
     std::vector<std::unique_ptr<QProcess>> processi;
     for (int c = 0; c < copie; ++c) {
-        QStringList argomenti{s("--interrompi"), testdb::backendName(backend), modello, fileRiferimento,
+        QStringList argomenti{s("--interrompi"), testdb::backendName(backend), prefisso, fileRiferimento,
                               cartellaCopie};
         for (int i = c; i < casi.size(); i += copie)
             argomenti << QString::number(casi.at(i));

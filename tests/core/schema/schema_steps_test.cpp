@@ -10,6 +10,7 @@
 
 #include "support/test_main.h"
 #include "support/testdb.h"
+#include "support/upgraded_archive.h"
 
 #include <QDate>
 #include <QDir>
@@ -32,15 +33,19 @@ class Passi : public ::testing::Test
     void SetUp() override { apri(1000); }
     void TearDown() override { IMPOSTA_NOTIFICA(nullptr); }
 
-    void apri(int zupcod, const QString &utente = QStringLiteral("admin"))
+    // A new archive; with `aggiornato` one of the neutral installation as its first start on this
+    // workstation left it (the test programs' upgraded copy, with its flags).
+    void apri(int zupcod, const QString &utente = QStringLiteral("admin"), bool aggiornato = false)
     {
         archivio.reset();
-        archivio = std::make_unique<testdb::TestDatabase>();
+        archivio = aggiornato ? testdb::UpgradedArchive::copyFor() : std::make_unique<testdb::TestDatabase>();
         Registry::setCurrentUserFile(archivio->tempDir() + QStringLiteral("/registry.ini"));
         IMPOSTAZIONI = ZUP_Setting();
         IMPOSTAZIONI.ZUPCOD = zupcod;
         IMPOSTAZIONI.UTENTE_CORRENTE = utente;
         IMPOSTAZIONI.CODICEDITTA = 1;
+        if (aggiornato)
+            testdb::UpgradedArchive::copyFlagsFor(db::Backend::SQLite);
         auto registratore = std::make_unique<RecordingNotifier>();
         messaggi = registratore.get();
         IMPOSTA_NOTIFICA(std::move(registratore));
@@ -179,7 +184,7 @@ struct Variante {
 TEST_F(Passi, VariantsAddTheirStepsAndNothingElse)
 {
     // what the neutral installation gets
-    AGGIORNA_STRUTTURA_DATABASE();
+    apri(1000, QStringLiteral("admin"), true);
     const QSet<QString> neutro = colonne();
 
     const Variante varianti[] = {
@@ -240,7 +245,7 @@ TEST_F(Passi, VariantsAddTheirStepsAndNothingElse)
 
 TEST_F(Passi, GeneralAccountingTablesComeOnceTheOptionIsOn)
 {
-    AGGIORNA_STRUTTURA_DATABASE();
+    apri(1000, QStringLiteral("admin"), true);
     EXPECT_FALSE(db().hasTable(QStringLiteral("TB_CONTABILITA_VALORI")));
     esegui(QStringLiteral("INSERT INTO TB_CONTABILITA_DETTAGLIO (CODICE) VALUES (1)"));
     esegui(QStringLiteral("INSERT INTO TB_OPZIONI_SISTEMA (CODICE, ATTIVAZIONE_CONTABILITA) VALUES (0, 1)"));
@@ -398,7 +403,7 @@ TEST_F(Passi, InitialRowsLeaveExistingRowsAlone)
 
 TEST_F(Passi, EveryRunRepairsData)
 {
-    AGGIORNA_STRUTTURA_DATABASE();
+    apri(1000, QStringLiteral("admin"), true);
     esegui(QStringLiteral(
         "INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, CODICE_PA) VALUES (1, 'Fattura', 'TD24')"));
     esegui(QStringLiteral(

@@ -11,6 +11,7 @@
 #include "support/test_main.h"
 #include "support/testdb.h"
 #include "support/text.h"
+#include "support/upgraded_archive.h"
 
 #include <QDate>
 #include <QSet>
@@ -69,22 +70,50 @@ class Aggiornamento : public ::testing::TestWithParam<db::Backend>
     }
     void TearDown() override { IMPOSTA_NOTIFICA(nullptr); }
 
-    void apri()
+    // A new archive; with `aggiornato` one as its first start on this workstation left it (the
+    // test programs' upgraded copy, with its flags).
+    void apri(bool aggiornato = false)
     {
         archivio.reset();
-        archivio = std::make_unique<testdb::TestDatabase>(GetParam());
+        archivio = aggiornato ? testdb::UpgradedArchive::copyFor(GetParam())
+                              : std::make_unique<testdb::TestDatabase>(GetParam());
         Registry::setCurrentUserFile(archivio->tempDir() + QStringLiteral("/registry.ini"));
         IMPOSTAZIONI = ZUP_Setting();
         IMPOSTAZIONI.ZUPCOD = kNeutra.toInt();
         IMPOSTAZIONI.UTENTE_CORRENTE = QStringLiteral("admin");
         IMPOSTAZIONI.TIPO_DATABASE = GetParam() == db::Backend::SQLite ? 0 : 1;
         IMPOSTAZIONI.CODICEDITTA = 7;
+        if (aggiornato)
+            testdb::UpgradedArchive::copyFlagsFor(GetParam());
         auto registratore = std::make_unique<RecordingNotifier>();
         messaggi = registratore.get();
         IMPOSTA_NOTIFICA(std::move(registratore));
     }
 
     db::Database &db() { return archivio->db(); }
+    bool sqlite() const { return GetParam() == db::Backend::SQLite; }
+    // The name an index of the upgrade has in the archive.
+    QString nomeIndice(const IndiceUpgrade &i) const
+    {
+        return sqlite() ? QLatin1String(i.tabella) + QLatin1Char('_') + QLatin1String(i.nome)
+                        : QString::fromLatin1(i.nome);
+    }
+    bool indiceEsiste(const IndiceUpgrade &i)
+    {
+        return conta(sqlite() ? QStringLiteral(
+                                    "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '") +
+                                    nomeIndice(i) + QLatin1Char('\'')
+                              : QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
+                                               "TABLE_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) = '") +
+                                    QLatin1String(i.tabella) + QStringLiteral("' AND UPPER(INDEX_NAME) = '") +
+                                    nomeIndice(i) + QLatin1Char('\'')) > 0;
+    }
+    void ogniIndiceEsiste()
+    {
+        for (const IndiceUpgrade &i : indiciUpgrade())
+            if (!i.soloSQLite || sqlite())
+                EXPECT_TRUE(indiceEsiste(i)) << i.tabella << ' ' << i.nome;
+    }
     QVariant valore(const QString &sql) { return db().scalar(sql); }
     qlonglong conta(const QString &sql) { return valore(sql).toLongLong(); }
     void esegui(const QString &sql) { db().exec(sql); }
@@ -207,18 +236,19 @@ TEST_P(Aggiornamento, NewArchiveGetsEveryTableAndColumnWithItsInitialRows)
                   0)
             << t;
 
-    // the messages of the first run on an empty archive: no account to give a recipient code
-    EXPECT_EQ(messaggi->messages, QStringList({QStringLiteral("Termine Elaborazione")}));
-}
-
-TEST_P(Aggiornamento, FirstStartGivesThePaymentTermsAndLaterStartsChangeNothing)
-{
-    AGGIORNA_STRUTTURA_DATABASE();
     // one term for every e-invoice payment method, from the first start on
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PAGAMENTI")), 10);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PAGAMENTI WHERE PAGA_DESCR = 'bonifico' AND "
                                    "SDI_MODALITAPAGAMENTO = 'MP05'")),
               1);
+
+    // the messages of the first run on an empty archive: no account to give a recipient code
+    EXPECT_EQ(messaggi->messages, QStringList({QStringLiteral("Termine Elaborazione")}));
+}
+
+TEST_P(Aggiornamento, StartsAfterTheFirstChangeNothing)
+{
+    apri(true);
     const Istantanea prima = istantanea();
     messaggi->messages.clear();
 
@@ -368,28 +398,12 @@ TEST_P(Aggiornamento, LinkOfAnAttachedFileHolds255Characters)
         link);
 }
 
-// Every index of the upgrade on a new archive; one missing from an archive (made before it was
-// added, by an older program) comes at the next start.
-TEST_P(Aggiornamento, IndexesAreMadeOnANewArchiveAndOnAnOlderOneAtItsNextStart)
+// An index missing from an archive (made before it was added, by an older program) comes at the
+// next start.
+TEST_P(Aggiornamento, IndexesMissingFromAnOlderArchiveComeAtItsNextStart)
 {
-    const bool sqlite = GetParam() == db::Backend::SQLite;
-    const auto nomeIndice = [&](const IndiceUpgrade &i) {
-        return sqlite ? QLatin1String(i.tabella) + QLatin1Char('_') + QLatin1String(i.nome)
-                      : QString::fromLatin1(i.nome);
-    };
-    const auto esiste = [&](const IndiceUpgrade &i) {
-        return conta(sqlite ? QStringLiteral(
-                                  "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '") +
-                                  nomeIndice(i) + QLatin1Char('\'')
-                            : QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS WHERE "
-                                             "TABLE_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) = '") +
-                                  QLatin1String(i.tabella) + QStringLiteral("' AND UPPER(INDEX_NAME) = '") +
-                                  nomeIndice(i) + QLatin1Char('\'')) > 0;
-    };
-    AGGIORNA_STRUTTURA_DATABASE();
-    for (const IndiceUpgrade &i : indiciUpgrade())
-        if (!i.soloSQLite || sqlite)
-            EXPECT_TRUE(esiste(i)) << i.tabella << ' ' << i.nome;
+    apri(true);
+    ogniIndiceEsiste();
     // An older archive: the indexes of the grown archive's reads dropped.
     for (const IndiceUpgrade &i : indiciUpgrade()) {
         const QString nome = QLatin1String(i.nome);
@@ -398,26 +412,25 @@ TEST_P(Aggiornamento, IndexesAreMadeOnANewArchiveAndOnAnOlderOneAtItsNextStart)
                          QStringLiteral("IDX_COD_INTERNO"), QStringLiteral("IDX_PROGRESSIVO_INVIO")}
                  .contains(nome))
             continue;
-        esegui(sqlite ? QStringLiteral("DROP INDEX ") + nomeIndice(i)
-                      : QStringLiteral("DROP INDEX ") + nome + QStringLiteral(" ON ") +
-                            QLatin1String(i.tabella));
-        EXPECT_FALSE(esiste(i)) << i.nome;
+        esegui(sqlite() ? QStringLiteral("DROP INDEX ") + nomeIndice(i)
+                        : QStringLiteral("DROP INDEX ") + nome + QStringLiteral(" ON ") +
+                              QLatin1String(i.tabella));
+        EXPECT_FALSE(indiceEsiste(i)) << i.nome;
     }
     // The marker an older program's upgrade left.
     esegui(
         QStringLiteral("UPDATE TB_PROTOCOLLI SET TABELLA = '$0000000000000000000' WHERE TABELLA LIKE '$%'"));
     EXPECT_FALSE(ARCHIVIO_AGGIORNATO(db()));
     AGGIORNA_STRUTTURA_DATABASE();
-    for (const IndiceUpgrade &i : indiciUpgrade())
-        if (!i.soloSQLite || sqlite)
-            EXPECT_TRUE(esiste(i)) << i.tabella << ' ' << i.nome;
+    ogniIndiceEsiste();
     EXPECT_TRUE(ARCHIVIO_AGGIORNATO(db()));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_PROTOCOLLI WHERE TABELLA LIKE '$%'")), 1);
 }
 
-// A start that finds the schema as this program left it sends no index statement (each a round
-// trip, refused where the server user may not make indexes); one that adds a column makes them.
-TEST_P(Aggiornamento, IndexStepRunsOnlyWhenTheSchemaChanged)
+// Every index of the upgrade on a new archive. A start that finds the schema as this program left
+// it sends no index statement (each a round trip, refused where the server user may not make
+// indexes); one that adds a column makes them.
+TEST_P(Aggiornamento, IndexesAreMadeOnANewArchiveAndAgainOnlyWhenTheSchemaChanged)
 {
     int indici = 0;
     db::Database::setStatementHook([&indici](db::Database &, const QString &sql) {
@@ -427,6 +440,7 @@ TEST_P(Aggiornamento, IndexStepRunsOnlyWhenTheSchemaChanged)
     });
     AGGIORNA_STRUTTURA_DATABASE();
     EXPECT_GT(indici, 20);
+    ogniIndiceEsiste();
     EXPECT_TRUE(ARCHIVIO_AGGIORNATO(db()));
 
     indici = 0;
@@ -448,7 +462,7 @@ TEST_P(Aggiornamento, IndexStepRunsOnlyWhenTheSchemaChanged)
 // SQLite it finds them through the partial indexes, never by reading every line.
 TEST_P(Aggiornamento, EveryStartRepairsLinesFoundThroughAnIndex)
 {
-    AGGIORNA_STRUTTURA_DATABASE();
+    apri(true);
     esegui(QStringLiteral("INSERT INTO TB_MOVIMENTO (COD_DOCUMENTO, STATO, COD_MONETA, FLAG_01) VALUES "
                           "(1, NULL, 0, NULL)"));
     esegui(QStringLiteral(
