@@ -92,12 +92,10 @@ void Registry::forgetResolved()
 // Maps a key path onto the stored group, matching each level ignoring case.
 QString Registry::resolveGroup(const QString &key, bool create) const
 {
-    // Writes resolve without the cache: they change the keys, and forget what was resolved.
-    if (!create) {
-        const auto known = m_groups.constFind(key);
-        if (known != m_groups.constEnd())
-            return *known;
-    }
+    // A group found stays until a key is deleted; a miss is remembered for reads only.
+    const auto known = m_groups.constFind(key);
+    if (known != m_groups.constEnd() && (!create || !known->isEmpty()))
+        return *known;
     QStringList resolved;
     for (const QString &part : splitKey(key)) {
         m_settings->beginGroup(resolved.join(QLatin1Char('/')));
@@ -256,9 +254,14 @@ void Registry::writeRaw(const QString &key, const QString &name, const QString &
     QString stored = resolveName(group, name);
     if (stored.isEmpty())
         stored = name;
-    forgetResolved();
     m_settings->remove(group + QStringLiteral("/.key"));
     m_settings->setValue(group + QLatin1Char('/') + stored, raw);
+    // What was missing may exist now; what was found stays as it was.
+    const auto mancante = [](const std::pair<const QString &, QString &> &e) { return e.second.isEmpty(); };
+    m_groups.removeIf(mancante);
+    m_names.removeIf(mancante);
+    m_groups.insert(key, group);
+    m_names.insert(group + QChar(0) + name, stored);
 }
 
 void Registry::writeString(const QString &key, const QString &name, const QString &value)

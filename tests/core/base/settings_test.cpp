@@ -58,9 +58,13 @@ TEST_F(SettingsTest, ReadsSeeEveryChangeOfTheKeys)
 {
     const QString chiave = QStringLiteral("\\Software\\ZUP\\Prova");
     EXPECT_FALSE(reg().keyExists(chiave));
+    EXPECT_FALSE(reg().keyExists(chiave.toLower()));
     EXPECT_FALSE(reg().readString(chiave, QStringLiteral("A")).has_value());
+    EXPECT_FALSE(reg().readString(chiave.toLower(), QStringLiteral("a")).has_value());
     reg().writeString(chiave, QStringLiteral("A"), QStringLiteral("uno"));
     EXPECT_TRUE(reg().keyExists(chiave));
+    EXPECT_TRUE(reg().keyExists(chiave.toLower()));
+    EXPECT_EQ(reg().readString(chiave.toLower(), QStringLiteral("A")), QStringLiteral("uno"));
     EXPECT_EQ(reg().readString(chiave, QStringLiteral("a")), QStringLiteral("uno"));
     reg().writeString(chiave.toUpper(), QStringLiteral("a"), QStringLiteral("due"));
     EXPECT_EQ(reg().readString(chiave, QStringLiteral("A")), QStringLiteral("due"));
