@@ -218,6 +218,26 @@ TEST_P(Editor, TotaliTolgonoLIvaSoloDalleRigheIvaInclusa)
     EXPECT_EQ(t.quantita, 2);
     EXPECT_FALSE(t.mancaIva);
 
+    // The header changed: the rows' amounts (prices with or without VAT) and the totals (the
+    // transport) follow at once.
+    const double importoIncluso = e->righe().at(0).importo;
+    e->modificaTestata([](auto &h) {
+        h.IVA_ICLESC = false;
+        h.SP_TRASPORTO = 10;
+    });
+    const TotaliVideo conTrasporto = e->totali();
+    double netto = 0, iva = 0;
+    EXPECT_NE(e->righe().at(0).importo, importoIncluso);
+    EXPECT_EQ(e->righe().at(0).importo, e->CALCOLA_IMPORTO_RIGA_GRIGLIA(e->righe().at(0), netto, iva));
+    EXPECT_GT(conTrasporto.totale, t.totale + 9);
+    EXPECT_NEAR(conTrasporto.totale, e->CALCOLA_TOTALI_VIDEO(0, 0).totale, 1e-9);
+    e->modificaTestata([](auto &h) {
+        h.IVA_ICLESC = true;
+        h.SP_TRASPORTO = 0;
+    });
+    EXPECT_EQ(e->righe().at(0).importo, importoIncluso);
+    EXPECT_NEAR(e->totali().totale, t.totale, 1e-9);
+
     // Unticked, every row but the last leaves the surcharge, a gift stays a gift.
     QList<RigaGriglia> righe = e->righe();
     righe[0].omaggio = s("O");
