@@ -73,13 +73,13 @@ void esegui(Archivio &a)
     // A scan into 300 lines.
     {
         EditorDocumento ed(d, 1);
-        ed.tipo = 1;
+        ed.impostaTipo(1);
         ed.APRI_DOCUMENTO(0);
         for (int i = 1; i <= 300; ++i) {
             ArticoloEditor art;
             leggiArticoloEditor(d, i * 7, art);
             ed.appendiRecordLista(art.CODICE, 1, art.DESCRIZIONE);
-            ed.rigaCorrente = RigaCorrente();
+            ed.impostaRigaCorrente({});
             ed.AGGIUNGI_RIGA(art.CODICE, 0, &art);
         }
         std::vector<double> scansioni, letture;
@@ -89,12 +89,11 @@ void esegui(Archivio &a)
             t.start();
             ArticoloEditor art;
             ricercaDiretta(d, barre, QString(), 0, art);
-            ed.rigaCorrente = RigaCorrente();
-            ed.rigaCorrente.DESCRIZIONE = art.DESCRIZIONE;
+            ed.impostaRigaCorrente({.DESCRIZIONE = art.DESCRIZIONE});
             if (!ed.SOMMA_RIGA_ESISTENTE(art.CODICE, 1))
                 ed.AGGIUNGI_RIGA(art.CODICE, 0, &art);
             scansioni.push_back(ms(t));
-            ed.righe.removeLast();
+            ed.scartaUltimaRiga();
             QElapsedTimer f;
             f.start();
             ArticoloEditor sola;
@@ -109,21 +108,23 @@ void esegui(Archivio &a)
     // The totals of 1,000 lines.
     {
         EditorDocumento ed(d, 1);
-        ed.tipo = 1;
+        ed.impostaTipo(1);
         ed.APRI_DOCUMENTO(0);
         for (int i = 1; i <= 1000; ++i) {
             ArticoloEditor art;
             leggiArticoloEditor(d, i * 37, art);
             ed.appendiRecordLista(art.CODICE, 1, art.DESCRIZIONE);
-            ed.rigaCorrente = RigaCorrente();
+            ed.impostaRigaCorrente({});
             ed.AGGIUNGI_RIGA(art.CODICE, 0, &art);
         }
         std::vector<double> tempi;
         for (int k = 0; k < 50; ++k) {
-            ed.righe[k].quantita += 1;
+            RigaGriglia riga = ed.righe().at(k);
+            riga.quantita += 1;
+            ed.modificaRiga(k, riga, 2);
             QElapsedTimer t;
             t.start();
-            ed.CALCOLA_TOTALI_VIDEO(ed.righe[k].articolo, ed.righe[k].quantita);
+            ed.CALCOLA_TOTALI_VIDEO(ed.righe()[k].articolo, ed.righe()[k].quantita);
             tempi.push_back(ms(t));
         }
         e.totali = percentili(tempi);

@@ -297,11 +297,13 @@ void salvaFattura(int giro)
 {
     using namespace documenti;
     EditorDocumento ed(banco::archivio(), 1);
-    ed.tipo = 1;
+    ed.impostaTipo(1);
     ed.APRI_DOCUMENTO(0);
-    ed.testata().MOVIM_DATA = QDate(kAnno, 12, 20);
-    ed.testata().COD_PAGAMENTO = 3;
-    ed.righe = banco::righeFatturaDiProva(giro, kRigheFattura, kArticoli);
+    ed.modificaTestata([&](auto &t) {
+        t.MOVIM_DATA = QDate(kAnno, 12, 20);
+        t.COD_PAGAMENTO = 3;
+    });
+    ed.impostaRighe(banco::righeFatturaDiProva(giro, kRigheFattura, kArticoli));
     const EsitoSalvataggio esito = ed.salva(true);
     const EsitoCascata cascata = CASCATA_DOPO_SALVATAGGIO(ed, esito.nuovo);
     if (!esito.salvato || cascata.scheda == 0)

@@ -108,10 +108,10 @@ void esegui(Archivio &a)
         std::vector<double> salvataggi;
         for (int k = giro0; k < giro0 + kGiri; ++k) {
             EditorDocumento ed(d, 1);
-            ed.tipo = 1;
+            ed.impostaTipo(1);
             ed.APRI_DOCUMENTO(0);
-            ed.testata().COD_PAGAMENTO = 3;
-            ed.righe = banco::righeFatturaDiProva(k, kRighe, kArticoli);
+            ed.modificaTestata([&](auto &t) { t.COD_PAGAMENTO = 3; });
+            ed.impostaRighe(banco::righeFatturaDiProva(k, kRighe, kArticoli));
             QElapsedTimer t;
             conteggio = Conteggio{true};
             t.start();

@@ -162,14 +162,14 @@ int cambiaTermine(const QStringList &args)
             return 0;
         }
         documenti::EditorDocumento e(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), 1);
-        e.esistente = true;
-        e.tipo = 1;
+        e.impostaEsistente(true);
+        e.impostaTipo(1);
         if (!e.APRI_DOCUMENTO(codice) || !e.CARICA_RIGHE_DOCUMENTO(codice))
             return 3;
         scrivi("letta");
         if (!aspettaFile(args.value(8)))
             return 4;
-        e.testata().COD_PAGAMENTO = termine;
+        e.modificaTestata([&](auto &t) { t.COD_PAGAMENTO = termine; });
         const documenti::EsitoSalvataggio esito = e.salva(false);
         scrivi(esito.salvato                                       ? "salvata"
                : esito.messaggio == db::reappliedConflictMessage() ? "conflitto"

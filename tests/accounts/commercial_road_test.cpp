@@ -101,10 +101,10 @@ int banco(const QStringList &args)
         IMPOSTA_NOTIFICA(std::make_unique<RecordingNotifier>());
         for (int n = 0; n < kVendite; ++n) {
             EditorDocumento e(d, kBanco);
-            e.tipo = documenti::tipo::FATTURA;
+            e.impostaTipo(documenti::tipo::FATTURA);
             if (!e.APRI_DOCUMENTO(0))
                 return 1;
-            e.righe = {rigaLibro(1, 18.95)};
+            e.impostaRighe({rigaLibro(1, 18.95)});
             QString errore;
             if (salva(e, &errore) == 0 || !errore.isEmpty()) {
                 std::printf("ERRORE %s\n", errore.toUtf8().constData());
@@ -148,7 +148,7 @@ class StradaCommerciale : public fe::ArchivioFE
     std::unique_ptr<EditorDocumento> nuovo(int anagrafica, int tipo)
     {
         auto e = std::make_unique<EditorDocumento>(d(), anagrafica);
-        e->tipo = tipo;
+        e->impostaTipo(tipo);
         EXPECT_TRUE(e->APRI_DOCUMENTO(0));
         return e;
     }
@@ -177,7 +177,7 @@ TEST_P(StradaCommerciale, DallOrdineAlPagamentoConUnSecondoBancoCheVende)
     QString errore;
     // The customer orders three copies; nothing is on the shelf.
     auto ordine = nuovo(kCliente, documenti::tipo::ORDINE);
-    ordine->righe = {rigaLibro(3, 18.95)};
+    ordine->impostaRighe({rigaLibro(3, 18.95)});
     const int ordineCliente = salva(*ordine, &errore);
     ASSERT_GT(ordineCliente, 0) << errore.toStdString();
     EXPECT_EQ(valore(s("SELECT TIPO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {ordineCliente}).toString(),
@@ -192,11 +192,11 @@ TEST_P(StradaCommerciale, DallOrdineAlPagamentoConUnSecondoBancoCheVende)
     // Five copies ordered from the supplier and delivered with its note: the stock is loaded and
     // the waiting customer order is covered.
     auto ordineF = nuovo(kFornitore, documenti::tipo::ORDINE);
-    ordineF->righe = {rigaLibro(5, 13.27)};
+    ordineF->impostaRighe({rigaLibro(5, 13.27)});
     const int ordineFornitore = salva(*ordineF, &errore);
     ASSERT_GT(ordineFornitore, 0) << errore.toStdString();
     auto carico = nuovo(kFornitore, documenti::tipo::DDT);
-    carico->testata().MOVIM_NUM = s("B-77");
+    carico->modificaTestata([&](auto &t) { t.MOVIM_NUM = s("B-77"); });
     ASSERT_TRUE(TRASFERISCI_ORDINE(*carico, ordineFornitore));
     const int ddtFornitore = salva(*carico, &errore);
     ASSERT_GT(ddtFornitore, 0) << errore.toStdString();
@@ -211,8 +211,8 @@ TEST_P(StradaCommerciale, DallOrdineAlPagamentoConUnSecondoBancoCheVende)
     // The customer's delivery note carries the whole order.
     auto consegna = nuovo(kCliente, documenti::tipo::DDT);
     ASSERT_TRUE(TRASFERISCI_ORDINE(*consegna, ordineCliente));
-    ASSERT_EQ(consegna->righe.size(), 1);
-    EXPECT_DOUBLE_EQ(consegna->righe[0].quantita, 3);
+    ASSERT_EQ(consegna->righe().size(), 1);
+    EXPECT_DOUBLE_EQ(consegna->righe()[0].quantita, 3);
     const int ddtCliente = salva(*consegna, &errore);
     ASSERT_GT(ddtCliente, 0) << errore.toStdString();
     EXPECT_EQ(conta(s("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordineCliente}), 11);

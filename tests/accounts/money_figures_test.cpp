@@ -79,18 +79,20 @@ class Figure : public Archivio
     std::unique_ptr<documenti::EditorDocumento> editor(int anagrafica, int tipo, const QString &numero)
     {
         auto e = std::make_unique<documenti::EditorDocumento>(d(), anagrafica);
-        e->tipo = tipo;
+        e->impostaTipo(tipo);
         EXPECT_TRUE(e->APRI_DOCUMENTO(0));
-        e->testata().MOVIM_NUM = numero;
-        e->testata().COD_IVA_SP_INCASSO = 1;
-        e->testata().COD_IVA_SP_TRASPORTO = 1;
+        e->modificaTestata([&](auto &t) {
+            t.MOVIM_NUM = numero;
+            t.COD_IVA_SP_INCASSO = 1;
+            t.COD_IVA_SP_TRASPORTO = 1;
+        });
         return e;
     }
     // A stored document in the editor, its lines loaded.
     std::unique_ptr<documenti::EditorDocumento> riapri(int anagrafica, int codice)
     {
         auto e = std::make_unique<documenti::EditorDocumento>(d(), anagrafica);
-        e->esistente = true;
+        e->impostaEsistente(true);
         EXPECT_TRUE(e->APRI_DOCUMENTO(codice));
         e->CARICA_RIGHE_DOCUMENTO(codice);
         return e;
@@ -642,8 +644,8 @@ TEST_P(Figure, SpeseDelTermineInOgniPercorso)
 
     // The editor: the screen's totals before the save, one posting.
     auto e = editor(1, 1, s("1"));
-    e->testata().COD_PAGAMENTO = 1;
-    e->righe = {rigaGriglia(cento)};
+    e->modificaTestata([&](auto &t) { t.COD_PAGAMENTO = 1; });
+    e->impostaRighe({rigaGriglia(cento)});
     const documenti::TotaliVideo video = e->CALCOLA_TOTALI_VIDEO(0, 0);
     EXPECT_NEAR(video.imponibile, 105, 1e-9);
     EXPECT_NEAR(video.iva, 23.1, 1e-9);
@@ -664,13 +666,13 @@ TEST_P(Figure, SpeseDelTermineInOgniPercorso)
 
     // Re-saved with a term charging 3 × 2,00, then with one charging nothing.
     auto r = riapri(1, fattura);
-    r->testata().COD_PAGAMENTO = 2;
+    r->modificaTestata([&](auto &t) { t.COD_PAGAMENTO = 2; });
     EXPECT_NEAR(r->CALCOLA_TOTALI_VIDEO(0, 0).totale, 129.32, 1e-9);
     salvaNellEditor(*r, &posting);
     EXPECT_EQ(posting, 1);
     verifica(fattura, 1, 129.32, {43, 43, 43.32}, 6, "altro termine con spese");
     auto z = riapri(1, fattura);
-    z->testata().COD_PAGAMENTO = 5;
+    z->modificaTestata([&](auto &t) { t.COD_PAGAMENTO = 5; });
     EXPECT_NEAR(z->CALCOLA_TOTALI_VIDEO(0, 0).totale, 122, 1e-9);
     salvaNellEditor(*z, &posting);
     EXPECT_EQ(posting, 1);
@@ -678,8 +680,8 @@ TEST_P(Figure, SpeseDelTermineInOgniPercorso)
 
     // A start that completes a posting the program did not reach after the save.
     auto interrotta = editor(1, 1, s("2"));
-    interrotta->testata().COD_PAGAMENTO = 1;
-    interrotta->righe = {rigaGriglia(cento)};
+    interrotta->modificaTestata([&](auto &t) { t.COD_PAGAMENTO = 1; });
+    interrotta->impostaRighe({rigaGriglia(cento)});
     ASSERT_TRUE(interrotta->salva(false).salvato);
     ASSERT_TRUE(documenti::daContabilizzare(d(), interrotta->codice()));
     contaScrittureScheda();
@@ -718,8 +720,8 @@ TEST_P(Figure, SpeseDelTermineInOgniPercorso)
 
     // The header card's change of type: a delivery note (no charges of its own) becomes an invoice.
     auto bolla = editor(1, 3, s("3"));
-    bolla->testata().COD_PAGAMENTO = 1;
-    bolla->righe = {rigaGriglia(cento)};
+    bolla->modificaTestata([&](auto &t) { t.COD_PAGAMENTO = 1; });
+    bolla->impostaRighe({rigaGriglia(cento)});
     salvaNellEditor(*bolla);
     EXPECT_NEAR(numero(s("SELECT SP_INCASSO FROM TB_DOCUMENTI WHERE CODICE = ?"), {bolla->codice()}), 0,
                 1e-9);
@@ -754,7 +756,7 @@ TEST_P(Figure, LireConIvaAUnitaIntere)
     for (const auto &c : casi) {
         SCOPED_TRACE(c.prezzo * c.qta);
         auto e = editor(1, 1, QString::number(++numero));
-        e->righe = {rigaGriglia(Riga{.prezzo = c.prezzo, .qta = c.qta}, 2)};
+        e->impostaRighe({rigaGriglia(Riga{.prezzo = c.prezzo, .qta = c.qta}, 2)});
         EXPECT_NEAR(e->CALCOLA_TOTALI_VIDEO(0, 0).iva, c.iva, 1e-9);
         salvaNellEditor(*e);
         const documenti::FigureDocumento f = documenti::CALCOLA_FIGURE_DOCUMENTO(e->codice());
@@ -798,8 +800,8 @@ TEST_P(Figure, ArrotondamentoRiportatoConIlSegno)
                  "IMPORTO_ARROTONDAMENTO) VALUES (?, 0, 1, ?, 'C', ?, ?)"),
                {GENERA_CODICE(s("TB_SCHEDARIO")), anagrafica, bound::day(QDate(2024, 12, 31)), c.riportato});
         auto e = editor(anagrafica, 1, QString::number(anagrafica));
-        e->testata().COD_PAGAMENTO = 1;
-        e->righe = {rigaGriglia(Riga{.prezzo = c.prezzo})};
+        e->modificaTestata([&](auto &t) { t.COD_PAGAMENTO = 1; });
+        e->impostaRighe({rigaGriglia(Riga{.prezzo = c.prezzo})});
         salvaNellEditor(*e);
         const int doc = e->codice();
         const Scheda sc = scheda(doc);
@@ -997,15 +999,18 @@ TEST_P(Figure, DocumentiGenerati)
                 e = riapri(t.anagrafica, codice);
             } else {
                 e = editor(t.anagrafica, tipo, t.numero);
-                documenti::TestataDocumento &h = e->testata();
-                costi(h);
-                h.IVA_ICLESC = t.ivaInclusa;
-                h.SP_TRASPORTO = t.trasporto;
-                h.SP_TRASPORTO_IVA = t.trasportoIvato;
-                h.COD_IVA_SP_TRASPORTO = t.ivaTrasporto;
-                e->scontiSulPrezzoFinito = caso(8) == 0;
+                e->modificaTestata([&](documenti::TestataDocumento &h) {
+                    costi(h);
+                    h.IVA_ICLESC = t.ivaInclusa;
+                    h.SP_TRASPORTO = t.trasporto;
+                    h.SP_TRASPORTO_IVA = t.trasportoIvato;
+                    h.COD_IVA_SP_TRASPORTO = t.ivaTrasporto;
+                });
+                e->impostaScontiSulPrezzoFinito(caso(8) == 0);
+                QList<documenti::RigaGriglia> griglia;
                 for (const Riga &r : righe(false))
-                    e->righe << rigaGriglia(r, lire ? 2 : 1);
+                    griglia << rigaGriglia(r, lire ? 2 : 1);
+                e->impostaRighe(griglia);
             }
             video = e->CALCOLA_TOTALI_VIDEO(0, 0);
             if (flagArrotondamento == 1) {

@@ -884,8 +884,8 @@ TEST_P(Interruzioni, AperturaEFatturaSuccessivaCompletanoLaContabilizzazione)
     messaggi->messages.clear();
     for (int volta = 0; volta < 2; ++volta) {
         documenti::EditorDocumento e(d(), 1);
-        e.esistente = true;
-        e.tipo = 1;
+        e.impostaEsistente(true);
+        e.impostaTipo(1);
         ASSERT_TRUE(e.APRI_DOCUMENTO(a));
         EXPECT_EQ(schede(a), 1);
     }

@@ -307,7 +307,7 @@ TEST_F(PrimiPassi, FromTheProgramsStartToACustomersElectronicInvoice)
     }
     rigaSenzaArticolo(fattura, s("Risme carta A4"), s("2"), s("30"), s("22"));
     foto(FRM_MAIN, "11-riga-fattura");
-    const documenti::RigaGriglia &riga = fattura->documento().righe.value(0);
+    const documenti::RigaGriglia &riga = fattura->documento().righe().value(0);
     EXPECT_EQ(riga.quantita, 2);
     EXPECT_EQ(riga.prezzo, 30);
     EXPECT_EQ(riga.aliquota, 22);

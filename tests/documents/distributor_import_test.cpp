@@ -102,16 +102,16 @@ TEST_P(OrdineDistributore, RigheNellEditor)
     int righe = 0;
     ASSERT_TRUE(c.salva(s("Ordine LIBRAVO"), elenco, righe));
     EditorDocumento e(d(), 50);
-    e.tipo = 3;
+    e.impostaTipo(3);
     ASSERT_TRUE(e.APRI_DOCUMENTO(0));
     EXPECT_EQ(CARICA_RIGHE_ELENCO(e, elenco), 1);
-    ASSERT_EQ(e.righe.size(), 3);
-    EXPECT_EQ(e.righe.at(0).articolo, 7);
-    EXPECT_EQ(e.righe.at(0).quantita, 3);
-    EXPECT_EQ(e.righe.at(0).prezzo, 21);
-    EXPECT_EQ(e.righe.at(0).sc1, 10);
-    EXPECT_EQ(e.righe.at(0).codiceIva, 4);
-    EXPECT_EQ(e.righe.at(2).descrizione, s("Acque chiare"));
+    ASSERT_EQ(e.righe().size(), 3);
+    EXPECT_EQ(e.righe().at(0).articolo, 7);
+    EXPECT_EQ(e.righe().at(0).quantita, 3);
+    EXPECT_EQ(e.righe().at(0).prezzo, 21);
+    EXPECT_EQ(e.righe().at(0).sc1, 10);
+    EXPECT_EQ(e.righe().at(0).codiceIva, 4);
+    EXPECT_EQ(e.righe().at(2).descrizione, s("Acque chiare"));
     e.annulla();
 }
 

@@ -113,7 +113,7 @@ TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
     m.setData(m.index(3, colonna::PREZZO), 5.0);
     m.setData(m.index(3, colonna::IVA), 22.0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(f->documento().righe[3].codiceIva, 1);
+    EXPECT_EQ(f->documento().righe()[3].codiceIva, 1);
 
     // F10: the VAT of the selected line chosen from the list.
     f->findChild<QTableView *>(s("SG_INSERISCO"))->setCurrentIndex(m.index(3, colonna::DESCRIZIONE));
@@ -124,11 +124,11 @@ TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
     iva->setCurrentIndex(iva->findText(s("Iva 10%")));
     QTest::mouseClick(w<QPushButton>(f.get(), "abcPicSpeedBtn6"), Qt::LeftButton);
     EXPECT_FALSE(w<QWidget>(f.get(), "P_IVA")->isVisible());
-    EXPECT_EQ(f->documento().righe[3].codiceIva, 2);
-    EXPECT_EQ(f->documento().righe[3].aliquota, 10);
+    EXPECT_EQ(f->documento().righe()[3].codiceIva, 2);
+    EXPECT_EQ(f->documento().righe()[3].aliquota, 10);
     f->ImpostoIVAperarticolotemporaneo1Click();
     QTest::mouseClick(w<QPushButton>(f.get(), "abcPicSpeedBtn6"), Qt::LeftButton);
-    EXPECT_EQ(f->documento().righe[3].codiceIva, 2);
+    EXPECT_EQ(f->documento().righe()[3].codiceIva, 2);
 
     // Header values.
     w<QLineEdit>(f.get(), "N_DOCUMENTO")->setText(s("15"));
@@ -151,17 +151,17 @@ TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
     EXPECT_FALSE(w<QCheckBox>(g.get(), "CB_AUTO")->isVisible());
     ModelloRighe &n = g->modelloRighe();
     ASSERT_EQ(n.rowCount(), 4);
-    const RigaGriglia &prima = g->documento().righe[0];
+    const RigaGriglia &prima = g->documento().righe()[0];
     EXPECT_EQ(prima.articolo, 7);
     EXPECT_EQ(prima.quantita, 3);
     EXPECT_EQ(prima.sc1, 10);
     EXPECT_EQ(prima.prezzo, 21.5);
     EXPECT_EQ(prima.codiceIva, 4);
     EXPECT_EQ(prima.descrizione, s("Storia antica"));
-    EXPECT_EQ(g->documento().righe[1].articolo, 8);
-    EXPECT_EQ(g->documento().righe[2].articolo, 8);
-    EXPECT_EQ(g->documento().righe[3].articolo, ARTICOLO_LIBERO);
-    EXPECT_EQ(g->documento().righe[3].descrizione, s("Spedizione"));
+    EXPECT_EQ(g->documento().righe()[1].articolo, 8);
+    EXPECT_EQ(g->documento().righe()[2].articolo, 8);
+    EXPECT_EQ(g->documento().righe()[3].articolo, ARTICOLO_LIBERO);
+    EXPECT_EQ(g->documento().righe()[3].descrizione, s("Spedizione"));
     EXPECT_EQ(n.data(n.index(3, colonna::IMPORTO)).toString(), s("5,00"));
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND TIPO = 'S'"), {codice})
                   .toInt(),
@@ -198,9 +198,9 @@ TEST_P(FinestraDocumento, SalvataggioRifiutatoTieneLeRigheDigitate)
     EXPECT_EQ(messaggi->messages, QStringList{db::reappliedConflictMessage()});
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}).toInt(), 2);
     ASSERT_EQ(m.rowCount(), 3);
-    EXPECT_EQ(f->documento().righe[0].quantita, 4);
+    EXPECT_EQ(f->documento().righe()[0].quantita, 4);
     EXPECT_EQ(m.data(m.index(1, colonna::PREZZO)).toString(), s("19,00"));
-    EXPECT_EQ(f->documento().righe[2].articolo, 8);
+    EXPECT_EQ(f->documento().righe()[2].articolo, 8);
 
     messaggi->messages.clear();
     QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
@@ -226,7 +226,7 @@ TEST_P(FinestraDocumento, EscToglieSoloLaRigaAppenaAggiunta)
     ASSERT_EQ(f->modelloRighe().rowCount(), 2);
     QTest::keyClick(w<QLineEdit>(f.get(), "CARICA_INDOCUMENTO2"), Qt::Key_Escape);
     ASSERT_EQ(f->modelloRighe().rowCount(), 1);
-    EXPECT_EQ(f->documento().righe[0].articolo, 8);
+    EXPECT_EQ(f->documento().righe()[0].articolo, 8);
     EXPECT_FALSE(w<QWidget>(f.get(), "P_DETTAGLIO")->isVisible());
     f->CONTATORE_CHIUSURA = 1;
 }

@@ -64,8 +64,8 @@ class Editor : public Archivio
     std::unique_ptr<EditorDocumento> nuovo(int anagrafica, int tipo, const QString &sint = QString())
     {
         auto e = std::make_unique<EditorDocumento>(d(), anagrafica);
-        e->tipo = tipo;
-        e->codSint = sint;
+        e->impostaTipo(tipo);
+        e->impostaCodSint(sint);
         EXPECT_TRUE(e->APRI_DOCUMENTO(0));
         return e;
     }
@@ -195,7 +195,7 @@ TEST_P(Editor, TotaliTolgonoLIvaSoloDalleRigheIvaInclusa)
 {
     esegui(s("UPDATE TB_ANAGRAFICA SET PERC_RIVALSA = 4 WHERE CODICE = 1"));
     auto e = nuovo(1, 1);
-    e->testata().IVA_ICLESC = true;
+    e->modificaTestata([&](auto &t) { t.IVA_ICLESC = true; });
     RigaGriglia inclusa;
     inclusa.articolo = ARTICOLO_LIBERO;
     inclusa.quantita = 1;
@@ -208,8 +208,8 @@ TEST_P(Editor, TotaliTolgonoLIvaSoloDalleRigheIvaInclusa)
     esclusa.aliquota = 10;
     esclusa.codiceIva = 2;
     esclusa.ivaInclusa = false;
-    e->righe = {inclusa, esclusa};
-    ASSERT_TRUE(e->rivalsa);
+    e->impostaRighe({inclusa, esclusa});
+    ASSERT_TRUE(e->rivalsa());
     const TotaliVideo t = e->CALCOLA_TOTALI_VIDEO(0, 0);
     EXPECT_NEAR(t.imponibile, 20, 1e-9);
     EXPECT_NEAR(t.iva, 3.2, 1e-9);
@@ -218,32 +218,54 @@ TEST_P(Editor, TotaliTolgonoLIvaSoloDalleRigheIvaInclusa)
     EXPECT_EQ(t.quantita, 2);
     EXPECT_FALSE(t.mancaIva);
 
+    // The header changed: the rows' amounts (prices with or without VAT) and the totals (the
+    // transport) follow at once.
+    const double importoIncluso = e->righe().at(0).importo;
+    e->modificaTestata([](auto &h) {
+        h.IVA_ICLESC = false;
+        h.SP_TRASPORTO = 10;
+    });
+    const TotaliVideo conTrasporto = e->totali();
+    double netto = 0, iva = 0;
+    EXPECT_NE(e->righe().at(0).importo, importoIncluso);
+    EXPECT_EQ(e->righe().at(0).importo, e->CALCOLA_IMPORTO_RIGA_GRIGLIA(e->righe().at(0), netto, iva));
+    EXPECT_GT(conTrasporto.totale, t.totale + 9);
+    EXPECT_NEAR(conTrasporto.totale, e->CALCOLA_TOTALI_VIDEO(0, 0).totale, 1e-9);
+    e->modificaTestata([](auto &h) {
+        h.IVA_ICLESC = true;
+        h.SP_TRASPORTO = 0;
+    });
+    EXPECT_EQ(e->righe().at(0).importo, importoIncluso);
+    EXPECT_NEAR(e->totali().totale, t.totale, 1e-9);
+
     // Unticked, every row but the last leaves the surcharge, a gift stays a gift.
-    e->righe[0].omaggio = s("O");
-    e->righe << esclusa;
+    QList<RigaGriglia> righe = e->righe();
+    righe[0].omaggio = s("O");
+    righe << esclusa;
+    e->impostaRighe(righe);
     e->impostaRivalsa(false);
-    EXPECT_EQ(e->righe[0].omaggio, s("O"));
-    EXPECT_EQ(e->righe[1].omaggio, s("0"));
-    EXPECT_EQ(e->righe[2].omaggio, QString());
-    EXPECT_EQ(e->totali.rivalsa, 0);
+    EXPECT_EQ(e->righe()[0].omaggio, s("O"));
+    EXPECT_EQ(e->righe()[1].omaggio, s("0"));
+    EXPECT_EQ(e->righe()[2].omaggio, QString());
+    EXPECT_EQ(e->totali().rivalsa, 0);
 
     // A row with an amount and neither rate nor code is flagged.
     esclusa.aliquota = 0;
     esclusa.codiceIva = 0;
-    e->righe = {esclusa};
+    e->impostaRighe({esclusa});
     EXPECT_TRUE(e->CALCOLA_TOTALI_VIDEO(0, 0).mancaIva);
-    EXPECT_EQ(e->messaggio, s("Manca il codice IVA !"));
+    EXPECT_EQ(e->messaggio(), s("Manca il codice IVA !"));
 }
 
 TEST_P(Editor, AggiungiRigaSenzaCodiceIvaNonAggiunge)
 {
     auto e = nuovo(1, 1);
-    e->rigaCorrente = RigaCorrente();
+    e->impostaRigaCorrente({});
     EXPECT_TRUE(e->AGGIUNGI_RIGA(7, 0));
     EXPECT_FALSE(e->AGGIUNGI_RIGA(10, 0));
-    EXPECT_EQ(e->messaggio, s("Manca il codice IVA !"));
-    ASSERT_EQ(e->righe.size(), 1);
-    const RigaGriglia &g = e->righe[0];
+    EXPECT_EQ(e->messaggio(), s("Manca il codice IVA !"));
+    ASSERT_EQ(e->righe().size(), 1);
+    const RigaGriglia &g = e->righe()[0];
     EXPECT_EQ(g.articolo, 7);
     EXPECT_EQ(g.pezzo, s("Pz."));
     EXPECT_EQ(g.descrizione, s("Libro di storia"));
@@ -253,11 +275,11 @@ TEST_P(Editor, AggiungiRigaSenzaCodiceIvaNonAggiunge)
     EXPECT_NEAR(g.importo, 20, 1e-9);
 
     // A discount confirmed as the minimum goes on every row added afterwards.
-    e->scontoMinimo = s("7");
-    e->rigaCorrente = RigaCorrente();
+    e->impostaScontoMinimo(s("7"));
+    e->impostaRigaCorrente({});
     ASSERT_TRUE(e->AGGIUNGI_RIGA(8, 0));
-    EXPECT_EQ(e->righe[1].sc1, 7);
-    EXPECT_NEAR(e->righe[1].importo, 9.3, 1e-9);
+    EXPECT_EQ(e->righe()[1].sc1, 7);
+    EXPECT_NEAR(e->righe()[1].importo, 9.3, 1e-9);
 }
 
 TEST_P(Editor, ArticoloRipetutoSiSommaSoloNelleInstallazioniChelLoChiedono)
@@ -267,23 +289,22 @@ TEST_P(Editor, ArticoloRipetutoSiSommaSoloNelleInstallazioniChelLoChiedono)
         IMPOSTAZIONI.ZUPCOD = installazione;
         auto e = nuovo(1, 1);
         for (int volta = 0; volta < 2; ++volta) {
-            e->rigaCorrente = RigaCorrente();
+            e->impostaRigaCorrente({});
             if (!e->SOMMA_RIGA_ESISTENTE(7, 1)) {
                 ASSERT_TRUE(e->AGGIUNGI_RIGA(7, 0));
             }
         }
         if (installazione == 1013) {
-            ASSERT_EQ(e->righe.size(), 1);
-            EXPECT_EQ(e->righe[0].quantita, 2);
-            EXPECT_NEAR(e->righe[0].importo, 40, 1e-9);
+            ASSERT_EQ(e->righe().size(), 1);
+            EXPECT_EQ(e->righe()[0].quantita, 2);
+            EXPECT_NEAR(e->righe()[0].importo, 40, 1e-9);
         } else {
-            EXPECT_EQ(e->righe.size(), 2);
+            EXPECT_EQ(e->righe().size(), 2);
         }
         // A gift is never merged.
-        e->rigaCorrente = RigaCorrente();
-        e->rigaCorrente.OMAGGIO = true;
+        e->impostaRigaCorrente({.OMAGGIO = true});
         EXPECT_FALSE(e->SOMMA_RIGA_ESISTENTE(7, 1));
-        e->flagOmaggio = false;
+        e->impostaFlagOmaggio(false);
     }
 }
 
@@ -294,38 +315,39 @@ TEST_P(Editor, KitAggiungeIlProdottoEUnaRigaPerComponente)
     esegui(s("INSERT INTO TB_DISTINTABASE (COD_PRODOTTO, COD_ELEMENTO, QTA) VALUES (11, 0, 1)"));
     auto e = nuovo(1, 1);
     ASSERT_TRUE(e->scegliArticolo(11));
-    ASSERT_EQ(e->righe.size(), 3);
-    EXPECT_EQ(e->righe[0].prezzo, 30);
+    ASSERT_EQ(e->righe().size(), 3);
+    EXPECT_EQ(e->righe()[0].prezzo, 30);
     for (int r : {1, 2}) {
-        EXPECT_EQ(e->righe[r].quantita, 1);
-        EXPECT_EQ(e->righe[r].prezzo, 0);
+        EXPECT_EQ(e->righe()[r].quantita, 1);
+        EXPECT_EQ(e->righe()[r].prezzo, 0);
     }
-    EXPECT_EQ(e->righe[1].descrizione, s("L'ALBERO 100%"));
+    EXPECT_EQ(e->righe()[1].descrizione, s("L'ALBERO 100%"));
     IMPOSTAZIONI.ZUPCOD = 1005;
     auto senzaKit = nuovo(1, 1);
     ASSERT_TRUE(senzaKit->scegliArticolo(11));
-    EXPECT_EQ(senzaKit->righe.size(), 1);
+    EXPECT_EQ(senzaKit->righe().size(), 1);
 }
 
 TEST_P(Editor, EliminareLUnicaRigaNonFaNulla)
 {
     auto e = nuovo(1, 1);
-    e->rigaCorrente = RigaCorrente();
+    e->impostaRigaCorrente({});
     ASSERT_TRUE(e->AGGIUNGI_RIGA(7, 0));
     EXPECT_FALSE(e->eliminaRiga(0));
     e->nuovaRigaLibera();
-    EXPECT_EQ(e->righe[1].articolo, ARTICOLO_LIBERO);
+    EXPECT_EQ(e->righe()[1].articolo, ARTICOLO_LIBERO);
     EXPECT_TRUE(e->eliminaRiga(0));
-    EXPECT_EQ(e->righe.size(), 1);
+    EXPECT_EQ(e->righe().size(), 1);
 
     // A free line typed at 10 % gets that rate's code; its VAT-included flag stays.
-    e->righe[0].aliquota = 10;
-    e->righe[0].prezzo = 5;
-    e->righe[0].quantita = 2;
-    e->cellaModificata(0, 8);
-    EXPECT_EQ(e->righe[0].codiceIva, 2);
-    EXPECT_FALSE(e->righe[0].ivaInclusa);
-    EXPECT_NEAR(e->righe[0].importo, 10, 1e-9);
+    RigaGriglia libera = e->righe().at(0);
+    libera.aliquota = 10;
+    libera.prezzo = 5;
+    libera.quantita = 2;
+    e->modificaRiga(0, libera, 8);
+    EXPECT_EQ(e->righe()[0].codiceIva, 2);
+    EXPECT_FALSE(e->righe()[0].ivaInclusa);
+    EXPECT_NEAR(e->righe()[0].importo, 10, 1e-9);
 }
 
 // --- numbering and the save --------------------------------------------------------------------
@@ -338,10 +360,12 @@ TEST_P(Editor, NumeroPropostoAutoERicadutaSenzaNumero)
     documento(t);
     auto e = nuovo(1, 1);
     EXPECT_EQ(e->testata().MOVIM_NUM, s("5"));
-    e->rigaCorrente = RigaCorrente();
+    e->impostaRigaCorrente({});
     ASSERT_TRUE(e->AGGIUNGI_RIGA(7, 0));
-    e->testata().MOVIM_NUM = s("77");
-    e->testata().COD_PAGAMENTO = 3;
+    e->modificaTestata([&](auto &t) {
+        t.MOVIM_NUM = s("77");
+        t.COD_PAGAMENTO = 3;
+    });
     EsitoSalvataggio esito = e->salva(true);
     ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
     EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {e->codice()}).toString(),
@@ -351,7 +375,7 @@ TEST_P(Editor, NumeroPropostoAutoERicadutaSenzaNumero)
 
     // A cleared number: the account kind, the type and the code.
     auto f = nuovo(1, 1);
-    f->testata().MOVIM_NUM = QString();
+    f->modificaTestata([&](auto &t) { t.MOVIM_NUM = QString(); });
     esito = f->salva(false);
     ASSERT_TRUE(esito.salvato);
     EXPECT_EQ(esito.messaggio, s("! ATTENZIONE !\rNumero documento mancante\rE' stato assegnato un numero "
@@ -361,7 +385,7 @@ TEST_P(Editor, NumeroPropostoAutoERicadutaSenzaNumero)
 
     // A customer order without a number is not saved, and stays as typed.
     auto o = nuovo(1, 10);
-    o->testata().MOVIM_NUM = QString();
+    o->modificaTestata([&](auto &t) { t.MOVIM_NUM = QString(); });
     esito = o->salva(false);
     EXPECT_FALSE(esito.salvato);
     EXPECT_EQ(esito.messaggio, s("Numero documento mancante: il documento non è stato salvato."));
@@ -411,7 +435,7 @@ TEST_P(Editor, ChiaveDuplicataRiprovaConUnNuovoCodice)
 {
     auto e = nuovo(1, 1);
     const int riservato = e->codice();
-    e->rigaCorrente = RigaCorrente();
+    e->impostaRigaCorrente({});
     ASSERT_TRUE(e->AGGIUNGI_RIGA(7, 0));
     // Another workstation stored a document under the reserved code.
     provadoc::scriviDocumento(d(), {.tipo = 3, .anagrafica = 2, .numero = s("X")}, {}, riservato);
@@ -471,12 +495,12 @@ TEST_P(Editor, RiapertoESalvatoSenzaModificheRestaUguale)
     };
     const QStringList prima = leggi();
     EditorDocumento e(d(), 1);
-    e.esistente = true;
-    e.tipo = 1;
+    e.impostaEsistente(true);
+    e.impostaTipo(1);
     ASSERT_TRUE(e.APRI_DOCUMENTO(doc));
     ASSERT_TRUE(e.CARICA_RIGHE_DOCUMENTO(doc));
-    ASSERT_EQ(e.righe.size(), 2);
-    EXPECT_EQ(e.righe[1].pezzo, s("Cf."));
+    ASSERT_EQ(e.righe().size(), 2);
+    EXPECT_EQ(e.righe()[1].pezzo, s("Cf."));
     const EsitoSalvataggio esito = e.salva(false);
     ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
     EXPECT_EQ(e.codice(), doc);
@@ -484,7 +508,7 @@ TEST_P(Editor, RiapertoESalvatoSenzaModificheRestaUguale)
     EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {doc}).toString(), s("12"));
 
     // Another workstation changed the header meanwhile: nothing is written.
-    e.testata().MOVIM_NUM = s("13");
+    e.modificaTestata([&](auto &t) { t.MOVIM_NUM = s("13"); });
     esegui(s("UPDATE TB_DOCUMENTI SET MOVIM_NUM = '99' WHERE CODICE = ?"), {doc});
     const EsitoSalvataggio altro = e.salva(false);
     EXPECT_FALSE(altro.salvato);
@@ -495,7 +519,7 @@ TEST_P(Editor, RiapertoESalvatoSenzaModificheRestaUguale)
 TEST_P(Editor, SalvataggioRifiutaUnValoreTroppoLungo)
 {
     auto e = nuovo(1, 1);
-    e->testata().MOVIM_NUM = QString(21, QLatin1Char('1'));
+    e->modificaTestata([&](auto &t) { t.MOVIM_NUM = QString(21, QLatin1Char('1')); });
     const EsitoSalvataggio esito = e->salva(false);
     EXPECT_FALSE(esito.salvato);
     EXPECT_EQ(esito.messaggio, s("Il valore del campo N° documento non è valido: al massimo 20 caratteri."));
@@ -533,12 +557,14 @@ TEST_P(Editor, FileDiLavoroByte)
     const QString nome = NOME_FILE_LAVORO(e->codiceFileLavoro());
     EXPECT_TRUE(nome.endsWith(QDate::currentDate().toString(s("yyyyMM")) + s("admin0000.dat")))
         << nome.toStdString();
-    e->scontoMinimo = s("2,5");
+    e->impostaScontoMinimo(s("2,5"));
     ASSERT_TRUE(e->scegliArticolo(7));
     ASSERT_TRUE(e->scegliArticolo(8));
     ASSERT_TRUE(e->scegliArticolo(7)); // a second row of article 7 rewrites the first record
-    e->provenienza = 321;
-    e->righe[2].quantita = 4;
+    e->impostaProvenienza(321);
+    RigaGriglia terza = e->righe().at(2);
+    terza.quantita = 4;
+    e->modificaRiga(2, terza, 2);
     e->CALCOLA_TOTALI_VIDEO(0, 0);
     QFile f(nome);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -577,10 +603,10 @@ TEST_P(Editor, FileDiLavoroByte)
     auto terzo = nuovo(1, 1);
     ASSERT_TRUE(terzo->fileLavoroPresente());
     terzo->RICARICA_DA_FILE_LAVORO();
-    ASSERT_EQ(terzo->righe.size(), 3);
-    EXPECT_EQ(terzo->righe[0].quantita, 4);
-    EXPECT_EQ(terzo->righe[0].provenienza, 321);
-    EXPECT_EQ(terzo->righe[1].descrizione, s("L'ALBERO 100%"));
+    ASSERT_EQ(terzo->righe().size(), 3);
+    EXPECT_EQ(terzo->righe()[0].quantita, 4);
+    EXPECT_EQ(terzo->righe()[0].provenienza, 321);
+    EXPECT_EQ(terzo->righe()[1].descrizione, s("L'ALBERO 100%"));
     terzo->scartaFileLavoro();
     EXPECT_FALSE(terzo->fileLavoroPresente());
 }
@@ -670,7 +696,7 @@ TEST_P(Editor, RichiamoOrdiniSegnaSoloAlSalvataggio)
     EXPECT_EQ(esito.elenco[0].provenienza, ordine);
 
     auto e = nuovo(50, 3);
-    e->testata().MOVIM_NUM = s("B1");
+    e->modificaTestata([&](auto &t) { t.MOVIM_NUM = s("B1"); });
     e->aggiungiSegni(esito.segni);
     // Nothing changed on the order before the save.
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND STATO = 0 AND "
@@ -696,7 +722,7 @@ TEST_P(Editor, RichiamoOrdiniSegnaSoloAlSalvataggio)
     QList<RigaRichiamo> resto = CARICA_RIGHE_ORDINE(d(), ordine, false);
     ASSERT_EQ(resto.size(), 1);
     auto f = nuovo(50, 3);
-    f->testata().MOVIM_NUM = s("B2");
+    f->modificaTestata([&](auto &t) { t.MOVIM_NUM = s("B2"); });
     f->aggiungiSegni(inserisciSelezione(resto, true).segni);
     ASSERT_TRUE(f->salva(false).salvato);
     EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {ordine}).toInt(), 11);
@@ -745,7 +771,7 @@ TEST_P(Editor, RichiamoConAnnullaRilasciaGliOrdiniClientiSoloAlSalvataggio)
     ricalcolaRimasta(righe[0]);
     IMPOSTAZIONI.ZUPCOD = 1014;
     auto e = nuovo(50, 3);
-    e->testata().MOVIM_NUM = s("B1");
+    e->modificaTestata([&](auto &t) { t.MOVIM_NUM = s("B1"); });
     e->aggiungiSegni(inserisciSelezione(righe, true, QDate(2025, 1, 15), true).segni);
     EXPECT_EQ(stato(primo), 11); // nothing before the save
     ASSERT_TRUE(e->salva(false).salvato);
@@ -820,9 +846,9 @@ int salvaConAuto(const QStringList &argomenti)
         QThread::msleep(1);
     for (int i = 0, quanti = argomenti.value(4).toInt(); i < quanti; ++i) {
         EditorDocumento e(db, argomenti.value(8).toInt());
-        e.tipo = 1;
+        e.impostaTipo(1);
         e.APRI_DOCUMENTO(0);
-        e.rigaCorrente = RigaCorrente();
+        e.impostaRigaCorrente({});
         e.AGGIUNGI_RIGA(7, 0);
         const EsitoSalvataggio esito = e.salva(true);
         if (!esito.salvato) {
@@ -876,7 +902,7 @@ TEST_P(Editor, DueEditorCheSalvanoConAutoHannoNumeriDiversi)
 QString grigliaDi(const EditorDocumento &e)
 {
     QStringList out;
-    for (const RigaGriglia &g : e.righe)
+    for (const RigaGriglia &g : e.righe())
         out << QStringLiteral("%1:%2:%3:%4").arg(g.articolo).arg(g.quantita).arg(g.prezzo).arg(g.descrizione);
     return out.join(QLatin1Char('|'));
 }
@@ -894,8 +920,8 @@ int modificaDocumento(const QStringList &argomenti)
     IMPOSTA_NOTIFICA(std::move(notifica));
     const int documento = argomenti.value(4).toInt();
     EditorDocumento e(db, 1);
-    e.esistente = true;
-    e.tipo = 1;
+    e.impostaEsistente(true);
+    e.impostaTipo(1);
     if (!e.APRI_DOCUMENTO(documento) || !e.CARICA_RIGHE_DOCUMENTO(documento))
         return 2;
     std::printf("aperto\n");
@@ -904,22 +930,25 @@ int modificaDocumento(const QStringList &argomenti)
         QThread::msleep(1);
     for (const QString &modifica : argomenti.value(5).split(QLatin1Char('+'))) {
         if (modifica == QLatin1String("aggiungi")) {
-            e.rigaCorrente = RigaCorrente();
+            e.impostaRigaCorrente({});
             if (!e.AGGIUNGI_RIGA(11, 0))
                 return 3;
         } else if (modifica == QLatin1String("quantita")) {
-            e.righe[0].quantita = 5;
-            e.cellaModificata(0, 2);
+            RigaGriglia g = e.righe().at(0);
+            g.quantita = 5;
+            e.modificaRiga(0, g, 2);
         } else if (modifica == QLatin1String("descrizione")) {
-            e.righe[0].descrizione = QStringLiteral("Storia, seconda copia");
-            e.cellaModificata(0, 3);
+            RigaGriglia g = e.righe().at(0);
+            g.descrizione = QStringLiteral("Storia, seconda copia");
+            e.modificaRiga(0, g, 3);
         } else if (modifica.startsWith(QLatin1String("prezzo"))) {
-            e.righe[0].prezzo = modifica.mid(6).toDouble();
-            e.cellaModificata(0, 4);
+            RigaGriglia g = e.righe().at(0);
+            g.prezzo = modifica.mid(6).toDouble();
+            e.modificaRiga(0, g, 4);
         } else if (modifica == QLatin1String("elimina")) {
             e.eliminaRiga(1);
         } else if (modifica.startsWith(QLatin1String("numero"))) {
-            e.testata().MOVIM_NUM = modifica.mid(6);
+            e.modificaTestata([&](auto &t) { t.MOVIM_NUM = modifica.mid(6); });
         } else if (modifica == QLatin1String("nota")) {
             e.note().scrivi(1, QStringLiteral("Consegnare a scuola\r\n"));
         }

@@ -136,7 +136,7 @@ TEST_P(Precedenti, InserisciSelezioneNelDocumento)
            {s("{\\rtf1 Copertina rigida}")});
 
     EditorDocumento e(d(), 1);
-    e.tipo = 3;
+    e.impostaTipo(3);
     ASSERT_TRUE(e.APRI_DOCUMENTO(0));
     ElencoPrecedenti f(d(), s("S"));
     ASSERT_TRUE(f.seleziona(700));
@@ -144,8 +144,8 @@ TEST_P(Precedenti, InserisciSelezioneNelDocumento)
     f.caricataDigitata(1, 1); // one of 4
     f.scegli(2);              // the free line
     EXPECT_EQ(inserisciSelezione(e, f, 2), 3);
-    ASSERT_EQ(e.righe.size(), 3);
-    const RigaGriglia &a = e.righe.at(0);
+    ASSERT_EQ(e.righe().size(), 3);
+    const RigaGriglia &a = e.righe().at(0);
     EXPECT_EQ(a.articolo, 7);
     EXPECT_EQ(a.quantita, 5);
     EXPECT_EQ(a.prezzo, 20);
@@ -154,8 +154,8 @@ TEST_P(Precedenti, InserisciSelezioneNelDocumento)
     EXPECT_TRUE(a.ivaInclusa);
     EXPECT_EQ(a.provenienza, 700);
     EXPECT_EQ(a.descrizione, s("Storia antica"));
-    EXPECT_EQ(e.righe.at(1).quantita, 1);
-    const RigaGriglia &l = e.righe.at(2);
+    EXPECT_EQ(e.righe().at(1).quantita, 1);
+    const RigaGriglia &l = e.righe().at(2);
     EXPECT_EQ(l.articolo, 99999);
     EXPECT_EQ(l.prezzo, 3.5);
     EXPECT_EQ(l.codiceIva, 1);
@@ -165,18 +165,18 @@ TEST_P(Precedenti, InserisciSelezioneNelDocumento)
     EXPECT_FALSE(e.note().esiste(1));
     EXPECT_TRUE(e.note().leggi(2).contains(s("Copertina rigida")));
     // Kept for the save, nothing written yet.
-    ASSERT_EQ(e.righePrecedentiPrese.size(), 3);
-    EXPECT_EQ(e.righePrecedentiPrese.at(0).spunta, s("INSERITO"));
-    EXPECT_EQ(e.righePrecedentiPrese.at(1).spunta, s("PARZIALE"));
-    EXPECT_EQ(e.righePrecedentiPrese.at(1).ordine2, 2);
+    ASSERT_EQ(e.righePrecedentiPrese().size(), 3);
+    EXPECT_EQ(e.righePrecedentiPrese().at(0).spunta, s("INSERITO"));
+    EXPECT_EQ(e.righePrecedentiPrese().at(1).spunta, s("PARZIALE"));
+    EXPECT_EQ(e.righePrecedentiPrese().at(1).ordine2, 2);
     EXPECT_EQ(valore(s("SELECT STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = 700 AND ORDINE_2 = 1")).toInt(),
               0);
 
     // Taken again: one entry per source line, the last taking.
     f.caricataDigitata(1, 4);
     inserisciSelezione(e, f, 1);
-    ASSERT_EQ(e.righePrecedentiPrese.size(), 3);
-    for (const RigaPrecedente &p : e.righePrecedentiPrese)
+    ASSERT_EQ(e.righePrecedentiPrese().size(), 3);
+    for (const RigaPrecedente &p : e.righePrecedentiPrese())
         if (p.ordine2 == 2)
             EXPECT_EQ(p.spunta, s("INSERITO"));
     e.annulla();
@@ -213,14 +213,14 @@ TEST_P(Precedenti, UnaRigaPortataCostaQuantoNellOrigine)
                                 .articolo = c.articolo,
                                 .descrizione = s("Riga")});
         EditorDocumento e(d(), 1);
-        e.tipo = 3;
+        e.impostaTipo(3);
         ASSERT_TRUE(e.APRI_DOCUMENTO(0));
         ElencoPrecedenti f(d(), s("S"));
         ASSERT_TRUE(f.seleziona(720));
         f.scegli(0);
         ASSERT_EQ(inserisciSelezione(e, f, 0), 1);
-        ASSERT_EQ(e.righe.size(), 1);
-        const RigaGriglia &r = e.righe.at(0);
+        ASSERT_EQ(e.righe().size(), 1);
+        const RigaGriglia &r = e.righe().at(0);
         EXPECT_DOUBLE_EQ(r.prezzo, c.prezzo);
         EXPECT_DOUBLE_EQ(r.sc1, c.sc1);
         EXPECT_DOUBLE_EQ(r.sc2, c.sc2);
@@ -262,19 +262,17 @@ TEST_P(Precedenti, RigaSommataPrendeLaProvenienzaSeNonNeHa)
     esegui(s("UPDATE TB_MOVIMENTO SET CODICE_IVA = 4, IVA = 4 WHERE COD_DOCUMENTO = 700"));
     for (const int propria : {0, 555}) {
         EditorDocumento e(d(), 1);
-        e.tipo = 3;
+        e.impostaTipo(3);
         ASSERT_TRUE(e.APRI_DOCUMENTO(0));
-        e.rigaCorrente = RigaCorrente();
-        e.rigaCorrente.QTA = 2;
-        e.rigaCorrente.COD_DOCUMENTO_PROV = propria;
+        e.impostaRigaCorrente({.QTA = 2, .COD_DOCUMENTO_PROV = propria});
         ASSERT_TRUE(e.AGGIUNGI_RIGA(7, 2));
         ElencoPrecedenti f(d(), s("S"));
         ASSERT_TRUE(f.seleziona(700));
         f.caricataDigitata(1, 3);
         inserisciSelezione(e, f, 1);
-        ASSERT_EQ(e.righe.size(), 1);
-        EXPECT_EQ(e.righe.at(0).quantita, 5);
-        EXPECT_EQ(e.righe.at(0).provenienza, propria == 0 ? 700 : 555);
+        ASSERT_EQ(e.righe().size(), 1);
+        EXPECT_EQ(e.righe().at(0).quantita, 5);
+        EXPECT_EQ(e.righe().at(0).provenienza, propria == 0 ? 700 : 555);
         e.annulla();
     }
 }
@@ -285,15 +283,15 @@ TEST_P(Precedenti, Installazione1051PrezzaDalCostoDAcquisto)
     esegui(s("UPDATE TB_ARTICOLO SET PREZZO_ACQ = 10, IVAINCLUSA = 0 WHERE CODICE = 7"));
     esegui(s("UPDATE TB_MOVIMENTO SET CODICE_IVA = 4, IVA = 4, IVAINCLUSA = 1 WHERE COD_DOCUMENTO = 700"));
     EditorDocumento e(d(), 1);
-    e.tipo = 3;
+    e.impostaTipo(3);
     ASSERT_TRUE(e.APRI_DOCUMENTO(0));
     ElencoPrecedenti f(d(), s("S"));
     ASSERT_TRUE(f.seleziona(700));
     f.caricataDigitata(1, 1);
     inserisciSelezione(e, f, 1);
-    ASSERT_EQ(e.righe.size(), 1);
-    EXPECT_DOUBLE_EQ(e.righe.at(0).prezzo, 18.6); // twice 10, less 7 %
-    EXPECT_FALSE(e.righe.at(0).ivaInclusa);       // the article's flag with the recomputed price
+    ASSERT_EQ(e.righe().size(), 1);
+    EXPECT_DOUBLE_EQ(e.righe().at(0).prezzo, 18.6); // twice 10, less 7 %
+    EXPECT_FALSE(e.righe().at(0).ivaInclusa);       // the article's flag with the recomputed price
     e.annulla();
 }
 

@@ -254,14 +254,13 @@ class NoteFile : public Archivio
     std::unique_ptr<EditorDocumento> nuovoConRighe(int righe)
     {
         auto e = std::make_unique<EditorDocumento>(d(), 1);
-        e->tipo = 1;
+        e->impostaTipo(1);
         EXPECT_TRUE(e->APRI_DOCUMENTO(0));
         for (int i = 0; i < righe; ++i) {
-            e->rigaCorrente = RigaCorrente();
-            e->rigaCorrente.DESCRIZIONE = s("riga %1").arg(i + 1);
+            e->impostaRigaCorrente({.DESCRIZIONE = s("riga %1").arg(i + 1)});
             EXPECT_TRUE(e->AGGIUNGI_RIGA(7, 3));
         }
-        e->testata().MOVIM_NUM = s("9");
+        e->modificaTestata([&](auto &t) { t.MOVIM_NUM = s("9"); });
         return e;
     }
     static QString nota(const QString &t)
@@ -303,7 +302,7 @@ TEST_P(NoteFile, LeNoteSeguonoLeRigheDallaAperturaAlSalvataggio)
 
     // Reopened: the stored notes back at their rows, line ends kept.
     auto r = std::make_unique<EditorDocumento>(d(), 1);
-    r->esistente = true;
+    r->impostaEsistente(true);
     ASSERT_TRUE(r->APRI_DOCUMENTO(doc));
     ASSERT_TRUE(r->CARICA_RIGHE_DOCUMENTO(doc));
     EXPECT_FALSE(r->note().esiste(1));

@@ -54,7 +54,7 @@ class Lotti : public Archivio
     std::unique_ptr<EditorDocumento> apri()
     {
         auto e = std::make_unique<EditorDocumento>(d(), 1);
-        e->esistente = true;
+        e->impostaEsistente(true);
         EXPECT_TRUE(e->APRI_DOCUMENTO(950));
         EXPECT_TRUE(e->CARICA_RIGHE_DOCUMENTO(950));
         return e;
@@ -64,13 +64,13 @@ class Lotti : public Archivio
 TEST_P(Lotti, DisponibileDiUnDocumentoRiaperto)
 {
     auto e = apri();
-    ASSERT_EQ(e->InsiemeLotti.size(), 1);
-    EXPECT_EQ(e->InsiemeLotti.at(0), (VoceLotto{7, 800, 2, 950, 1}));
+    ASSERT_EQ(e->InsiemeLotti().size(), 1);
+    EXPECT_EQ(e->InsiemeLotti().at(0), (VoceLotto{7, 800, 2, 950, 1}));
 
     ElencoLotti l(d());
-    EXPECT_FALSE(l.MOSTRA_LOTTI_ARTICOLO(8, e->InsiemeLotti, 950));
+    EXPECT_FALSE(l.MOSTRA_LOTTI_ARTICOLO(8, e->InsiemeLotti(), 950));
     EXPECT_TRUE(l.righe.isEmpty());
-    ASSERT_TRUE(l.MOSTRA_LOTTI_ARTICOLO(7, e->InsiemeLotti, 950));
+    ASSERT_TRUE(l.MOSTRA_LOTTI_ARTICOLO(7, e->InsiemeLotti(), 950));
     ASSERT_EQ(l.righe.size(), 2);
     // Its own stored 2 are shown as requested, not taken twice off what is available.
     EXPECT_EQ(l.righe.at(0).numero, s("L1"));
@@ -87,51 +87,58 @@ TEST_P(Lotti, DisponibileDiUnDocumentoRiaperto)
     // Taken over: the first lot's entry changes, the second is appended; the line gets 5.
     l.righe[0].richiesta = 3;
     l.righe[1].richiesta = 2;
-    e->rigaLotti = 0;
-    EXPECT_TRUE(e->quantitaDaLotti(l.inserisciSelezione(e->InsiemeLotti)));
-    EXPECT_EQ(e->InsiemeLotti, (QList<VoceLotto>{VoceLotto{7, 800, 3, 950, 1}, VoceLotto{7, 801, 2, 0, 2}}));
-    EXPECT_EQ(e->righe.at(0).quantita, 5);
-    EXPECT_DOUBLE_EQ(e->righe.at(0).importo, 20);
+    e->impostaRigaLotti(0);
+    QList<VoceLotto> insieme = e->InsiemeLotti();
+    const double presa = l.inserisciSelezione(insieme);
+    e->impostaInsiemeLotti(insieme);
+    EXPECT_TRUE(e->quantitaDaLotti(presa));
+    EXPECT_EQ(e->InsiemeLotti(),
+              (QList<VoceLotto>{VoceLotto{7, 800, 3, 950, 1}, VoceLotto{7, 801, 2, 0, 2}}));
+    EXPECT_EQ(e->righe().at(0).quantita, 5);
+    EXPECT_DOUBLE_EQ(e->righe().at(0).importo, 20);
 
     // Set back to 0: the entry stays at 0; a negative request is skipped.
     l.righe[0].richiesta = 0;
     l.righe[1].richiesta = -1;
-    l.inserisciSelezione(e->InsiemeLotti);
-    EXPECT_EQ(e->InsiemeLotti, (QList<VoceLotto>{VoceLotto{7, 800, 0, 950, 1}, VoceLotto{7, 801, 2, 0, 2}}));
+    l.inserisciSelezione(insieme);
+    e->impostaInsiemeLotti(insieme);
+    EXPECT_EQ(e->InsiemeLotti(),
+              (QList<VoceLotto>{VoceLotto{7, 800, 0, 950, 1}, VoceLotto{7, 801, 2, 0, 2}}));
     e->annulla();
 }
 
 TEST_P(Lotti, ListaVuotaERigaEliminata)
 {
     EditorDocumento e(d(), 1);
-    e.tipo = 3;
+    e.impostaTipo(3);
     ASSERT_TRUE(e.APRI_DOCUMENTO(0));
-    EXPECT_TRUE(e.InsiemeLotti.isEmpty());
+    EXPECT_TRUE(e.InsiemeLotti().isEmpty());
     ElencoLotti l(d());
-    ASSERT_TRUE(l.MOSTRA_LOTTI_ARTICOLO(7, e.InsiemeLotti, e.codice()));
+    ASSERT_TRUE(l.MOSTRA_LOTTI_ARTICOLO(7, e.InsiemeLotti(), e.codice()));
     // A new document sees every stored taking as distributed.
     EXPECT_EQ(l.righe.at(0).disponibile, 5);
     l.righe[0].richiesta = 3;
     l.righe[1].richiesta = 2;
-    EXPECT_EQ(l.inserisciSelezione(e.InsiemeLotti), 5);
-    EXPECT_EQ(e.InsiemeLotti, (QList<VoceLotto>{VoceLotto{7, 800, 3, 0, 1}, VoceLotto{7, 801, 2, 0, 2}}));
+    QList<VoceLotto> insieme = e.InsiemeLotti();
+    EXPECT_EQ(l.inserisciSelezione(insieme), 5);
+    e.impostaInsiemeLotti(insieme);
+    EXPECT_EQ(e.InsiemeLotti(), (QList<VoceLotto>{VoceLotto{7, 800, 3, 0, 1}, VoceLotto{7, 801, 2, 0, 2}}));
 
     // The window follows its line through deletions; once the line is gone nothing is written.
     for (int articolo : {8, 7, 8}) {
-        e.rigaCorrente = RigaCorrente();
-        e.rigaCorrente.QTA = 1;
+        e.impostaRigaCorrente({.QTA = 1});
         ASSERT_TRUE(e.AGGIUNGI_RIGA(articolo, 2));
     }
-    e.rigaLotti = 1;
+    e.impostaRigaLotti(1);
     ASSERT_TRUE(e.eliminaRiga(0));
-    EXPECT_EQ(e.rigaLotti, 0);
+    EXPECT_EQ(e.rigaLotti(), 0);
     EXPECT_TRUE(e.quantitaDaLotti(5));
-    EXPECT_EQ(e.righe.at(0).articolo, 7);
-    EXPECT_EQ(e.righe.at(0).quantita, 5);
+    EXPECT_EQ(e.righe().at(0).articolo, 7);
+    EXPECT_EQ(e.righe().at(0).quantita, 5);
     ASSERT_TRUE(e.eliminaRiga(0));
-    EXPECT_EQ(e.rigaLotti, -1);
+    EXPECT_EQ(e.rigaLotti(), -1);
     EXPECT_FALSE(e.quantitaDaLotti(9));
-    EXPECT_EQ(e.righe.at(0).quantita, 1);
+    EXPECT_EQ(e.righe().at(0).quantita, 1);
     e.annulla();
 }
 

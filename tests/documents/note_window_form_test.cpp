@@ -44,14 +44,13 @@ class FinestraNote : public Archivio
                  "VALUES (7, 'Libro', 'L1', 4, 20, 14, 0, 0, 0, 'Pz.', 1, 0)"));
         // A stored invoice of three lines; the third has a note.
         EditorDocumento e(d(), 1);
-        e.tipo = 1;
+        e.impostaTipo(1);
         ASSERT_TRUE(e.APRI_DOCUMENTO(0));
         for (int i = 0; i < 3; ++i) {
-            e.rigaCorrente = RigaCorrente();
-            e.rigaCorrente.DESCRIZIONE = s("riga %1").arg(i + 1);
+            e.impostaRigaCorrente({.DESCRIZIONE = s("riga %1").arg(i + 1)});
             ASSERT_TRUE(e.AGGIUNGI_RIGA(7, 3));
         }
-        e.testata().MOVIM_NUM = s("12");
+        e.modificaTestata([&](auto &t) { t.MOVIM_NUM = s("12"); });
         ASSERT_TRUE(e.salva(false).salvato);
         documento = e.codice();
         esegui(s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, 3, ?)"),

@@ -78,9 +78,9 @@ TEST_P(RichiamoFinestra, OrdineInteroChiusoSenzaSalvareOSalvato)
     auto f = bolla();
     messaggi->answers = {true};
     richiamaOrdineIntero(f.get());
-    ASSERT_EQ(f->documento().righe.size(), 1);
-    EXPECT_EQ(f->documento().righe.at(0).quantita, 10);
-    EXPECT_EQ(f->documento().righe.at(0).provenienza, 900);
+    ASSERT_EQ(f->documento().righe().size(), 1);
+    EXPECT_EQ(f->documento().righe().at(0).quantita, 10);
+    EXPECT_EQ(f->documento().righe().at(0).provenienza, 900);
     messaggi->answers = {false}; // "Vuoi salvarlo ora ?" No
     EXPECT_TRUE(f->close());
     EXPECT_EQ(statiOrdine(), s("0 0"));
@@ -88,7 +88,7 @@ TEST_P(RichiamoFinestra, OrdineInteroChiusoSenzaSalvareOSalvato)
     auto g = bolla();
     messaggi->answers = {true};
     richiamaOrdineIntero(g.get());
-    g->documento().testata().MOVIM_NUM = s("B7");
+    g->documento().modificaTestata([&](auto &t) { t.MOVIM_NUM = s("B7"); });
     g->salvaClick();
     EXPECT_EQ(statiOrdine(), s("11 11"));
     EXPECT_EQ(valore(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = 900")).toInt(), 11);
@@ -113,8 +113,8 @@ TEST_P(RichiamoFinestra, UnRichiamoSenzaNullaDaAprireDiceIlPerche)
         ASSERT_EQ(messaggi->messages.size(), 1) << messaggi->messages.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(messaggi->messages.at(0).contains(QString::fromUtf8(c.messaggio)))
             << messaggi->messages.at(0).toStdString();
-        EXPECT_TRUE(f.documento().righe.isEmpty() ||
-                    (f.documento().righe.size() == 1 && f.documento().righe.at(0).articolo == 0));
+        EXPECT_TRUE(f.documento().righe().isEmpty() ||
+                    (f.documento().righe().size() == 1 && f.documento().righe().at(0).articolo == 0));
         f.CONTATORE_CHIUSURA = 1;
     }
 }
@@ -137,8 +137,8 @@ TEST_P(RichiamoFinestra, LibriArrivatiDellAlunno)
     f.TIPO_DOCUMENTO = 3;
     ASSERT_TRUE(f.APRI_DOCUMENTO(0));
     f.richiamoOrdiniClick();
-    ASSERT_EQ(f.documento().righe.size(), 1);
-    EXPECT_EQ(f.documento().righe.at(0).articolo, 7);
+    ASSERT_EQ(f.documento().righe().size(), 1);
+    EXPECT_EQ(f.documento().righe().at(0).articolo, 7);
     EXPECT_TRUE(messaggi->messages.contains(s("Fine")));
     f.CONTATORE_CHIUSURA = 1;
 }

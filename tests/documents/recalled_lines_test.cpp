@@ -59,9 +59,9 @@ class Richiamati : public Archivio
     std::unique_ptr<EditorDocumento> nuovo(int anagrafica, int tipo)
     {
         auto e = std::make_unique<EditorDocumento>(d(), anagrafica);
-        e->tipo = tipo;
+        e->impostaTipo(tipo);
         EXPECT_TRUE(e->APRI_DOCUMENTO(0));
-        e->testata().MOVIM_NUM = s("B1");
+        e->modificaTestata([&](auto &t) { t.MOVIM_NUM = s("B1"); });
         return e;
     }
     QString statiOrdine(int ordine)
@@ -125,9 +125,9 @@ TEST_P(Richiamati, OrdineInteroDopoUnRichiamoParzialePortaSoloIlRimanente)
 
     auto e = nuovo(50, 3);
     ASSERT_TRUE(TRASFERISCI_ORDINE(*e, 900));
-    ASSERT_EQ(e->righe.size(), 1);
-    EXPECT_EQ(e->righe.at(0).articolo, 8);
-    EXPECT_EQ(e->righe.at(0).quantita, 2);
+    ASSERT_EQ(e->righe().size(), 1);
+    EXPECT_EQ(e->righe().at(0).articolo, 8);
+    EXPECT_EQ(e->righe().at(0).quantita, 2);
     const EsitoSalvataggio esito = e->salva(false);
     ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
     EXPECT_EQ(statiOrdine(900), s("11 11 11 11"));
@@ -145,12 +145,12 @@ TEST_P(Richiamati, OrdineInteroSegnatoSoloAlSalvataggio)
     auto annullato = nuovo(50, 3);
     ASSERT_TRUE(TRASFERISCI_ORDINE(*annullato, 900));
     EXPECT_FALSE(TRASFERISCI_ORDINE(*annullato, 901)) << "an order without lines";
-    ASSERT_EQ(annullato->righe.size(), 2);
-    EXPECT_EQ(annullato->righe.at(0).quantita, 3);
-    EXPECT_DOUBLE_EQ(annullato->righe.at(0).prezzo, 9.5);
-    EXPECT_EQ(annullato->righe.at(0).sc1, 5);
-    EXPECT_EQ(annullato->righe.at(0).descrizione, s("Riga ordine 7"));
-    EXPECT_EQ(annullato->righe.at(1).provenienza, 900);
+    ASSERT_EQ(annullato->righe().size(), 2);
+    EXPECT_EQ(annullato->righe().at(0).quantita, 3);
+    EXPECT_DOUBLE_EQ(annullato->righe().at(0).prezzo, 9.5);
+    EXPECT_EQ(annullato->righe().at(0).sc1, 5);
+    EXPECT_EQ(annullato->righe().at(0).descrizione, s("Riga ordine 7"));
+    EXPECT_EQ(annullato->righe().at(1).provenienza, 900);
     annullato->annulla();
     annullato.reset();
     EXPECT_EQ(statiOrdine(900), s("0 0 0 0 0"));
@@ -179,12 +179,12 @@ TEST_P(Richiamati, LibriArrivatiDellAlunnoConGiacenza)
              "(501, 7, 2, 2, 0), (501, 8, 1, 1, 1), (501, 7, 1, 0, 0), (502, 7, 1, 2, 0)"));
     auto e = nuovo(1, 3);
     EXPECT_EQ(CONSEGNA_PRENOTAZIONI_ARRIVATE(*e, 501), 1);
-    ASSERT_EQ(e->righe.size(), 1);
-    EXPECT_EQ(e->righe.at(0).articolo, 7);
-    EXPECT_EQ(e->righe.at(0).quantita, 2);
-    EXPECT_DOUBLE_EQ(e->righe.at(0).prezzo, 17);
-    EXPECT_EQ(e->righe.at(0).descrizione, s("Libro 7"));
-    EXPECT_EQ(e->righe.at(0).provenienza, 0);
+    ASSERT_EQ(e->righe().size(), 1);
+    EXPECT_EQ(e->righe().at(0).articolo, 7);
+    EXPECT_EQ(e->righe().at(0).quantita, 2);
+    EXPECT_DOUBLE_EQ(e->righe().at(0).prezzo, 17);
+    EXPECT_EQ(e->righe().at(0).descrizione, s("Libro 7"));
+    EXPECT_EQ(e->righe().at(0).provenienza, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Richiamati, ::testing::ValuesIn(testdb::availableBackends()),

@@ -65,16 +65,16 @@ class Cascata : public Archivio
     std::unique_ptr<EditorDocumento> nuovo(int anagrafica, int tipo, bool resa = false)
     {
         auto e = std::make_unique<EditorDocumento>(d(), anagrafica);
-        e->tipo = tipo;
-        e->codSint = resa ? s("R") : QString();
+        e->impostaTipo(tipo);
+        e->impostaCodSint(resa ? s("R") : QString());
         EXPECT_TRUE(e->APRI_DOCUMENTO(0));
-        e->testata().MOVIM_NUM = s("X1");
+        e->modificaTestata([&](auto &t) { t.MOVIM_NUM = s("X1"); });
         return e;
     }
     std::unique_ptr<EditorDocumento> riapri(int anagrafica, int codice)
     {
         auto e = std::make_unique<EditorDocumento>(d(), anagrafica);
-        e->esistente = true;
+        e->impostaEsistente(true);
         EXPECT_TRUE(e->APRI_DOCUMENTO(codice));
         e->CARICA_RIGHE_DOCUMENTO(codice);
         return e;
@@ -148,6 +148,19 @@ class Cascata : public Archivio
                                     .posizione = o});
         return codice;
     }
+    // A row's quantity as typed in its cell.
+    static void scriviQuantita(EditorDocumento &e, int r, double quantita)
+    {
+        RigaGriglia g = e.righe().at(r);
+        g.quantita = quantita;
+        e.modificaRiga(r, g, 2);
+    }
+    // The source lines "Inserisci selezione" took.
+    static void prendi(EditorDocumento &e, const QList<RigaPrecedente> &prese)
+    {
+        for (const RigaPrecedente &p : prese)
+            e.prendiRigaPrecedente(p);
+    }
     static RigaPrecedente rigaFinestra(int documento, int ordine2, double disponibile, double caricare,
                                        const char *spunta)
     {
@@ -185,7 +198,7 @@ TEST_P(Cascata, CaricoEResoFornitoreMuovonoLaGiacenzaMaiSottoZero)
     for (const Caso &c : {Caso{"carico", false, 3, 8}, Caso{"reso oltre la giacenza", true, 10, 0}}) {
         SCOPED_TRACE(c.nome);
         auto e = nuovo(50, 3, c.resa);
-        e->righe = {riga(7, c.qta)};
+        e->impostaRighe({riga(7, c.qta)});
         const EsitoCascata esito = salva(*e);
         EXPECT_TRUE(esito.avvisi.isEmpty()) << esito.avvisi.join(s("; ")).toStdString();
         EXPECT_EQ(giacenza(7), c.attesa);
@@ -199,8 +212,8 @@ TEST_P(Cascata, CaricoEResoFornitoreMuovonoLaGiacenzaMaiSottoZero)
 TEST_P(Cascata, FatturaPagataUnaSchedaScadenzeUnaVoltaPrimaNotaEStampa)
 {
     auto e = nuovo(1, 1);
-    e->testata().COD_PAGAMENTO = 3;
-    e->righe = {riga(7, 2, 50), riga(8, 1, 100)};
+    e->modificaTestata([&](auto &t) { t.COD_PAGAMENTO = 3; });
+    e->impostaRighe({riga(7, 2, 50), riga(8, 1, 100)});
     const EsitoCascata esito = salva(*e);
     EXPECT_TRUE(esito.avvisi.isEmpty()) << esito.avvisi.join(s("; ")).toStdString();
     const int codice = e->codice();
@@ -226,8 +239,8 @@ TEST_P(Cascata, FatturaPagataUnaSchedaScadenzeUnaVoltaPrimaNotaEStampa)
     // Re-saved with one line less: the card follows, the due dates are made again, no second
     // card and no second payment.
     auto r = riapri(1, codice);
-    ASSERT_EQ(r->righe.size(), 2);
-    r->righe.removeLast();
+    ASSERT_EQ(r->righe().size(), 2);
+    r->scartaUltimaRiga();
     const EsitoCascata di_nuovo = salva(*r);
     EXPECT_TRUE(di_nuovo.avvisi.isEmpty()) << di_nuovo.avvisi.join(s("; ")).toStdString();
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}), 1);
@@ -238,7 +251,7 @@ TEST_P(Cascata, FatturaPagataUnaSchedaScadenzeUnaVoltaPrimaNotaEStampa)
     // A paid due date is never regenerated away: the editor says so.
     esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda});
     auto terza = riapri(1, codice);
-    terza->righe[0].quantita = 3;
+    scriviQuantita(*terza, 0, 3);
     const EsitoCascata pagate = salva(*terza);
     EXPECT_EQ(pagate.avvisi,
               QStringList{s("Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.")});
@@ -254,12 +267,12 @@ TEST_P(Cascata, LaFatturaDelFornitoreMostraLaSuaScheda)
     QList<int> mostrate;
     INSTALLA_SERVIZI_CASCATA([&mostrate](int scheda) { mostrate << scheda; });
     auto cliente = nuovo(1, 1);
-    cliente->righe = {riga(7, 1)};
+    cliente->impostaRighe({riga(7, 1)});
     EXPECT_GT(salva(*cliente).scheda, 0);
     EXPECT_TRUE(mostrate.isEmpty());
 
     auto fornitore = nuovo(50, 1);
-    fornitore->righe = {riga(7, 1)};
+    fornitore->impostaRighe({riga(7, 1)});
     const EsitoCascata esito = salva(*fornitore);
     EXPECT_TRUE(esito.avvisi.isEmpty()) << esito.avvisi.join(s("; ")).toStdString();
     ASSERT_GT(esito.scheda, 0);
@@ -267,8 +280,8 @@ TEST_P(Cascata, LaFatturaDelFornitoreMostraLaSuaScheda)
 
     INSTALLA_SERVIZI_CASCATA();
     auto senzaFinestra = nuovo(50, 1);
-    senzaFinestra->testata().MOVIM_NUM = s("X2");
-    senzaFinestra->righe = {riga(7, 1)};
+    senzaFinestra->modificaTestata([&](auto &t) { t.MOVIM_NUM = s("X2"); });
+    senzaFinestra->impostaRighe({riga(7, 1)});
     EXPECT_GT(salva(*senzaFinestra).scheda, 0);
     EXPECT_EQ(mostrate.size(), 1);
 }
@@ -323,8 +336,8 @@ TEST_P(Cascata, LaContabilizzazioneDopoIlSalvataggioNonRileggeIlDocumento)
     };
 
     auto e = nuovo(1, 1);
-    e->testata().COD_PAGAMENTO = 3;
-    e->righe = {riga(7, 2, 50), riga(8, 1, 12.5)};
+    e->modificaTestata([&](auto &t) { t.COD_PAGAMENTO = 3; });
+    e->impostaRighe({riga(7, 2, 50), riga(8, 1, 12.5)});
     e->note().scrivi(2, s("consegna al piano"));
     const int codiceScheda = cascata(*e);
     ASSERT_GT(codiceScheda, 0);
@@ -337,9 +350,9 @@ TEST_P(Cascata, LaContabilizzazioneDopoIlSalvataggioNonRileggeIlDocumento)
     // writes: the value carries the stored state, the new line its position.
     auto r = riapri(1, e->codice());
     esegui(s("UPDATE TB_MOVIMENTO SET STATO = 4 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1"), {e->codice()});
-    r->testata().MOVIM_NUM = s("X2");
-    r->righe[0].quantita = 3;
-    r->righe << riga(8, 2, 10);
+    r->modificaTestata([&](auto &t) { t.MOVIM_NUM = s("X2"); });
+    scriviQuantita(*r, 0, 3);
+    r->impostaRighe(r->righe() + QList<RigaGriglia>{riga(8, 2, 10)});
     EXPECT_EQ(cascata(*r), codiceScheda);
     EXPECT_EQ(letture, 0);
     ASSERT_EQ(r->salvato().righe.size(), 3);
@@ -347,7 +360,7 @@ TEST_P(Cascata, LaContabilizzazioneDopoIlSalvataggioNonRileggeIlDocumento)
     EXPECT_EQ(r->salvato().righe.at(2).ORDINE_2, 3);
     scheda(codiceScheda, 182.5, 40.15, s("X2"));
     // Saved once more from the same window: the other workstation's state stays.
-    r->righe[1].quantita = 2;
+    scriviQuantita(*r, 1, 2);
     EXPECT_EQ(cascata(*r), codiceScheda);
     EXPECT_EQ(
         conta(s("SELECT STATO FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 1"), {e->codice()}),
@@ -358,15 +371,15 @@ TEST_P(Cascata, LaContabilizzazioneDopoIlSalvataggioNonRileggeIlDocumento)
 TEST_P(Cascata, LottiInseritiAggiornatiECancellatiAZero)
 {
     auto e = nuovo(50, 3);
-    e->righe = {riga(7, 4)};
-    e->InsiemeLotti = {{7, 11, 3, 0, 1}, {7, 12, 1, 0, 1}, {7, 13, 0, 0, 1}};
+    e->impostaRighe({riga(7, 4)});
+    e->impostaInsiemeLotti({{7, 11, 3, 0, 1}, {7, 12, 1, 0, 1}, {7, 13, 0, 0, 1}});
     salva(*e);
     const int codice = e->codice();
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_LOTTI WHERE COD_DOCUMENTO = ?"), {codice}), 3);
     EXPECT_EQ(numero(s("SELECT QTA FROM TB_LOTTI WHERE COD_LOTTO = 13")), 0); // a new 0 is stored as 0
 
     auto r = riapri(50, codice);
-    r->InsiemeLotti = {{7, 11, 4, 0, 1}, {7, 12, 0, 0, 1}};
+    r->impostaInsiemeLotti({{7, 11, 4, 0, 1}, {7, 12, 0, 0, 1}});
     salva(*r);
     EXPECT_EQ(numero(s("SELECT QTA FROM TB_LOTTI WHERE COD_LOTTO = 11")), 4);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_LOTTI WHERE COD_LOTTO = 12")), 0);
@@ -378,7 +391,7 @@ TEST_P(Cascata, PrenotazioniDellAlunnoServiteUnaVoltaSola)
     esegui(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, QTA, QTA_ARRIVATA, STATO) VALUES "
              "(501, 7, 3, 2, 2), (501, 8, 1, 0, 2)"));
     auto e = nuovo(2, 3);
-    e->righe = {riga(7, 2), riga(8, 1)};
+    e->impostaRighe({riga(7, 2), riga(8, 1)});
     salva(*e);
     EXPECT_EQ(numero(s("SELECT QTA FROM TB_PRENOTAZIONI WHERE LIBRO = 7")), 1);
     EXPECT_EQ(numero(s("SELECT QTA_ARRIVATA FROM TB_PRENOTAZIONI WHERE LIBRO = 7")), 0);
@@ -394,7 +407,7 @@ TEST_P(Cascata, PrenotazioniDellAlunnoServiteUnaVoltaSola)
 
     // One more copy added later serves it, never below 0.
     auto piu = riapri(2, e->codice());
-    piu->righe[0].quantita = 4;
+    scriviQuantita(*piu, 0, 4);
     salva(*piu);
     EXPECT_EQ(numero(s("SELECT QTA FROM TB_PRENOTAZIONI WHERE LIBRO = 7")), 0);
 }
@@ -404,9 +417,8 @@ TEST_P(Cascata, StatiDelleRigheRiportateDaUnDocumentoPrecedente)
     const int fonte = preventivo();
     // Line 1 carried whole, line 2 in part, line 3 left.
     auto e = nuovo(2, 10);
-    e->righe = {riga(7, 5), riga(7, 1)};
-    e->righePrecedentiPrese = {rigaFinestra(fonte, 1, 0, 5, "INSERITO"),
-                               rigaFinestra(fonte, 2, 2, 1, "PARZIALE")};
+    e->impostaRighe({riga(7, 5), riga(7, 1)});
+    prendi(*e, {rigaFinestra(fonte, 1, 0, 5, "INSERITO"), rigaFinestra(fonte, 2, 2, 1, "PARZIALE")});
     salva(*e);
     const auto stato = [&](int o) {
         bound::Rows r(d(),
@@ -424,10 +436,9 @@ TEST_P(Cascata, StatiDelleRigheRiportateDaUnDocumentoPrecedente)
     // Every line carried whole closes the source.
     const int seconda = preventivo();
     auto tutto = nuovo(2, 10);
-    tutto->righe = {riga(7, 15)};
-    tutto->righePrecedentiPrese = {rigaFinestra(seconda, 1, 0, 5, "INSERITO"),
-                                   rigaFinestra(seconda, 2, 0, 5, "INSERITO"),
-                                   rigaFinestra(seconda, 3, 0, 5, "INSERITO")};
+    tutto->impostaRighe({riga(7, 15)});
+    prendi(*tutto, {rigaFinestra(seconda, 1, 0, 5, "INSERITO"), rigaFinestra(seconda, 2, 0, 5, "INSERITO"),
+                    rigaFinestra(seconda, 3, 0, 5, "INSERITO")});
     salva(*tutto);
     EXPECT_EQ(conta(s("SELECT QUADRATURA FROM TB_DOCUMENTI WHERE CODICE = ?"), {seconda}), 11);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND STATO = 11"), {seconda}),
@@ -495,10 +506,10 @@ TEST_P(Cascata, UnErroreDentroIlSalvataggioLasciaTuttoComEra)
         SCOPED_TRACE(c.nome);
         const QString prima = istantanea();
         auto e = nuovo(c.anagrafica, c.tipo);
-        e->righe = {riga(7, 2)};
-        e->InsiemeLotti = {{7, 21, 2, 0, 1}};
+        e->impostaRighe({riga(7, 2)});
+        e->impostaInsiemeLotti({{7, 21, 2, 0, 1}});
         e->note().scrivi(1, s("{\\rtf1 nota}"));
-        e->righePrecedentiPrese = {rigaFinestra(fonte, 1, 0, 5, "INSERITO")};
+        e->prendiRigaPrecedente(rigaFinestra(fonte, 1, 0, 5, "INSERITO"));
         falliscaSu(s(c.frammento));
         const EsitoSalvataggio esito = e->salva(false);
         db::Database::setStatementHook(nullptr);
@@ -528,7 +539,7 @@ TEST_P(Cascata, UnErroreDopoIlSalvataggioLasciaIlDocumentoEDiceIlPasso)
                 throw db::DbError(QStringLiteral("stampante non raggiungibile"));
             };
         auto e = nuovo(1, 1);
-        e->righe = {riga(7, 1, 100)};
+        e->impostaRighe({riga(7, 1, 100)});
         const EsitoSalvataggio salvato = e->salva(false);
         ASSERT_TRUE(salvato.salvato);
         if (!c.stampa)

@@ -99,10 +99,10 @@ TEST_P(FinestreLaterali, OrdineClienteRichiamaIlPreventivo)
     EXPECT_FALSE(g->model()->setData(g->model()->index(1, 6), s("uno")));
 
     QTest::mouseClick(w<QPushButton>(tw, "abcPicSpeedBtn11"), Qt::LeftButton);
-    ASSERT_EQ(f->documento().righe.size(), 2);
-    EXPECT_EQ(f->documento().righe.at(0).quantita, 6);
-    EXPECT_EQ(f->documento().righe.at(1).quantita, 1);
-    EXPECT_EQ(f->documento().righe.at(1).provenienza, 700);
+    ASSERT_EQ(f->documento().righe().size(), 2);
+    EXPECT_EQ(f->documento().righe().at(0).quantita, 6);
+    EXPECT_EQ(f->documento().righe().at(1).quantita, 1);
+    EXPECT_EQ(f->documento().righe().at(1).provenienza, 700);
     EXPECT_EQ(w<QTableView>(f.get(), "SG_INSERISCO")->model()->rowCount(), 2);
 
     // Closed without saving: the source is as it was.
@@ -148,7 +148,7 @@ TEST_P(FinestreLaterali, F4LottiNellaRiga)
                                 .descrizione = s("Storia antica")}},
                               800);
     auto f = nuovo(1);
-    f->documento().rigaCorrente = RigaCorrente();
+    f->documento().impostaRigaCorrente({});
     ASSERT_TRUE(f->documento().AGGIUNGI_RIGA(7, 3));
     f->documento().nuovaRigaLibera();
     f->aggiorna();
@@ -174,10 +174,10 @@ TEST_P(FinestreLaterali, F4LottiNellaRiga)
     EXPECT_EQ(w<QLabel>(tw, "LBL_SCARICATA")->text(), s("3"));
     QTest::mouseClick(w<QPushButton>(tw, "abcPicSpeedBtn9"), Qt::LeftButton);
     EXPECT_FALSE(tw->isVisible());
-    EXPECT_EQ(f->documento().righe.at(0).quantita, 3);
-    EXPECT_DOUBLE_EQ(f->documento().righe.at(0).importo, 60);
-    ASSERT_EQ(f->documento().InsiemeLotti.size(), 1);
-    EXPECT_EQ(f->documento().InsiemeLotti.at(0).quantita, 3);
+    EXPECT_EQ(f->documento().righe().at(0).quantita, 3);
+    EXPECT_DOUBLE_EQ(f->documento().righe().at(0).importo, 60);
+    ASSERT_EQ(f->documento().InsiemeLotti().size(), 1);
+    EXPECT_EQ(f->documento().InsiemeLotti().at(0).quantita, 3);
     f->CONTATORE_CHIUSURA = 1;
 }
 
@@ -200,8 +200,8 @@ TEST_P(FinestreLaterali, OrdineDelDistributoreNellaBolla)
     QTest::mouseClick(w<QPushButton>(f.get(), "CaricamentodocumentiEsterni1"), Qt::LeftButton);
     EXPECT_TRUE(bottoneSpento);
     EXPECT_TRUE(messaggi->messages.contains(s("4")));
-    ASSERT_EQ(f->documento().righe.size(), 3);
-    EXPECT_EQ(f->documento().righe.at(1).descrizione, s("Il lago d'inverno"));
+    ASSERT_EQ(f->documento().righe().size(), 3);
+    EXPECT_EQ(f->documento().righe().at(1).descrizione, s("Il lago d'inverno"));
     f->CONTATORE_CHIUSURA = 1;
 }
 
@@ -250,8 +250,8 @@ TEST_P(FinestreLaterali, Installazione1006CodiceInDueCaselle)
     e1->setText(s("ABC"));
     e2->setText(s("123456"));
     QTest::keyClick(e2, Qt::Key_Return);
-    ASSERT_EQ(f->documento().righe.size(), 1);
-    EXPECT_EQ(f->documento().righe.at(0).articolo, 7);
+    ASSERT_EQ(f->documento().righe().size(), 1);
+    EXPECT_EQ(f->documento().righe().at(0).articolo, 7);
     EXPECT_TRUE(e2->text().isEmpty());
 
     // A whole code not in the catalogue: the offer to insert it (No here).
@@ -260,7 +260,7 @@ TEST_P(FinestreLaterali, Installazione1006CodiceInDueCaselle)
     QTest::keyClick(e2, Qt::Key_Return);
     EXPECT_TRUE(
         messaggi->messages.contains(s("Articolo ricercato non presente in magazzino. Vuoi INSERIRLO ?")));
-    EXPECT_EQ(f->documento().righe.size(), 1);
+    EXPECT_EQ(f->documento().righe().size(), 1);
     f->CONTATORE_CHIUSURA = 1;
 }
 
@@ -273,7 +273,7 @@ TEST_P(FinestreLaterali, Installazione1033PrezzoDalListino)
              "VALUES (1, 9, 1, 'Ricarico', 50, 0)"));
     esegui(s("UPDATE TB_ARTICOLO SET COD_LISTINO = 9 WHERE CODICE = 7"));
     auto f = nuovo(1);
-    f->documento().rigaCorrente = RigaCorrente();
+    f->documento().impostaRigaCorrente({});
     ASSERT_TRUE(f->documento().AGGIUNGI_RIGA(7, 3));
     f->aggiorna();
     auto *g = w<QTableView>(f.get(), "SG_INSERISCO");
@@ -285,8 +285,8 @@ TEST_P(FinestreLaterali, Installazione1033PrezzoDalListino)
     });
     QTest::keyClick(g, Qt::Key_F3);
     // 14 marked up by 50 %, the row's price being without VAT.
-    EXPECT_DOUBLE_EQ(f->documento().righe.at(0).prezzo, 21);
-    EXPECT_DOUBLE_EQ(f->documento().righe.at(0).importo, 21);
+    EXPECT_DOUBLE_EQ(f->documento().righe().at(0).prezzo, 21);
+    EXPECT_DOUBLE_EQ(f->documento().righe().at(0).importo, 21);
     f->CONTATORE_CHIUSURA = 1;
 }
 

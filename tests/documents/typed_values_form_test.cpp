@@ -264,7 +264,7 @@ TEST_P(FinestraDigitata, EditorRefusesAnImpossibleDateAndAPriceWithAnExponentKee
         messaggi->messages.clear();
         digitazione::scriviCella(griglia, 0, documenti::colonna::PREZZO, s(testo));
         EXPECT_EQ(messaggi->messages, QStringList{prezzoNonValido});
-        EXPECT_DOUBLE_EQ(f->documento().righe[0].prezzo, 0.8);
+        EXPECT_DOUBLE_EQ(f->documento().righe()[0].prezzo, 0.8);
         ASSERT_NE(digitazione::editorAperto(griglia), nullptr);
         EXPECT_EQ(digitazione::editorAperto(griglia)->text(), s(testo).replace(u'.', u','));
     }
@@ -276,7 +276,7 @@ TEST_P(FinestraDigitata, EditorRefusesAnImpossibleDateAndAPriceWithAnExponentKee
     messaggi->messages.clear();
     digitazione::scriviCella(griglia, 0, documenti::colonna::PREZZO, s("1.234,5"));
     EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
-    EXPECT_DOUBLE_EQ(f->documento().righe[0].prezzo, 1234.5);
+    EXPECT_DOUBLE_EQ(f->documento().righe()[0].prezzo, 1234.5);
 
     // "Data": an impossible day is refused at the save, nothing stored, the text kept
     auto *data = w<CampoData>(f.get(), "DE_MOVIMENTO");

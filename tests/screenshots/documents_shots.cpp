@@ -122,14 +122,15 @@ QImage editor()
         cb->setText(s(barre));
         QTest::keyClick(cb, Qt::Key_Return);
     }
-    f.documento().righe[0].quantita = 24;
-    f.documento().righe[1].quantita = 24;
-    f.documento().righe[2].quantita = 22;
-    f.documento().righe[3].quantita = 24;
-    f.documento().righe[3].sc1 = 5;
-    for (int r = 0; r < 4; ++r)
-        f.documento().cellaModificata(r, 2);
-    f.modelloRighe().segui();
+    const double quantita[] = {24, 24, 22, 24};
+    for (int r = 0; r < 4; ++r) {
+        documenti::RigaGriglia riga = f.documento().righe().at(r);
+        riga.quantita = quantita[r];
+        if (r == 3)
+            riga.sc1 = 5;
+        f.documento().modificaRiga(r, riga, 2);
+    }
+    f.aggiorna();
     auto *codart = f.findChild<QLineEdit *>(s("E_CODART"));
     codart->setText(s("ZN0066"));
     QTest::keyClick(codart, Qt::Key_Return);

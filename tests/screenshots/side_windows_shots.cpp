@@ -164,8 +164,7 @@ QImage lotti()
     f.TIPO_DOCUMENTO = 3;
     if (!f.APRI_DOCUMENTO(0))
         return QImage();
-    f.documento().rigaCorrente = documenti::RigaCorrente();
-    f.documento().rigaCorrente.QTA = 1;
+    f.documento().impostaRigaCorrente({.QTA = 1});
     f.documento().AGGIUNGI_RIGA(1, 3);
     f.aggiorna();
     f.show();

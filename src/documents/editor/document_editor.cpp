@@ -203,7 +203,7 @@ AnagraficaEditor leggiAnagraficaEditor(db::Database &db, int codice)
 EditorDocumento::EditorDocumento(db::Database &db, int anagrafica)
     : m_db(db), m_anagrafica(leggiAnagraficaEditor(db, anagrafica))
 {
-    rivalsa = m_anagrafica.PERC_RIVALSA > 0;
+    m_rivalsa = m_anagrafica.PERC_RIVALSA > 0;
 }
 
 EditorDocumento::~EditorDocumento() = default;
@@ -211,13 +211,13 @@ EditorDocumento::~EditorDocumento() = default;
 bool EditorDocumento::APRI_DOCUMENTO(int codice)
 {
     // A document whose posting did not run after its save: completed before it is read.
-    if (esistente && codice > 0 && SERVIZI().completaContabilizzazione && daContabilizzare(m_db, codice))
+    if (m_esistente && codice > 0 && SERVIZI().completaContabilizzazione && daContabilizzare(m_db, codice))
         SERVIZI().completaContabilizzazione(codice);
     // Notes left by an earlier editor are never stored on this document; a work file still
     // present keeps its notes until the user chooses (scartaFileLavoro).
-    if (esistente || !fileLavoroPresente())
+    if (m_esistente || !fileLavoroPresente())
         m_note.cancellaTutte();
-    if (esistente) {
+    if (m_esistente) {
         std::optional<TestataDocumento> letta = leggiTestata(m_db, codice);
         if (!letta)
             return false;
@@ -225,9 +225,9 @@ bool EditorDocumento::APRI_DOCUMENTO(int codice)
         m_testata = *letta;
         m_righeLette = leggiRighe(m_db, codice);
         m_codice = codice;
-        tipo = m_testata.COD_TIPO;
-        numeroProposto.clear();
-        InsiemeLotti = leggiLottiDocumento(m_db, codice);
+        m_tipo = m_testata.COD_TIPO;
+        m_numeroProposto.clear();
+        m_insiemeLotti = leggiLottiDocumento(m_db, codice);
         return true;
     }
     nuovaTestata();
@@ -250,12 +250,12 @@ void EditorDocumento::nuovaTestata()
     if (variantiEditor().attiva(VarianteEditor::IvaEsclusa))
         ivaInclusa = false;
     m_testata.CODICE = m_codice;
-    m_testata.COD_TIPO = tipo;
+    m_testata.COD_TIPO = m_tipo;
     m_testata.COD_ANAG = m_anagrafica.CODICE;
     m_testata.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
     m_testata.SP_TRASPORTO_IVA = IMPOSTAZIONI.IVA_SPEDIZIONE == QLatin1String("S");
     m_testata.COD_AGENTE = m_anagrafica.COD_AGENTE;
-    if (variantiEditor().attiva(VarianteEditor::PortoFranco) && tipo == documenti::tipo::DDT) {
+    if (variantiEditor().attiva(VarianteEditor::PortoFranco) && m_tipo == documenti::tipo::DDT) {
         m_testata.PORTO = QStringLiteral("FRANCO");
         m_testata.ASPETTO = QStringLiteral("CARTONI");
         m_testata.CAUS_TRASP = QStringLiteral("VENDITA");
@@ -272,7 +272,7 @@ void EditorDocumento::nuovaTestata()
     m_testata.COD_TESTOSTANDARD = testo;
     m_testata.IVA_ICLESC = ivaInclusa;
     m_testata.CODICE_LISTINO = m_anagrafica.LISTINO_DEFAULT;
-    m_testata.RESA = codSint == QLatin1String("R");
+    m_testata.RESA = m_codSint == QLatin1String("R");
     m_testata.MOVIM_DATA = QDate::currentDate();
     m_testata.COD_PAGAMENTO = m_anagrafica.CONDIZ_PAGA;
     m_testata.STATO_STAMPA = 0;
@@ -286,15 +286,15 @@ void EditorDocumento::proponiNumero()
     const bool resa = m_testata.RESA;
     bool numera = false;
     if (m_anagrafica.cliente())
-        numera = tra(tipo, {1, 3, 4, 6, 7, 10, 21, 22, 30, 31, 33, 41});
+        numera = tra(m_tipo, {1, 3, 4, 6, 7, 10, 21, 22, 30, 31, 33, 41});
     else if (m_anagrafica.fornitore())
-        numera = tipo == documenti::tipo::ORDINE ||
-                 (tra(tipo, {3, 41}) && variantiEditor().attiva(VarianteEditor::NumeroResaFornitore));
+        numera = m_tipo == documenti::tipo::ORDINE ||
+                 (tra(m_tipo, {3, 41}) && variantiEditor().attiva(VarianteEditor::NumeroResaFornitore));
     if (!numera)
         return;
-    const int n = CALCOLA_NUMERO_PROTOCOLLO(tipo, m_anagrafica.COD_TIPO, QString(), resa, false);
-    numeroProposto = n > 0 ? QString::number(n) : QString();
-    m_testata.MOVIM_NUM = numeroProposto;
+    const int n = CALCOLA_NUMERO_PROTOCOLLO(m_tipo, m_anagrafica.COD_TIPO, QString(), resa, false);
+    m_numeroProposto = n > 0 ? QString::number(n) : QString();
+    m_testata.MOVIM_NUM = m_numeroProposto;
 }
 
 void EditorDocumento::resaCambiata()
@@ -302,9 +302,9 @@ void EditorDocumento::resaCambiata()
     if (!variantiEditor().attiva(VarianteEditor::NumeroPerResa))
         return;
     const bool resa = m_testata.RESA;
-    const int n = CALCOLA_NUMERO_PROTOCOLLO(tipo, m_anagrafica.COD_TIPO, QString(), resa, false);
-    numeroProposto = n > 0 ? QString::number(n) : QString();
-    m_testata.MOVIM_NUM = numeroProposto;
+    const int n = CALCOLA_NUMERO_PROTOCOLLO(m_tipo, m_anagrafica.COD_TIPO, QString(), resa, false);
+    m_numeroProposto = n > 0 ? QString::number(n) : QString();
+    m_testata.MOVIM_NUM = m_numeroProposto;
 }
 
 bool EditorDocumento::CARICA_RIGHE_DOCUMENTO(int codice)
@@ -320,17 +320,17 @@ bool EditorDocumento::CARICA_RIGHE_DOCUMENTO(int codice)
     std::stable_sort(ordinate.begin(), ordinate.end(), [](const RigaDocumento *a, const RigaDocumento *b) {
         return a->ORDINE_1 < b->ORDINE_1;
     });
-    caricamento = true;
-    righe.clear();
-    scontiSulPrezzoFinito = ordinate.first()->SC1_LORDO;
+    m_caricamento = true;
+    m_righe.clear();
+    m_scontiSulPrezzoFinito = ordinate.first()->SC1_LORDO;
     for (const RigaDocumento *r : std::as_const(ordinate))
-        righe << rigaGriglia(*r);
-    provenienza = righe.isEmpty() ? 0 : righe.last().provenienza;
+        m_righe << rigaGriglia(*r);
+    m_provenienza = m_righe.isEmpty() ? 0 : m_righe.last().provenienza;
     riscriviFileLavoro();
     m_note.cancellaTutte();
-    for (int n = 1; n <= righe.size(); ++n)
-        m_note.SCRIVI_NOTA_RIGA_FILE(m_db, n, codice, righe.at(n - 1).ordine2);
-    caricamento = false;
+    for (int n = 1; n <= m_righe.size(); ++n)
+        m_note.SCRIVI_NOTA_RIGA_FILE(m_db, n, codice, m_righe.at(n - 1).ordine2);
+    m_caricamento = false;
     CALCOLA_TOTALI_VIDEO(0, 0);
     return true;
 }
@@ -366,16 +366,20 @@ void EditorDocumento::riscriviFileLavoro()
 {
     // The work file holds the grid's lines.
     CANCELLA_FILE_LAVORO(codiceFileLavoro());
-    for (const RigaGriglia &g : std::as_const(righe)) {
-        m_record.setArticolo(g.articolo);
-        m_record.setQuantita(g.quantita);
-        m_record.setPrezzo(g.prezzo);
-        m_record.setAliquota(g.aliquota);
-        m_record.setCodiceIva(g.codiceIva);
-        m_record.setDescrizione(g.descrizione);
-        m_record.setProvenienza(g.provenienza);
-        SCRIVI_RECORD_FILE_LAVORO(m_record, false, codiceFileLavoro());
-    }
+    for (const RigaGriglia &g : std::as_const(m_righe))
+        SCRIVI_RECORD_FILE_LAVORO(recordFileLavoro(g, g.provenienza), false, codiceFileLavoro());
+}
+
+const RIGA_FILE_LAVORO &EditorDocumento::recordFileLavoro(const RigaGriglia &g, int provenienza)
+{
+    m_record.setArticolo(g.articolo);
+    m_record.setQuantita(g.quantita);
+    m_record.setPrezzo(g.prezzo);
+    m_record.setAliquota(g.aliquota);
+    m_record.setCodiceIva(g.codiceIva);
+    m_record.setDescrizione(g.descrizione);
+    m_record.setProvenienza(provenienza);
+    return m_record;
 }
 
 bool EditorDocumento::fileLavoroPresente() const
@@ -393,15 +397,15 @@ void EditorDocumento::RICARICA_DA_FILE_LAVORO()
 {
     const QList<RIGA_FILE_LAVORO> record = LEGGI_FILE_LAVORO(codiceFileLavoro());
     for (const RIGA_FILE_LAVORO &f : record) {
-        rigaCorrente = RigaCorrente();
-        rigaCorrente.IVA = f.aliquota();
-        rigaCorrente.CODICE_IVA = f.codiceIva();
-        rigaCorrente.COD_DOCUMENTO_PROV = f.provenienza();
-        rigaCorrente.QTA = f.quantita();
-        rigaCorrente.PREZZO = f.prezzo();
-        rigaCorrente.DESCRIZIONE = f.descrizione();
-        provenienza = f.provenienza();
-        if (!SOMMA_RIGA_ESISTENTE(f.articolo(), rigaCorrente.QTA))
+        m_rigaCorrente = RigaCorrente();
+        m_rigaCorrente.IVA = f.aliquota();
+        m_rigaCorrente.CODICE_IVA = f.codiceIva();
+        m_rigaCorrente.COD_DOCUMENTO_PROV = f.provenienza();
+        m_rigaCorrente.QTA = f.quantita();
+        m_rigaCorrente.PREZZO = f.prezzo();
+        m_rigaCorrente.DESCRIZIONE = f.descrizione();
+        m_provenienza = f.provenienza();
+        if (!SOMMA_RIGA_ESISTENTE(f.articolo(), m_rigaCorrente.QTA))
             AGGIUNGI_RIGA(f.articolo(), 3);
     }
 }
@@ -419,24 +423,24 @@ void EditorDocumento::appendiRecordLista(int articolo, double quantita, const QS
 double EditorDocumento::leggiScontoMinimo() const
 {
     bool ok = false;
-    const double v = QString(scontoMinimo).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    const double v = QString(m_scontoMinimo).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
     return ok ? v : 0;
 }
 
 bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor *letto)
 {
-    messaggio.clear();
+    m_messaggio.clear();
     const bool libera = articolo == ARTICOLO_LIBERO;
     const bool cliente = m_anagrafica.cliente();
     const bool ivaTestata = m_testata.IVA_ICLESC;
-    RigaCorrente &rc = rigaCorrente;
+    RigaCorrente &rc = m_rigaCorrente;
     ArticoloEditor a;
     if (libera) {
         a.CODICE = ARTICOLO_LIBERO;
     } else if (letto) {
         a = *letto;
     } else if (!leggiArticoloEditor(m_db, articolo, a)) {
-        messaggio = QStringLiteral("Articolo non presente");
+        m_messaggio = QStringLiteral("Articolo non presente");
         return false;
     }
     int codiceIva = 0;
@@ -456,7 +460,7 @@ bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor
             ((variantiEditor().attiva(VarianteEditor::IvaInclusaCliente) && a.COD_IVA == 0) ||
              variantiEditor().attiva(VarianteEditor::CodiceIvaRigaPrevale));
         codiceIva = rigaPrevale ? rc.CODICE_IVA : a.COD_IVA;
-        if (esistente || modo == 2)
+        if (m_esistente || modo == 2)
             flag = rc.IVAINCLUSA;
         else if (!cliente)
             flag = a.IVAINCLUSAA;
@@ -465,7 +469,7 @@ bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor
         unita = a.PEZZO;
     }
     if (!libera && codiceIva == 0) {
-        messaggio = kMancaIva;
+        m_messaggio = kMancaIva;
         EMETTI_SUONO(1);
         return false;
     }
@@ -495,8 +499,8 @@ bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor
     double p = 0, d = 0;
     const bool regole = modo == 0 || (modo == 3 && rc.PREZZO == 0);
     if (regole) {
-        if (cliente && variantiEditor().attiva(VarianteEditor::RiempiLotti) && riempiLotti && !libera)
-            riempiLotti(articolo);
+        if (cliente && variantiEditor().attiva(VarianteEditor::RiempiLotti) && m_riempiLotti && !libera)
+            m_riempiLotti(articolo);
         ContestoPrezzo c;
         c.tipoAnagrafica = m_anagrafica.COD_TIPO;
         c.listinoAnagrafica = m_anagrafica.LISTINO_DEFAULT;
@@ -529,9 +533,9 @@ bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor
         g.sc1 = d;
     }
     g.codBarre = rc.CODBAR;
-    g.stato = esistente ? rc.STATO : 0;
+    g.stato = m_esistente ? rc.STATO : 0;
     g.lotto = rc.LOTTO;
-    if (flagOmaggio || rc.OMAGGIO)
+    if (m_flagOmaggio || rc.OMAGGIO)
         g.omaggio = QStringLiteral("O");
     if (variantiEditor().attiva(VarianteEditor::ConsegnaAUnAnno))
         g.dataConsegna = m_testata.MOVIM_DATA.addYears(1);
@@ -541,8 +545,8 @@ bool EditorDocumento::AGGIUNGI_RIGA(int articolo, int modo, const ArticoloEditor
         g.descrizione = (libera || !rc.DESCRIZIONE.isEmpty()) ? rc.DESCRIZIONE : a.DESCRIZIONE;
     double netto = 0, iva = 0;
     g.importo = CALCOLA_IMPORTO_RIGA_GRIGLIA(g, netto, iva);
-    flagOmaggio = false;
-    righe << g;
+    m_flagOmaggio = false;
+    m_righe << g;
     CALCOLA_TOTALI_VIDEO(g.articolo, g.quantita);
     return true;
 }
@@ -551,23 +555,23 @@ bool EditorDocumento::scegliArticolo(int articolo)
 {
     ArticoloEditor a;
     if (!leggiArticoloEditor(m_db, articolo, a)) {
-        messaggio = QStringLiteral("Articolo non presente");
+        m_messaggio = QStringLiteral("Articolo non presente");
         return false;
     }
-    const bool omaggio = flagOmaggio;
-    rigaCorrente = RigaCorrente();
-    rigaCorrente.OMAGGIO = omaggio;
+    const bool omaggio = m_flagOmaggio;
+    m_rigaCorrente = RigaCorrente();
+    m_rigaCorrente.OMAGGIO = omaggio;
     bool aggiunta = false;
-    if (!SOMMA_RIGA_ESISTENTE(articolo, rigaCorrente.QTA)) {
-        appendiRecordLista(articolo, rigaCorrente.QTA, rigaCorrente.DESCRIZIONE);
+    if (!SOMMA_RIGA_ESISTENTE(articolo, m_rigaCorrente.QTA)) {
+        appendiRecordLista(articolo, m_rigaCorrente.QTA, m_rigaCorrente.DESCRIZIONE);
         aggiunta = AGGIUNGI_RIGA(articolo, 0, &a);
         if (!aggiunta)
             return false;
         if (variantiEditor().attiva(VarianteEditor::PrezzoPerQuantita)) {
-            const double p = CERCA_PREZZO_PER_QUANTITA(articolo, 0, righe.last().quantita);
+            const double p = CERCA_PREZZO_PER_QUANTITA(articolo, 0, m_righe.last().quantita);
             if (p > 0) {
-                righe.last().prezzo = p;
-                cellaModificata(int(righe.size()) - 1, 4);
+                m_righe.last().prezzo = p;
+                cellaModificata(int(m_righe.size()) - 1, 4);
             }
         }
     }
@@ -581,9 +585,9 @@ bool EditorDocumento::scegliArticolo(int articolo)
         ArticoloEditor componente;
         if (!leggiArticoloEditor(m_db, kit.integer(0), componente))
             continue;
-        rigaCorrente = RigaCorrente();
-        rigaCorrente.DESCRIZIONE = componente.DESCRIZIONE;
-        rigaCorrente.CODICE_IVA = componente.COD_IVA;
+        m_rigaCorrente = RigaCorrente();
+        m_rigaCorrente.DESCRIZIONE = componente.DESCRIZIONE;
+        m_rigaCorrente.CODICE_IVA = componente.COD_IVA;
         if (SOMMA_RIGA_ESISTENTE(componente.CODICE, 1))
             continue;
         appendiRecordLista(componente.CODICE, 1, componente.DESCRIZIONE);
@@ -599,12 +603,12 @@ bool EditorDocumento::caricaRigheRichiamate(const QList<std::tuple<int, double, 
         ArticoloEditor a;
         if (!leggiArticoloEditor(m_db, articolo, a))
             continue;
-        rigaCorrente = RigaCorrente();
-        rigaCorrente.QTA = quantita;
-        rigaCorrente.PREZZO = prezzo;
-        rigaCorrente.CODICE_IVA = a.COD_IVA;
-        rigaCorrente.COD_DOCUMENTO_PROV = ordine;
-        provenienza = ordine;
+        m_rigaCorrente = RigaCorrente();
+        m_rigaCorrente.QTA = quantita;
+        m_rigaCorrente.PREZZO = prezzo;
+        m_rigaCorrente.CODICE_IVA = a.COD_IVA;
+        m_rigaCorrente.COD_DOCUMENTO_PROV = ordine;
+        m_provenienza = ordine;
         aggiunta = AGGIUNGI_RIGA(articolo, 3, &a) || aggiunta;
     }
     return aggiunta;
@@ -612,12 +616,12 @@ bool EditorDocumento::caricaRigheRichiamate(const QList<std::tuple<int, double, 
 
 bool EditorDocumento::SOMMA_RIGA_ESISTENTE(int articolo, double quantita)
 {
-    if (rigaCorrente.OMAGGIO)
-        flagOmaggio = true;
-    if (!variantiEditor().attiva(VarianteEditor::SommaRighe) || articolo == ARTICOLO_LIBERO || flagOmaggio)
+    if (m_rigaCorrente.OMAGGIO)
+        m_flagOmaggio = true;
+    if (!variantiEditor().attiva(VarianteEditor::SommaRighe) || articolo == ARTICOLO_LIBERO || m_flagOmaggio)
         return false;
-    for (int r = 0; r < righe.size(); ++r) {
-        RigaGriglia &g = righe[r];
+    for (int r = 0; r < m_righe.size(); ++r) {
+        RigaGriglia &g = m_righe[r];
         if (g.articolo != articolo || !g.omaggio.isEmpty())
             continue;
         g.quantita += quantita;
@@ -631,34 +635,34 @@ bool EditorDocumento::SOMMA_RIGA_ESISTENTE(int articolo, double quantita)
 
 void EditorDocumento::scartaUltimaRiga()
 {
-    if (!righe.isEmpty()) {
-        if (rigaLotti == righe.size() - 1)
-            rigaLotti = -1;
-        righe.removeLast();
+    if (!m_righe.isEmpty()) {
+        if (m_rigaLotti == m_righe.size() - 1)
+            m_rigaLotti = -1;
+        m_righe.removeLast();
     }
     CALCOLA_TOTALI_VIDEO(0, 0);
 }
 
 bool EditorDocumento::eliminaRiga(int r)
 {
-    if (righe.size() <= 1 || r < 0 || r >= righe.size())
+    if (m_righe.size() <= 1 || r < 0 || r >= m_righe.size())
         return false;
-    m_note.rigaEliminata(r + 1, int(righe.size()));
-    righe.removeAt(r);
-    if (rigaLotti == r)
-        rigaLotti = -1;
-    else if (rigaLotti > r)
-        --rigaLotti;
+    m_note.rigaEliminata(r + 1, int(m_righe.size()));
+    m_righe.removeAt(r);
+    if (m_rigaLotti == r)
+        m_rigaLotti = -1;
+    else if (m_rigaLotti > r)
+        --m_rigaLotti;
     CALCOLA_TOTALI_VIDEO(0, 0);
     return true;
 }
 
 bool EditorDocumento::quantitaDaLotti(double totale)
 {
-    if (rigaLotti < 0 || rigaLotti >= righe.size())
+    if (m_rigaLotti < 0 || m_rigaLotti >= m_righe.size())
         return false;
-    righe[rigaLotti].quantita = totale;
-    cellaModificata(rigaLotti, 2);
+    m_righe[m_rigaLotti].quantita = totale;
+    cellaModificata(m_rigaLotti, 2);
     return true;
 }
 
@@ -668,14 +672,14 @@ void EditorDocumento::nuovaRigaLibera()
     g.articolo = ARTICOLO_LIBERO;
     g.ivaInclusa =
         (m_anagrafica.cliente() ? IMPOSTAZIONI.PREZZO_IVA : IMPOSTAZIONI.PREZZOA_IVA) == QLatin1String("S");
-    righe << g;
+    m_righe << g;
 }
 
 void EditorDocumento::cellaModificata(int r, int colonna)
 {
-    if (r < 0 || r >= righe.size())
+    if (r < 0 || r >= m_righe.size())
         return;
-    RigaGriglia &g = righe[r];
+    RigaGriglia &g = m_righe[r];
     if (g.articolo == ARTICOLO_LIBERO && g.aliquota != 0)
         g.codiceIva = CERCA_CODICE_IVA(m_db, g.articolo, g.aliquota);
     if (variantiEditor().attiva(VarianteEditor::PrezzoPerQuantita) && colonna == 2 &&
@@ -693,9 +697,9 @@ void EditorDocumento::cellaModificata(int r, int colonna)
 void EditorDocumento::CONFERMA_RIGA(int r, double quantita, double sc1, double sc2, double sc3, double prezzo,
                                     const QString &descrizione)
 {
-    if (r < 0 || r >= righe.size())
+    if (r < 0 || r >= m_righe.size())
         return;
-    RigaGriglia &g = righe[r];
+    RigaGriglia &g = m_righe[r];
     g.quantita = quantita;
     g.sc1 = sc1;
     g.sc2 = sc2;
@@ -709,23 +713,85 @@ void EditorDocumento::CONFERMA_RIGA(int r, double quantita, double sc1, double s
 
 void EditorDocumento::impostaIvaRiga(int r, int codiceIva, double aliquota)
 {
-    if (r < 0 || r >= righe.size())
+    if (r < 0 || r >= m_righe.size())
         return;
-    righe[r].codiceIva = codiceIva;
-    righe[r].aliquota = aliquota;
+    m_righe[r].codiceIva = codiceIva;
+    m_righe[r].aliquota = aliquota;
     double netto = 0, iva = 0;
-    righe[r].importo = CALCOLA_IMPORTO_RIGA_GRIGLIA(righe[r], netto, iva);
-    CALCOLA_TOTALI_VIDEO(righe[r].articolo, righe[r].quantita);
+    m_righe[r].importo = CALCOLA_IMPORTO_RIGA_GRIGLIA(m_righe[r], netto, iva);
+    CALCOLA_TOTALI_VIDEO(m_righe[r].articolo, m_righe[r].quantita);
 }
 
 void EditorDocumento::impostaRivalsa(bool attiva)
 {
-    rivalsa = attiva;
+    m_rivalsa = attiva;
     if (!attiva)
-        for (int r = 0; r + 1 < righe.size(); ++r)
-            if (righe[r].omaggio != QLatin1String("O"))
-                righe[r].omaggio = QStringLiteral("0");
+        for (int r = 0; r + 1 < m_righe.size(); ++r)
+            if (m_righe[r].omaggio != QLatin1String("O"))
+                m_righe[r].omaggio = QStringLiteral("0");
     CALCOLA_TOTALI_VIDEO(0, 0);
+}
+
+void EditorDocumento::impostaScontiSulPrezzoFinito(bool attivo)
+{
+    m_scontiSulPrezzoFinito = attivo;
+    for (int r = 0; r < m_righe.size(); ++r)
+        cellaModificata(r, 5);
+}
+
+void EditorDocumento::impostaRighe(const QList<RigaGriglia> &righe)
+{
+    m_righe = righe;
+    ricalcolaImporti();
+    CALCOLA_TOTALI_VIDEO(0, 0);
+}
+
+void EditorDocumento::modificaRiga(int r, const RigaGriglia &riga, int colonna)
+{
+    if (r < 0 || r >= m_righe.size())
+        return;
+    m_righe[r] = riga;
+    cellaModificata(r, colonna);
+}
+
+void EditorDocumento::impostaDataConsegna(int r, const QDate &data)
+{
+    if (r >= 0 && r < m_righe.size())
+        m_righe[r].dataConsegna = data;
+}
+
+void EditorDocumento::impostaProvenienzaRiga(int r, int provenienza)
+{
+    if (r >= 0 && r < m_righe.size())
+        m_righe[r].provenienza = provenienza;
+}
+
+void EditorDocumento::modificaTestata(const std::function<void(TestataDocumento &)> &modifica)
+{
+    const TestataDocumento prima = m_testata;
+    modifica(m_testata);
+    if (m_testata == prima)
+        return;
+    // A row's amount depends on the header's "prices with VAT"; the totals on the whole header.
+    if (m_testata.IVA_ICLESC != prima.IVA_ICLESC)
+        ricalcolaImporti();
+    CALCOLA_TOTALI_VIDEO(0, 0);
+}
+
+void EditorDocumento::ricalcolaImporti()
+{
+    for (RigaGriglia &g : m_righe) {
+        double netto = 0, iva = 0;
+        g.importo = CALCOLA_IMPORTO_RIGA_GRIGLIA(g, netto, iva);
+    }
+}
+
+void EditorDocumento::prendiRigaPrecedente(const RigaPrecedente &presa)
+{
+    m_righePrecedentiPrese.removeIf([&presa](const RigaPrecedente &p) {
+        return p.documento == presa.documento && p.ordine2 == presa.ordine2;
+    });
+    m_righePrecedentiPrese << presa;
 }
 
 double EditorDocumento::CALCOLA_IMPORTO_RIGA_GRIGLIA(const RigaGriglia &g, double &netto, double &iva) const
@@ -739,7 +805,7 @@ double EditorDocumento::CALCOLA_IMPORTO_RIGA_GRIGLIA(const RigaGriglia &g, doubl
     rr.IVA = g.aliquota;
     rr.CODICE_IVA = g.codiceIva;
     rr.IVA_INCLUSA = g.ivaInclusa;
-    rr.SC1_LORDO = scontiSulPrezzoFinito;
+    rr.SC1_LORDO = m_scontiSulPrezzoFinito;
     rr.COD_MONETA = IMPOSTAZIONI.VALUTA_ARTICOLO.toInt();
     rr.OMAGGIO = g.omaggio == QLatin1String("O");
     double prezzoNetto = 0;
@@ -766,7 +832,7 @@ const TermineIncasso &EditorDocumento::termine(int pagamento)
 double EditorDocumento::speseIncasso()
 {
     TestataDocumento t = m_testata;
-    t.COD_TIPO = tipo;
+    t.COD_TIPO = m_tipo;
     t.COD_ANAG = m_anagrafica.CODICE;
     const double prima = m_letta ? SPESE_INCASSO_TERMINE(*m_letta, termine(m_letta->COD_PAGAMENTO)) : 0;
     return SPESE_INCASSO_DA_SALVARE(m_testata.SP_INCASSO, prima,
@@ -801,7 +867,7 @@ RigaDocumento EditorDocumento::rigaDaGriglia(const RigaGriglia &g, const RigaDoc
     r.DATA_CONSEGNA = g.dataConsegna;
     r.LOTTO = g.lotto;
     r.OMAGGIO = g.omaggio == QLatin1String("O");
-    r.SC1_LORDO = scontiSulPrezzoFinito;
+    r.SC1_LORDO = m_scontiSulPrezzoFinito;
     return r;
 }
 
@@ -810,15 +876,15 @@ Documento EditorDocumento::documentoInModifica()
     Documento d;
     d.testata = m_testata;
     d.testata.CODICE = m_codice;
-    d.testata.COD_TIPO = tipo;
+    d.testata.COD_TIPO = m_tipo;
     d.testata.COD_ANAG = m_anagrafica.CODICE;
     d.testata.SP_INCASSO = speseIncasso();
     QHash<int, const RigaDocumento *> lette;
     for (const RigaDocumento &l : std::as_const(m_righeLette))
         lette.insert(l.ORDINE_2, &l);
-    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, tipo, m_testata.RESA);
-    d.righe.reserve(righe.size());
-    for (const RigaGriglia &g : std::as_const(righe))
+    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, m_tipo, m_testata.RESA);
+    d.righe.reserve(m_righe.size());
+    for (const RigaGriglia &g : std::as_const(m_righe))
         d.righe << rigaDaGriglia(g, g.ordine2 > 0 ? lette.value(g.ordine2) : nullptr, tipoRiga);
     return d;
 }
@@ -826,35 +892,29 @@ Documento EditorDocumento::documentoInModifica()
 TotaliVideo EditorDocumento::CALCOLA_TOTALI_VIDEO(int articolo, double quantita)
 {
     TotaliVideo t;
-    const bool vuota = righe.isEmpty() || (righe.size() == 1 && righe.first().articolo == 0);
+    const bool vuota = m_righe.isEmpty() || (m_righe.size() == 1 && m_righe.first().articolo == 0);
     double baseRivalsa = 0;
-    if (!vuota && !caricamento) {
+    if (!vuota && !m_caricamento) {
         QList<RIGA_FILE_LAVORO> record;
-        record.reserve(righe.size());
-        for (const RigaGriglia &g : std::as_const(righe)) {
+        record.reserve(m_righe.size());
+        for (const RigaGriglia &g : std::as_const(m_righe)) {
             t.quantita += g.quantita;
             t.lordo += g.quantita * g.prezzo;
             double netto = 0, iva = 0;
             const double a = CALCOLA_IMPORTO_RIGA_GRIGLIA(g, netto, iva);
-            if (g.omaggio.isEmpty() && rivalsa)
+            if (g.omaggio.isEmpty() && m_rivalsa)
                 baseRivalsa += g.prezzo * g.quantita;
             if (a > 0 && g.quantita > 0 && g.aliquota == 0 && g.codiceIva == 0 &&
                 !variantiEditor().attiva(VarianteEditor::SenzaAvvisoIva))
                 t.mancaIva = true;
-            m_record.setArticolo(g.articolo);
-            m_record.setQuantita(g.quantita);
-            m_record.setPrezzo(g.prezzo);
-            m_record.setAliquota(g.aliquota);
-            m_record.setCodiceIva(g.codiceIva);
-            m_record.setDescrizione(g.descrizione);
-            m_record.setProvenienza(provenienza);
-            record << m_record;
+            // The refresh records the source of the line being added on every row.
+            record << recordFileLavoro(g, m_provenienza);
         }
         AGGIORNA_RECORD_FILE_LAVORO(record, codiceFileLavoro());
 
         // Taxable, VAT and total are the figures of the document as it would be saved now.
         const Documento d = documentoInModifica();
-        const std::tuple<int, int, int> chiave{tipo, m_testata.COD_PAGAMENTO, m_anagrafica.CODICE};
+        const std::tuple<int, int, int> chiave{m_tipo, m_testata.COD_PAGAMENTO, m_anagrafica.CODICE};
         if (!m_contorno || chiave != m_chiaveContorno || m_testata.FLAG_01 == 1) {
             m_contorno = leggiContornoFigure(m_db, d);
             m_chiaveContorno = chiave;
@@ -866,22 +926,22 @@ TotaliVideo EditorDocumento::CALCOLA_TOTALI_VIDEO(int articolo, double quantita)
         t.imponibile = f.schedaImponibile();
         t.iva = f.schedaIva();
     }
-    t.rivalsa = rivalsa ? baseRivalsa * m_anagrafica.PERC_RIVALSA / 100 : 0;
+    t.rivalsa = m_rivalsa ? baseRivalsa * m_anagrafica.PERC_RIVALSA / 100 : 0;
     t.totale = t.iva + t.imponibile + t.rivalsa;
     if (t.mancaIva)
-        messaggio = kMancaIva;
-    else if (messaggio == kMancaIva)
-        messaggio.clear();
-    if (!caricamento)
-        t.avvisoReso = CONTROLLA_RESO(m_db, tipo, m_anagrafica.CODICE, articolo, quantita);
-    totali = t;
+        m_messaggio = kMancaIva;
+    else if (m_messaggio == kMancaIva)
+        m_messaggio.clear();
+    if (!m_caricamento)
+        t.avvisoReso = CONTROLLA_RESO(m_db, m_tipo, m_anagrafica.CODICE, articolo, quantita);
+    m_totali = t;
     return t;
 }
 
 void EditorDocumento::annulla()
 {
     m_note.cancellaTutte();
-    if (tipo == documenti::tipo::ORDINE && m_anagrafica.fornitore())
+    if (m_tipo == documenti::tipo::ORDINE && m_anagrafica.fornitore())
         bound::exec(m_db,
                     QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 0 WHERE TIPO = 'O' AND STATO = 10"));
 }
@@ -898,8 +958,8 @@ void EditorDocumento::controllaValori() const
         if (valore->size() > 50)
             throw ValoreNonValido{
                 db::invalidValueMessage(QLatin1String(c), QStringLiteral("al massimo 50 caratteri"))};
-    for (int r = 0; r < righe.size(); ++r) {
-        const RigaGriglia &g = righe.at(r);
+    for (int r = 0; r < m_righe.size(); ++r) {
+        const RigaGriglia &g = m_righe.at(r);
         if (g.descrizione.size() > 255)
             throw ValoreNonValido{db::invalidValueMessage(QStringLiteral("Descrizione (riga %1)").arg(r + 1),
                                                           QStringLiteral("al massimo 255 caratteri"))};
@@ -915,9 +975,9 @@ void EditorDocumento::controllaValori() const
 void EditorDocumento::segnaPostingDopoIlSalvataggio(bool nuovo)
 {
     // What the steps after the commit post, marked until they have.
-    if (postatoDopoIlSalvataggio(tipo))
+    if (postatoDopoIlSalvataggio(m_tipo))
         segnaDaContabilizzare(m_db, m_codice);
-    if (!nuovo && tipo == documenti::tipo::DDT) {
+    if (!nuovo && m_tipo == documenti::tipo::DDT) {
         const QVariant fattura = bound::scalar(
             m_db, QStringLiteral("SELECT MIN(COD_DOCFATTURA) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
             {m_codice});
@@ -941,32 +1001,33 @@ QString numeroPreso(const QString &mostrato, int salvato)
 EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
 {
     EsitoSalvataggio e;
-    const bool nuovo = !esistente;
+    const bool nuovo = !m_esistente;
     e.nuovo = nuovo;
     const bool cliente = m_anagrafica.cliente();
     const bool resa = m_testata.RESA;
     QString numero = m_testata.MOVIM_NUM.trimmed();
-    if (numero.isEmpty() && !tra(tipo, {10, 30, 31})) {
-        numero = m_anagrafica.COD_TIPO + QStringLiteral("%1").arg(tipo, 3, 10, QLatin1Char('0')) +
+    if (numero.isEmpty() && !tra(m_tipo, {10, 30, 31})) {
+        numero = m_anagrafica.COD_TIPO + QStringLiteral("%1").arg(m_tipo, 3, 10, QLatin1Char('0')) +
                  QStringLiteral("%1").arg(m_codice, 8, 10, QLatin1Char('0'));
         e.messaggio = QStringLiteral("! ATTENZIONE !\rNumero documento mancante\rE' stato assegnato un "
                                      "numero automatico al documento .");
     }
-    RichiestaNumero richiesta{tipo, m_anagrafica.COD_TIPO, QString(), false, false};
+    RichiestaNumero richiesta{m_tipo, m_anagrafica.COD_TIPO, QString(), false, false};
     bool assegna = false;
     if (autoNumero) {
-        if (cliente && tra(tipo, {1, 3, 4, 6, 7, 21, 22, 30, 41})) {
+        if (cliente && tra(m_tipo, {1, 3, 4, 6, 7, 21, 22, 30, 41})) {
             assegna = true;
         } else if (m_anagrafica.fornitore() &&
-                   (tipo == documenti::tipo::ORDINE ||
-                    (tra(tipo, {3, 41}) &&
+                   (m_tipo == documenti::tipo::ORDINE ||
+                    (tra(m_tipo, {3, 41}) &&
                      variantiEditor().attiva(VarianteEditor::NumeroFornitoreAlSalvataggio)))) {
             assegna = true;
             richiesta.reso = resa;
         }
     }
     // A proposed number left unchanged is checked again under the numbering lock.
-    const bool ricontrolla = !assegna && !esistente && !numeroProposto.isEmpty() && numero == numeroProposto;
+    const bool ricontrolla =
+        !assegna && !m_esistente && !m_numeroProposto.isEmpty() && numero == m_numeroProposto;
     if (ricontrolla)
         richiesta.reso = resa;
     if (numero.isEmpty() && !assegna && !variantiEditor().attiva(VarianteEditor::NumeroFacoltativo)) {
@@ -977,7 +1038,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     const TestataDocumento testataPrima = m_testata;
     const int codicePrima = m_codice;
     Documento salvato;
-    const QString propostoPrima = numeroProposto;
+    const QString propostoPrima = m_numeroProposto;
     QVector<RigaDocumento> scritte;
     try {
         m_testata.MOVIM_NUM = numero;
@@ -994,8 +1055,8 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
                     e.stato = numero == n ? QString() : numeroPreso(numero, dato);
                     e.messaggio = e.stato;
                 }
-            } else if (ricontrolla && dato > numeroProposto.toInt()) {
-                e.stato = numeroPreso(numeroProposto, dato);
+            } else if (ricontrolla && dato > m_numeroProposto.toInt()) {
+                e.stato = numeroPreso(m_numeroProposto, dato);
                 e.messaggio = e.stato;
                 n = QString::number(dato);
             }
@@ -1004,18 +1065,18 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
             // header before anything is posted.
             m_termini.clear();
             m_testata.PAGATO = termine(m_testata.COD_PAGAMENTO).pagato;
-            m_testata.COD_TIPO = tipo;
+            m_testata.COD_TIPO = m_tipo;
             m_testata.COD_ANAG = m_anagrafica.CODICE;
             m_testata.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
             m_testata.SP_INCASSO = speseIncasso();
-            if (!esistente || m_testata.STATO_STAMPA == 0 || m_testata.STATO_STAMPA == 1)
+            if (!m_esistente || m_testata.STATO_STAMPA == 0 || m_testata.STATO_STAMPA == 1)
                 m_testata.STATO_STAMPA = 0;
             scriviTestata();
             const QHash<int, double> uscitePrima = quantitaUscite(m_codice);
             scritte = scriviRighe(m_codice);
             const QSet<int> ordini = scriviSegni();
             scriviPrelievi(m_codice);
-            const QMap<int, QString> note = m_note.salva(m_db, m_codice, int(righe.size()), m_posizioni);
+            const QMap<int, QString> note = m_note.salva(m_db, m_codice, int(m_righe.size()), m_posizioni);
             scriviConseguenze(m_codice, nuovo, uscitePrima);
             chiudiOrdini(m_db, ordini);
             segnaPostingDopoIlSalvataggio(nuovo);
@@ -1047,7 +1108,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     } catch (const db::DbError &err) {
         m_testata = testataPrima;
         m_codice = codicePrima;
-        numeroProposto = propostoPrima;
+        m_numeroProposto = propostoPrima;
         e.messaggio = err.message();
         e.stato.clear();
         if (err.isConflict()) {
@@ -1063,16 +1124,16 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
         return e;
     }
     e.salvato = true;
-    esistente = true;
-    numeroProposto.clear();
+    m_esistente = true;
+    m_numeroProposto.clear();
     m_segni.clear();
-    righePrecedentiPrese.clear();
+    m_righePrecedentiPrese.clear();
     m_letta = m_testata;
     m_righeLette = scritte;
     m_salvato = std::move(salvato);
     // Stored lines now carry their positions.
-    for (int r = 0; r < righe.size(); ++r)
-        righe[r].ordine2 = m_posizioni.value(r);
+    for (int r = 0; r < m_righe.size(); ++r)
+        m_righe[r].ordine2 = m_posizioni.value(r);
     scartaFileLavoro();
     return e;
 }
@@ -1103,8 +1164,8 @@ QString EditorDocumento::riapplicaSuArchivio(const TestataDocumento &mia)
         // Deleted there: what was typed here stays, to be stored as a new document.
         m_letta.reset();
         m_righeLette.clear();
-        esistente = false;
-        for (RigaGriglia &g : righe)
+        m_esistente = false;
+        for (RigaGriglia &g : m_righe)
             g.ordine2 = 0;
         return QStringLiteral("Il documento è stato cancellato da un'altra postazione: i dati scritti qui "
                               "restano e \"Salva\" lo registra di nuovo.");
@@ -1112,15 +1173,15 @@ QString EditorDocumento::riapplicaSuArchivio(const TestataDocumento &mia)
     const QVector<RigaDocumento> righeOra = leggiRighe(m_db, m_codice);
 
     // Mine: the grid's rows as the save would write them, with the notes of their files.
-    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, tipo, m_testata.RESA);
+    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, m_tipo, m_testata.RESA);
     QHash<int, const RigaDocumento *> lette;
     for (const RigaDocumento &l : std::as_const(m_righeLette))
         lette.insert(l.ORDINE_2, &l);
     QVector<RigaDocumento> mie;
     QVector<qint64> chiaviMie, chiaviBase, chiaviOra;
     QStringList memo;
-    for (int r = 0; r < righe.size(); ++r) {
-        const RigaGriglia &g = righe.at(r);
+    for (int r = 0; r < m_righe.size(); ++r) {
+        const RigaGriglia &g = m_righe.at(r);
         const RigaDocumento *letta = g.ordine2 > 0 ? lette.value(g.ordine2) : nullptr;
         mie << rigaDaGriglia(g, letta, tipoRiga);
         mie.last().NOTA =
@@ -1189,7 +1250,7 @@ QString EditorDocumento::riapplicaSuArchivio(const TestataDocumento &mia)
             note << righeOra.at(f.indice).NOTA;
             continue;
         }
-        const RigaGriglia &g = righe.at(f.indice);
+        const RigaGriglia &g = m_righe.at(f.indice);
         note << mie.at(f.indice).NOTA;
         if (f.chiave == 0) {
             nuove << g;
@@ -1215,7 +1276,7 @@ QString EditorDocumento::riapplicaSuArchivio(const TestataDocumento &mia)
     m_letta = ora;
     m_righeLette = righeOra;
     m_testata = testata.valori(v);
-    righe = nuove;
+    m_righe = nuove;
     riscriviFileLavoro();
     m_note.cancellaTutte();
     for (int r = 0; r < note.size(); ++r)
@@ -1239,15 +1300,15 @@ void EditorDocumento::scriviTestata()
 
 QVector<RigaDocumento> EditorDocumento::scriviRighe(int codice)
 {
-    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, tipo, m_testata.RESA);
+    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, m_tipo, m_testata.RESA);
     QHash<int, const RigaDocumento *> lette;
     for (const RigaDocumento &l : std::as_const(m_righeLette))
         lette.insert(l.ORDINE_2, &l);
     // Each row of the grid over the stored line it shows (keeping that line's other columns), or a
     // new line; stored lines no longer in the grid go.
     QVector<RigaDocumento> nuove;
-    nuove.reserve(righe.size());
-    for (const RigaGriglia &g : std::as_const(righe))
+    nuove.reserve(m_righe.size());
+    for (const RigaGriglia &g : std::as_const(m_righe))
         nuove << rigaDaGriglia(g, g.ordine2 > 0 ? lette.value(g.ordine2) : nullptr, tipoRiga);
     m_righeSalvate = salvaRighe(m_db, codice, m_righeLette, nuove, regoleRigheEditor());
     m_posizioni.clear();
@@ -1295,7 +1356,7 @@ void EditorDocumento::scriviPrelievi(int codice)
     // The source lines taken by "Inserisci selezione", each by its own ORDINE_2; a line already
     // carried by another document keeps its state.
     QSet<int> fonti;
-    for (const RigaPrecedente &p : std::as_const(righePrecedentiPrese)) {
+    for (const RigaPrecedente &p : std::as_const(m_righePrecedentiPrese)) {
         if (p.documento <= 0)
             continue;
         fonti.insert(p.documento);
@@ -1330,7 +1391,7 @@ QHash<int, double> EditorDocumento::quantitaUscite(int codice) const
     // What the stored outgoing lines already delivered, by article: a re-save serves
     // reservations only with what it adds.
     QHash<int, double> q;
-    if (!esistente)
+    if (!m_esistente)
         return q;
     bound::Rows r(m_db,
                   QStringLiteral("SELECT COD_ARTICOLO, QTA FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND "
@@ -1346,8 +1407,8 @@ void EditorDocumento::scriviConseguenze(int codice, bool nuovo, const QHash<int,
     const bool resa = m_testata.RESA;
     const bool fornitore = m_anagrafica.fornitore();
     // Stock of a new supplier load or return.
-    if (nuovo && fornitore && (tipo == 1 || tipo == 3)) {
-        for (const RigaGriglia &g : std::as_const(righe)) {
+    if (nuovo && fornitore && (m_tipo == 1 || m_tipo == 3)) {
+        for (const RigaGriglia &g : std::as_const(m_righe)) {
             if (g.articolo <= 0 || g.articolo == ARTICOLO_LIBERO)
                 continue;
             const double giacenza = AGGIORNA_GIACENZA_DA_CARICO(g.articolo, !resa, g.quantita, g.prezzo);
@@ -1360,13 +1421,13 @@ void EditorDocumento::scriviConseguenze(int codice, bool nuovo, const QHash<int,
         }
     }
     // A pupil's reservations served by what the outgoing lines add.
-    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, tipo, resa);
+    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, m_tipo, resa);
     bool numero = false;
     const int alunno = m_anagrafica.COD_INTERNO.trimmed().toInt(&numero);
     if (m_anagrafica.cliente() && numero && alunno != 0 && tipoRiga == QLatin1String("S")) {
         QHash<int, double> ora;
         QList<int> ordine;
-        for (const RigaGriglia &g : std::as_const(righe)) {
+        for (const RigaGriglia &g : std::as_const(m_righe)) {
             if (g.articolo <= 0 || g.articolo == ARTICOLO_LIBERO)
                 continue;
             if (!ora.contains(g.articolo))
@@ -1379,16 +1440,16 @@ void EditorDocumento::scriviConseguenze(int codice, bool nuovo, const QHash<int,
                 ADEGUA_PRENOTAZIONE_CONSEGNATA(m_db, alunno, articolo, aggiunta);
         }
     }
-    SCRIVI_LOTTI_DOCUMENTO(m_db, codice, InsiemeLotti);
-    if (variantiEditor().attiva(VarianteEditor::TestateFornitori) && tipo == 7 && m_anagrafica.cliente())
-        CREA_TESTATE_FORNITORI(m_db, codice, tipo, m_testata.MOVIM_DATA);
+    SCRIVI_LOTTI_DOCUMENTO(m_db, codice, m_insiemeLotti);
+    if (variantiEditor().attiva(VarianteEditor::TestateFornitori) && m_tipo == 7 && m_anagrafica.cliente())
+        CREA_TESTATE_FORNITORI(m_db, codice, m_tipo, m_testata.MOVIM_DATA);
     // A supplier order closes every held order line.
-    if (tipo == documenti::tipo::ORDINE && fornitore)
+    if (m_tipo == documenti::tipo::ORDINE && fornitore)
         bound::exec(m_db,
                     QStringLiteral("UPDATE TB_MOVIMENTO SET STATO = 11 WHERE TIPO = 'O' AND STATO = 10"));
-    if (variantiEditor().attiva(VarianteEditor::ArriviOrdini) && !righe.isEmpty() &&
-        righe.last().provenienza != 0)
-        ASSEGNA_ARRIVI_DOCUMENTO(righe.last().provenienza);
+    if (variantiEditor().attiva(VarianteEditor::ArriviOrdini) && !m_righe.isEmpty() &&
+        m_righe.last().provenienza != 0)
+        ASSEGNA_ARRIVI_DOCUMENTO(m_righe.last().provenienza);
 }
 
 int RILASCIA_ORDINI_CLIENTI(db::Database &db, int articolo, double caricata, const QDate &dataOrdine)

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace documenti
 {
@@ -154,10 +155,14 @@ class EditorDocumento
     EditorDocumento(db::Database &db, int anagrafica);
     ~EditorDocumento();
 
-    // Set by the caller before APRI_DOCUMENTO.
-    bool esistente = false;
-    int tipo = 0;
-    QString codSint;
+    // Set by the caller before APRI_DOCUMENTO: an existing document, its type, the ledger's code
+    // ("R": a return).
+    void impostaEsistente(bool esistente) { m_esistente = esistente; }
+    void impostaTipo(int tipo) { m_tipo = tipo; }
+    void impostaCodSint(const QString &codSint) { m_codSint = codSint; }
+    bool esistente() const { return m_esistente; }
+    int tipo() const { return m_tipo; }
+    const QString &codSint() const { return m_codSint; }
 
     // Opens the document (0: a new one, numbered by the proposal); false when an existing one
     // is not found.
@@ -194,6 +199,24 @@ class EditorDocumento
     void impostaIvaRiga(int r, int codiceIva, double aliquota);
     // Ticks or unticks "Rivalsa .".
     void impostaRivalsa(bool attiva);
+    // Ticks or unticks "Sconti sul prezzo finito .": every row's amount and the totals again.
+    void impostaScontiSulPrezzoFinito(bool attivo);
+    // The rows as given, each with its amount, and the totals.
+    void impostaRighe(const QList<RigaGriglia> &righe);
+    // A row changed in one of its cells (the grid's column number), then handled as a typed cell.
+    void modificaRiga(int r, const RigaGriglia &riga, int colonna);
+    // The delivery date of a row (no amount depends on it).
+    void impostaDataConsegna(int r, const QDate &data);
+    // The source document of a row (no amount depends on it).
+    void impostaProvenienzaRiga(int r, int provenienza);
+    // The line the next AGGIUNGI_RIGA or SOMMA_RIGA_ESISTENTE carries, and the source document the
+    // work file records for the rows.
+    void impostaRigaCorrente(const RigaCorrente &riga) { m_rigaCorrente = riga; }
+    void impostaProvenienza(int provenienza) { m_provenienza = provenienza; }
+    // The first discount new rows take at least ("0,00" form).
+    void impostaScontoMinimo(const QString &sconto) { m_scontoMinimo = sconto; }
+    // The next article picked is a gift ("O").
+    void impostaFlagOmaggio(bool omaggio) { m_flagOmaggio = omaggio; }
 
     double CALCOLA_IMPORTO_RIGA_GRIGLIA(const RigaGriglia &riga, double &netto, double &iva) const;
     // The totals; rewrites the work file (on every refresh); runs the return check for the row
@@ -221,9 +244,10 @@ class EditorDocumento
     void aggiungiSegni(const QList<SegnoOrdine> &segni) { m_segni += segni; }
     const QList<SegnoOrdine> &segni() const { return m_segni; }
 
-    // The header being written.
-    TestataDocumento &testata() { return m_testata; }
+    // The header being written. A change goes through modificaTestata: when the header changed,
+    // the rows' amounts (prices with or without VAT) and the totals are computed again.
     const TestataDocumento &testata() const { return m_testata; }
+    void modificaTestata(const std::function<void(TestataDocumento &)> &modifica);
     int codice() const { return m_codice; }
     // The document as the last save stored it: header, lines in ORDINE_2 order and their notes
     // (no document before a save).
@@ -233,32 +257,39 @@ class EditorDocumento
     // The note files of this editor's rows.
     const NoteRighe &note() const { return m_note; }
 
-    QList<RigaGriglia> righe;
-    RigaCorrente rigaCorrente;
-    QString scontoMinimo = QStringLiteral("0");
-    bool flagOmaggio = false;
-    bool scontiSulPrezzoFinito = false; // "Sconti sul prezzo finito ."
-    bool rivalsa = false;               // "Rivalsa ."
-    bool caricamento = false;           // stored lines being loaded
-    int provenienza = 0;                // source document of the line being added
-    QString messaggio;                  // label under the grid ("Manca il codice IVA !")
-    QString numeroProposto;
+    // The grid's rows.
+    const QList<RigaGriglia> &righe() const { return m_righe; }
+    const RigaCorrente &rigaCorrente() const { return m_rigaCorrente; }
+    const QString &scontoMinimo() const { return m_scontoMinimo; }
+    bool flagOmaggio() const { return m_flagOmaggio; }
+    bool scontiSulPrezzoFinito() const { return m_scontiSulPrezzoFinito; }
+    bool rivalsa() const { return m_rivalsa; }
+    // Source document of the line being added.
+    int provenienza() const { return m_provenienza; }
+    // The label under the grid ("Manca il codice IVA !").
+    const QString &messaggio() const { return m_messaggio; }
+    const QString &numeroProposto() const { return m_numeroProposto; }
     // Lots of installation 1012 filled when a customer line is priced (the lots window).
-    std::function<void(int articolo)> riempiLotti;
-    // What this document takes from each lot (read from TB_LOTTI at the opening; the save
-    // writes it). Entries stay while the editor is open, a lot set back to 0 at 0.
-    QList<VoceLotto> InsiemeLotti;
+    void impostaRiempiLotti(std::function<void(int articolo)> riempi) { m_riempiLotti = std::move(riempi); }
+    // What this document takes from each lot (read from TB_LOTTI at the opening; the save writes
+    // it). Entries stay while the editor is open, a lot set back to 0 at 0.
+    const QList<VoceLotto> &InsiemeLotti() const { return m_insiemeLotti; }
+    void impostaInsiemeLotti(const QList<VoceLotto> &lotti) { m_insiemeLotti = lotti; }
     // The line the lots window was filled for; follows deletions, -1 once that line is gone.
-    int rigaLotti = -1;
+    int rigaLotti() const { return m_rigaLotti; }
+    void impostaRigaLotti(int r) { m_rigaLotti = r; }
     // The lots window's requested total into the line it was filled for, its amount and the
     // totals refreshed; false when that line was deleted meanwhile.
     bool quantitaDaLotti(double totale);
     // The rows of earlier documents "Inserisci selezione" took, one per source line (the last
     // taking); the save writes their source states.
-    QList<RigaPrecedente> righePrecedentiPrese;
+    const QList<RigaPrecedente> &righePrecedentiPrese() const { return m_righePrecedentiPrese; }
+    void prendiRigaPrecedente(const RigaPrecedente &presa);
 
     // The totals of the last refresh.
-    TotaliVideo totali;
+    const TotaliVideo &totali() const { return m_totali; }
+    // The return check's warning of the last refresh, given once.
+    QString prendiAvvisoReso() { return std::exchange(m_totali.avvisoReso, QString()); }
     // Picking from the search list: a work-file record with the article, quantity, the default
     // first discount and the description is appended before the line is added.
     void appendiRecordLista(int articolo, double quantita, const QString &descrizione);
@@ -267,6 +298,24 @@ class EditorDocumento
 
   private:
     db::Database &m_db;
+    bool m_esistente = false;
+    int m_tipo = 0;
+    QString m_codSint;
+    QList<RigaGriglia> m_righe;
+    RigaCorrente m_rigaCorrente;
+    QString m_scontoMinimo = QStringLiteral("0");
+    bool m_flagOmaggio = false;
+    bool m_scontiSulPrezzoFinito = false; // "Sconti sul prezzo finito ."
+    bool m_rivalsa = false;               // "Rivalsa ."
+    bool m_caricamento = false;           // stored lines being loaded
+    int m_provenienza = 0;
+    QString m_messaggio;
+    QString m_numeroProposto;
+    std::function<void(int articolo)> m_riempiLotti;
+    QList<VoceLotto> m_insiemeLotti;
+    int m_rigaLotti = -1;
+    QList<RigaPrecedente> m_righePrecedentiPrese;
+    TotaliVideo m_totali;
     AnagraficaEditor m_anagrafica;
     CodiceFileLavoro m_fileLavoro;
     NoteRighe m_note{m_fileLavoro.testo()};
@@ -294,7 +343,11 @@ class EditorDocumento
                                 const QString &tipoRiga) const;
     // A stored line as a grid row, with its amount.
     RigaGriglia rigaGriglia(const RigaDocumento &r) const;
+    // A row as the work file's record (the writer's record, its other fields as last written).
+    const RIGA_FILE_LAVORO &recordFileLavoro(const RigaGriglia &g, int provenienza);
     void riscriviFileLavoro();
+    // Every row's amount again.
+    void ricalcolaImporti();
     // After a save refused by another workstation's change: the document as stored now, with this
     // editor's own changes to its header and lines re-applied (one question where both changed the
     // same field or line). Returns the message for the user; nothing is written.

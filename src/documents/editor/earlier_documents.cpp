@@ -228,8 +228,7 @@ int inserisciSelezione(EditorDocumento &editor, const ElencoPrecedenti &elenco, 
                 sc3 = s.number(5);
             }
         }
-        RigaCorrente &rc = editor.rigaCorrente;
-        rc = RigaCorrente();
+        RigaCorrente rc;
         rc.DESCRIZIONE = g.descrizione;
         rc.IVA = iva;
         rc.CODICE_IVA = codiceIva;
@@ -237,7 +236,8 @@ int inserisciSelezione(EditorDocumento &editor, const ElencoPrecedenti &elenco, 
         rc.SC2 = sc2;
         rc.SC3 = sc3;
         rc.COD_DOCUMENTO_PROV = g.documento;
-        editor.provenienza = g.documento;
+        editor.impostaProvenienza(g.documento);
+        editor.impostaRigaCorrente(rc);
         bool aggiunta = false;
         if (g.articolo == ARTICOLO_LIBERO) {
             rc.QTA = g.caricare > 0 || !selezionataInserita ? g.caricare : 0;
@@ -245,6 +245,7 @@ int inserisciSelezione(EditorDocumento &editor, const ElencoPrecedenti &elenco, 
             rc.COD_MONETA = 1;
             rc.IVAINCLUSA = ivaInclusa;
             rc.IVAINCLUSAA = ivaInclusa;
+            editor.impostaRigaCorrente(rc);
             aggiunta = editor.AGGIUNGI_RIGA(ARTICOLO_LIBERO, 2);
         } else {
             ArticoloEditor a;
@@ -262,12 +263,14 @@ int inserisciSelezione(EditorDocumento &editor, const ElencoPrecedenti &elenco, 
             rc.IVAINCLUSAA = a.IVAINCLUSAA;
             rc.COD_MONETA = a.COD_VALUTA;
             rc.PEZZO = a.PEZZO;
+            editor.impostaRigaCorrente(rc);
             if (editor.SOMMA_RIGA_ESISTENTE(g.articolo, rc.QTA)) {
                 // The row merged into takes this source unless it has one of its own.
-                for (RigaGriglia &riga : editor.righe)
-                    if (riga.articolo == g.articolo && riga.omaggio.isEmpty()) {
-                        if (riga.provenienza == 0)
-                            riga.provenienza = g.documento;
+                const QList<RigaGriglia> &righe = editor.righe();
+                for (int r = 0; r < righe.size(); ++r)
+                    if (righe.at(r).articolo == g.articolo && righe.at(r).omaggio.isEmpty()) {
+                        if (righe.at(r).provenienza == 0)
+                            editor.impostaProvenienzaRiga(r, g.documento);
                         break;
                     }
             } else {
@@ -275,15 +278,10 @@ int inserisciSelezione(EditorDocumento &editor, const ElencoPrecedenti &elenco, 
             }
         }
         if (aggiunta && g.nota)
-            editor.note().SCRIVI_NOTA_RIGA_FILE(editor.db(), int(editor.righe.size()), g.documento,
+            editor.note().SCRIVI_NOTA_RIGA_FILE(editor.db(), int(editor.righe().size()), g.documento,
                                                 g.ordine2);
         // Kept for the save, once per source line (the last taking wins).
-        QList<RigaPrecedente> &prese_ = editor.righePrecedentiPrese;
-        auto stessa = [&g](const RigaPrecedente &p) {
-            return p.documento == g.documento && p.ordine2 == g.ordine2;
-        };
-        prese_.removeIf(stessa);
-        prese_ << g;
+        editor.prendiRigaPrecedente(g);
         ++prese;
     }
     return prese;

@@ -117,19 +117,20 @@ bool TRASFERISCI_ORDINE(EditorDocumento &editor, int ordine)
         ArticoloEditor a;
         if (!leggiArticoloEditor(editor.db(), g.articolo, a))
             continue;
-        editor.rigaCorrente = RigaCorrente();
-        editor.rigaCorrente.QTA = g.qta;
-        editor.rigaCorrente.PREZZO = g.prezzo;
-        editor.rigaCorrente.DESCRIZIONE = g.descrizione;
-        editor.rigaCorrente.CODICE_IVA = g.codiceIva;
-        editor.rigaCorrente.IVAINCLUSA = g.ivaInclusa;
-        editor.rigaCorrente.IVAINCLUSAA = g.ivaInclusa;
-        editor.rigaCorrente.COD_MONETA = g.moneta;
-        editor.rigaCorrente.SC1 = g.sc1;
-        editor.rigaCorrente.SC2 = g.sc2;
-        editor.rigaCorrente.SC3 = g.sc3;
-        editor.rigaCorrente.COD_DOCUMENTO_PROV = ordine;
-        editor.provenienza = ordine;
+        RigaCorrente rc;
+        rc.QTA = g.qta;
+        rc.PREZZO = g.prezzo;
+        rc.DESCRIZIONE = g.descrizione;
+        rc.CODICE_IVA = g.codiceIva;
+        rc.IVAINCLUSA = g.ivaInclusa;
+        rc.IVAINCLUSAA = g.ivaInclusa;
+        rc.COD_MONETA = g.moneta;
+        rc.SC1 = g.sc1;
+        rc.SC2 = g.sc2;
+        rc.SC3 = g.sc3;
+        rc.COD_DOCUMENTO_PROV = ordine;
+        editor.impostaRigaCorrente(rc);
+        editor.impostaProvenienza(ordine);
         if (!editor.SOMMA_RIGA_ESISTENTE(g.articolo, g.qta))
             editor.AGGIUNGI_RIGA(g.articolo, 2, &a);
     }
@@ -168,13 +169,14 @@ int CONSEGNA_PRENOTAZIONI_ARRIVATE(EditorDocumento &editor, int alunno)
         const double stock = AGGIORNA_GIACENZA_ARTICOLO(editor.db(), scheda, QString(), scheda.QTA);
         if (stock <= 0)
             continue;
-        editor.rigaCorrente = RigaCorrente();
-        editor.rigaCorrente.CODICE_IVA = a.COD_IVA;
-        editor.rigaCorrente.COD_DOCUMENTO_PROV = 0;
-        editor.rigaCorrente.QTA = p.qta;
-        editor.rigaCorrente.PREZZO = a.PREZZO;
-        editor.rigaCorrente.DESCRIZIONE = a.DESCRIZIONE;
-        editor.provenienza = 0;
+        RigaCorrente rc;
+        rc.CODICE_IVA = a.COD_IVA;
+        rc.COD_DOCUMENTO_PROV = 0;
+        rc.QTA = p.qta;
+        rc.PREZZO = a.PREZZO;
+        rc.DESCRIZIONE = a.DESCRIZIONE;
+        editor.impostaRigaCorrente(rc);
+        editor.impostaProvenienza(0);
         if (!editor.SOMMA_RIGA_ESISTENTE(p.libro, p.qta))
             editor.AGGIUNGI_RIGA(p.libro, 3, &a);
     }
@@ -187,14 +189,15 @@ int CARICA_RIGHE_ELENCO(EditorDocumento &editor, const QList<ElementoOrdine> &el
         ArticoloEditor a;
         if (!leggiArticoloEditor(editor.db(), e.articolo, a))
             continue;
-        editor.rigaCorrente = RigaCorrente();
-        editor.rigaCorrente.COD_DOCUMENTO_PROV = 0;
-        editor.rigaCorrente.QTA = e.qta;
-        editor.rigaCorrente.PREZZO = e.prezzo;
-        editor.rigaCorrente.SC1 = e.sc1;
-        editor.rigaCorrente.CODICE_IVA = a.COD_IVA;
-        editor.rigaCorrente.DESCRIZIONE = a.DESCRIZIONE;
-        editor.provenienza = 0;
+        RigaCorrente rc;
+        rc.COD_DOCUMENTO_PROV = 0;
+        rc.QTA = e.qta;
+        rc.PREZZO = e.prezzo;
+        rc.SC1 = e.sc1;
+        rc.CODICE_IVA = a.COD_IVA;
+        rc.DESCRIZIONE = a.DESCRIZIONE;
+        editor.impostaRigaCorrente(rc);
+        editor.impostaProvenienza(0);
         if (!editor.SOMMA_RIGA_ESISTENTE(e.articolo, e.qta))
             editor.AGGIUNGI_RIGA(e.articolo, 2, &a);
     }

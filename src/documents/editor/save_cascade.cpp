@@ -226,7 +226,7 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
     EsitoCascata esito;
     db::Database &db = editor.db();
     const int codice = editor.codice();
-    const int tipo = editor.tipo;
+    const int tipo = editor.tipo();
     const AnagraficaEditor &anagrafica = editor.anagrafica();
     const QString genere = anagrafica.COD_TIPO;
     const bool resa = editor.testata().RESA;

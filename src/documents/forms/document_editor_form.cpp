@@ -204,7 +204,7 @@ TFRM_001_DOCUMENTO::TFRM_001_DOCUMENTO(int anagrafica, QWidget *parent)
     setWindowTitle(QStringLiteral("Documento"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     costruisci();
-    m_doc->riempiLotti = [this](int articolo) { RIEMPI_LOTTI_PREZZO(this, articolo); };
+    m_doc->impostaRiempiLotti([this](int articolo) { RIEMPI_LOTTI_PREZZO(this, articolo); });
 }
 
 TFRM_001_DOCUMENTO::~TFRM_001_DOCUMENTO() = default;
@@ -270,7 +270,8 @@ void TFRM_001_DOCUMENTO::costruisciTestata(QVBoxLayout *principale)
                                 : QStringLiteral("Prezzi iva esclusa "));
     });
     connect(dettaglioAnagrafico, &QPushButton::clicked, this, [] {});
-    connect(destinazione, &QPushButton::clicked, this, [this] { m_doc->testata().COD_DESTMERCE = 0; });
+    connect(destinazione, &QPushButton::clicked, this,
+            [this] { m_doc->modificaTestata([](TestataDocumento &t) { t.COD_DESTMERCE = 0; }); });
 }
 
 // The expenses-and-payment and transport panels.
@@ -492,7 +493,7 @@ void TFRM_001_DOCUMENTO::costruisciDettaglio(QVBoxLayout *principale)
 void TFRM_001_DOCUMENTO::costruisciGriglia(QVBoxLayout *principale)
 {
     m_righe.impostaColonne(colonneRighe());
-    m_righe.collega(m_doc->righe);
+    m_righe.caricaRighe(m_doc->righe());
     m_griglia = new QTableView(this);
     m_griglia->setObjectName(QStringLiteral("SG_INSERISCO"));
     m_griglia->setToolTip(QStringLiteral("Doppio Click elimina Articolo in fattura"));
@@ -516,7 +517,8 @@ void TFRM_001_DOCUMENTO::costruisciGriglia(QVBoxLayout *principale)
     principale->addWidget(m_griglia, 1);
     connect(m_griglia, &QTableView::doubleClicked, this, &TFRM_001_DOCUMENTO::SG_INSERISCODblClick);
     m_righe.cellaScritta = [this](int r, int c) {
-        m_doc->cellaModificata(r, c);
+        m_doc->modificaRiga(r, m_righe.riga(r), c);
+        m_righe.sincronizza(m_doc->righe());
         // The grid and the totals are shown again after the edit has ended.
         QTimer::singleShot(0, this, [this] { aggiorna(); });
     };
@@ -574,7 +576,7 @@ void TFRM_001_DOCUMENTO::costruisciComandi(QVBoxLayout *principale)
     auto *esterni = pulsante(QStringLiteral("CaricamentodocumentiEsterni1"),
                              QStringLiteral("Caricamento documenti Esterni"), this);
     m_rivalsa = casella(QStringLiteral("CB_RIVALSA"), QStringLiteral("Rivalsa ."), this);
-    m_rivalsa->setChecked(m_doc->rivalsa);
+    m_rivalsa->setChecked(m_doc->rivalsa());
     m_rivalsa->setVisible(!variante(Variante::SenzaRivalsa));
     m_scontiFinito =
         casella(QStringLiteral("CB_SC1_LORDO"), QStringLiteral("Sconti sul prezzo finito ."), this);
@@ -596,9 +598,7 @@ void TFRM_001_DOCUMENTO::costruisciComandi(QVBoxLayout *principale)
     connect(esterni, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::CaricamentodocumentiEsterni1Click);
     connect(m_rivalsa, &QCheckBox::clicked, this, &TFRM_001_DOCUMENTO::CB_RIVALSAClick);
     connect(m_scontiFinito, &QCheckBox::toggled, this, [this](bool v) {
-        m_doc->scontiSulPrezzoFinito = v;
-        for (int r = 0; r < m_doc->righe.size(); ++r)
-            m_doc->cellaModificata(r, colonna::SC1);
+        m_doc->impostaScontiSulPrezzoFinito(v);
         aggiorna();
     });
     connect(salva, &QPushButton::clicked, this, &TFRM_001_DOCUMENTO::salvaClick);
@@ -648,16 +648,16 @@ void TFRM_001_DOCUMENTO::costruisciTotali()
 
 bool TFRM_001_DOCUMENTO::APRI_DOCUMENTO(int codice)
 {
-    m_doc->esistente = FLAG_MODIFICA == 1;
-    m_doc->tipo = TIPO_DOCUMENTO;
-    m_doc->codSint = COD_SINT;
+    m_doc->impostaEsistente(FLAG_MODIFICA == 1);
+    m_doc->impostaTipo(TIPO_DOCUMENTO);
+    m_doc->impostaCodSint(COD_SINT);
     if (!m_doc->APRI_DOCUMENTO(codice))
         return false;
-    if (m_doc->esistente) {
+    if (m_doc->esistente()) {
         m_auto->setChecked(false);
         m_auto->hide();
     }
-    const int tipo = m_doc->tipo;
+    const int tipo = m_doc->tipo();
     const TipoDocumento t = leggiTipoDocumento(m_doc->db(), tipo);
     m_tipo->setText(etichettaTipo(tipo, t));
     const AnagraficaEditor &a = m_doc->anagrafica();
@@ -673,12 +673,12 @@ bool TFRM_001_DOCUMENTO::APRI_DOCUMENTO(int codice)
     m_gb3->setVisible(gb3);
     if (tipo == 4) {
         m_rivalsa->setChecked(false);
-        m_doc->rivalsa = false;
+        m_doc->impostaRivalsa(false);
     }
     const int dest = m_doc->testata().COD_DESTMERCE;
     m_destinazione->setText(dest > 0 ? etichettaDestinazione(m_doc->db(), dest) : QString());
     mostraTestata();
-    if (!m_doc->esistente && m_doc->fileLavoroPresente()) {
+    if (!m_doc->esistente() && m_doc->fileLavoroPresente()) {
         if (NOTIFICA().confirm(QStringLiteral("Trovato documento esistente, vuoi caricarlo ?")))
             RICARICA_DA_FILE_LAVORO();
         else
@@ -693,7 +693,7 @@ bool TFRM_001_DOCUMENTO::CARICA_RIGHE_DOCUMENTO(int codice)
     if (!m_doc->CARICA_RIGHE_DOCUMENTO(codice))
         return false;
     m_scontiFinito->blockSignals(true);
-    m_scontiFinito->setChecked(m_doc->scontiSulPrezzoFinito);
+    m_scontiFinito->setChecked(m_doc->scontiSulPrezzoFinito());
     m_scontiFinito->blockSignals(false);
     aggiorna();
     return true;
@@ -733,39 +733,43 @@ void TFRM_001_DOCUMENTO::mostraTestata()
 
 void TFRM_001_DOCUMENTO::leggiTestata()
 {
-    m_doc->testata().MOVIM_NUM = m_numero->text().trimmed();
-    m_doc->testata().MOVIM_DATA = m_data->date();
-    m_doc->testata().IVA_ICLESC = m_ivaInclusa->isChecked();
-    m_doc->testata().FLAG_STATO_02 = m_deposito->isChecked() ? 1 : 0;
-    m_doc->testata().CODICE_LISTINO = m_listino->currentData().toInt();
-    m_doc->testata().COD_PAGAMENTO = m_pagamento->currentData().toInt();
-    m_doc->testata().COD_AGENTE = m_agente->currentData().toInt();
-    m_doc->testata().SP_TRASPORTO_IVA = m_trasportoIva->isChecked();
-    m_doc->testata().SP_TRASPORTO = leggiCampoVariant(m_trasporto).toDouble();
-    m_doc->testata().RESA = m_resa->isChecked();
-    m_doc->testata().N_COLLI = leggiCampoIntero(m_colli->text(), QStringLiteral("N° colli")).value_or(0);
-    m_doc->testata().PORTO = m_porto->text();
-    m_doc->testata().PESO = leggiCampoVariant(m_peso).toDouble();
-    m_doc->testata().COD_VETTORE = m_vettore->currentData().toInt();
-    m_doc->testata().ASPETTO = m_aspetto->text();
-    m_doc->testata().CAUS_TRASP = m_causale->text();
+    // Read first: a refused value leaves the header as it was.
+    const double trasporto = leggiCampoVariant(m_trasporto).toDouble();
+    const int colli = leggiCampoIntero(m_colli->text(), QStringLiteral("N° colli")).value_or(0);
+    const double peso = leggiCampoVariant(m_peso).toDouble();
+    m_doc->modificaTestata([&](TestataDocumento &t) {
+        t.MOVIM_NUM = m_numero->text().trimmed();
+        t.MOVIM_DATA = m_data->date();
+        t.IVA_ICLESC = m_ivaInclusa->isChecked();
+        t.FLAG_STATO_02 = m_deposito->isChecked() ? 1 : 0;
+        t.CODICE_LISTINO = m_listino->currentData().toInt();
+        t.COD_PAGAMENTO = m_pagamento->currentData().toInt();
+        t.COD_AGENTE = m_agente->currentData().toInt();
+        t.SP_TRASPORTO_IVA = m_trasportoIva->isChecked();
+        t.SP_TRASPORTO = trasporto;
+        t.RESA = m_resa->isChecked();
+        t.N_COLLI = colli;
+        t.PORTO = m_porto->text();
+        t.PESO = peso;
+        t.COD_VETTORE = m_vettore->currentData().toInt();
+        t.ASPETTO = m_aspetto->text();
+        t.CAUS_TRASP = m_causale->text();
+    });
 }
 
 void TFRM_001_DOCUMENTO::aggiorna()
 {
-    m_righe.segui();
-    m_messaggio->setText(m_doc->messaggio);
+    m_righe.sincronizza(m_doc->righe());
+    m_messaggio->setText(m_doc->messaggio());
     mostraTotali();
-    if (!m_doc->totali.avvisoReso.isEmpty()) {
-        const QString avviso = m_doc->totali.avvisoReso;
-        m_doc->totali.avvisoReso.clear();
+    const QString avviso = m_doc->prendiAvvisoReso();
+    if (!avviso.isEmpty())
         NOTIFICA().warning(avviso);
-    }
 }
 
 void TFRM_001_DOCUMENTO::mostraTotali()
 {
-    const TotaliVideo &t = m_doc->totali;
+    const TotaliVideo &t = m_doc->totali();
     const QString m = mascheraTotali();
     m_lblArticoli->setText(formattaConMaschera(QStringLiteral("#,##0.0"), t.quantita));
     m_lblImponibile->setText(formattaConMaschera(m, t.imponibile));
@@ -777,9 +781,9 @@ void TFRM_001_DOCUMENTO::mostraTotali()
 
 void TFRM_001_DOCUMENTO::mostraDettaglio()
 {
-    if (m_doc->righe.isEmpty())
+    if (m_doc->righe().isEmpty())
         return;
-    const RigaGriglia &g = m_doc->righe.last();
+    const RigaGriglia &g = m_doc->righe().last();
     m_dettArticolo->setText(g.descrizione);
     SCH_ARTICOLO a;
     a.CODICE = g.articolo;
@@ -838,7 +842,7 @@ void TFRM_001_DOCUMENTO::CONFERMA_RIGA(int riga)
         m_doc->CONFERMA_RIGA(
             riga, leggiNumero(m_qta), leggiNumero(m_sc1), leggiNumero(m_sc2), leggiNumero(m_sc3),
             m_prezzo->text().trimmed().isEmpty() ? 0 : leggiNumero(m_prezzo),
-            m_descrizione->isVisible() ? m_descrizione->text() : m_doc->righe.value(riga).descrizione);
+            m_descrizione->isVisible() ? m_descrizione->text() : m_doc->righe().value(riga).descrizione);
     } catch (const ErroreConversione &e) {
         NOTIFICA().warning(e.messaggio());
         return;
@@ -851,11 +855,11 @@ void TFRM_001_DOCUMENTO::CONFERMA_RIGA(int riga)
 
 bool TFRM_001_DOCUMENTO::trovato(const ArticoloEditor &a, bool conCodiceBarre)
 {
-    RigaCorrente &rc = m_doc->rigaCorrente;
-    rc = RigaCorrente();
+    RigaCorrente rc;
     const bool diretto = variante(Variante::DescrizioneNonCopiata);
     if (!diretto)
         rc.DESCRIZIONE = a.DESCRIZIONE;
+    m_doc->impostaRigaCorrente(rc);
     if (m_doc->SOMMA_RIGA_ESISTENTE(a.CODICE, 1)) {
         m_cb->clear();
         aggiorna();
@@ -890,7 +894,9 @@ bool TFRM_001_DOCUMENTO::archivioLibri(int &appreso)
 
 void TFRM_001_DOCUMENTO::CERCA_ARTICOLOClick()
 {
-    m_doc->rigaCorrente.DESCRIZIONE.clear();
+    RigaCorrente rc = m_doc->rigaCorrente();
+    rc.DESCRIZIONE.clear();
+    m_doc->impostaRigaCorrente(rc);
     if (variante(Variante::CodiceInDueCaselle)) {
         m_codart->setText(m_e1->text().trimmed() + m_e2->text().trimmed());
         const QString chiave = m_codart->text();
@@ -1032,9 +1038,9 @@ void TFRM_001_DOCUMENTO::GRIGLIA_ELENCODblClick()
 
 void TFRM_001_DOCUMENTO::abcPicSpeedBtn8Click()
 {
-    m_doc->flagOmaggio = true;
+    m_doc->impostaFlagOmaggio(true);
     GRIGLIA_ELENCODblClick();
-    m_doc->flagOmaggio = false;
+    m_doc->impostaFlagOmaggio(false);
 }
 
 void TFRM_001_DOCUMENTO::InserimentoArticoloClick()
@@ -1079,7 +1085,7 @@ void TFRM_001_DOCUMENTO::ImpostoIVAperarticolotemporaneo1Click()
         return;
     }
     const int r = m_griglia->currentIndex().row();
-    m_ivaDescrizione->setText(r >= 0 ? m_doc->righe.value(r).descrizione : QString());
+    m_ivaDescrizione->setText(r >= 0 ? m_doc->righe().value(r).descrizione : QString());
     m_pannelloIva->show();
     m_iva->setFocus();
 }
@@ -1103,7 +1109,7 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn1Click()
 
 void TFRM_001_DOCUMENTO::abcPicSpeedBtn7Click()
 {
-    m_doc->testata().COD_DESTMERCE = 0;
+    m_doc->modificaTestata([](TestataDocumento &t) { t.COD_DESTMERCE = 0; });
     if (variante(Variante::DestinazioneScuola) && m_doc->anagrafica().cliente()) {
         const int scuola = scuolaDellInsegnante(m_doc->db(), m_doc->anagrafica().CODICE);
         if (scuola > 0) {
@@ -1111,7 +1117,7 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn7Click()
             m_destinazione->setText(testo);
             m_destinazione->setVisible(!testo.isEmpty());
             if (!testo.isEmpty())
-                m_doc->testata().COD_DESTMERCE = scuola;
+                m_doc->modificaTestata([scuola](TestataDocumento &t) { t.COD_DESTMERCE = scuola; });
             return;
         }
     }
@@ -1123,7 +1129,8 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn7Click()
         m_destinazione->setText(QStringLiteral("Dest. merce - ") +
                                 (a.RAGSOC.isEmpty() ? a.COGNOME + QLatin1Char(' ') + a.NOME : a.RAGSOC));
         m_destinazione->show();
-        m_doc->testata().COD_DESTMERCE = ricerca.CODICE_SCELTO;
+        const int scelta = ricerca.CODICE_SCELTO;
+        m_doc->modificaTestata([scelta](TestataDocumento &t) { t.COD_DESTMERCE = scelta; });
     } else {
         m_destinazione->hide();
     }
@@ -1194,7 +1201,7 @@ void TFRM_001_DOCUMENTO::CaricamentodocumentiEsterni1Click()
 
 void TFRM_001_DOCUMENTO::richiamoOrdiniClick()
 {
-    const SceltaRichiamo scelta = sceltaRichiamo(m_doc->anagrafica(), m_doc->tipo);
+    const SceltaRichiamo scelta = sceltaRichiamo(m_doc->anagrafica(), m_doc->tipo());
     if (scelta.tipo == SceltaRichiamo::PrenotazioniArrivate) {
         CONSEGNA_PRENOTAZIONI_ARRIVATE(*m_doc, m_doc->anagrafica().COD_INTERNO.trimmed().toInt());
         aggiorna();
@@ -1207,7 +1214,7 @@ void TFRM_001_DOCUMENTO::richiamoOrdiniClick()
         return;
     }
     if (scelta.tipo != SceltaRichiamo::OrdiniFornitore) {
-        NOTIFICA().information(motivoSenzaRichiamo(m_doc->anagrafica(), m_doc->tipo));
+        NOTIFICA().information(motivoSenzaRichiamo(m_doc->anagrafica(), m_doc->tipo()));
         return;
     }
     TFRM_RICHIAMO_ORDINI richiamo(m_doc->db(), this);
@@ -1258,7 +1265,8 @@ void TFRM_001_DOCUMENTO::DBCheckBox4Exit()
 {
     if (!m_auto->isChecked())
         return;
-    m_doc->testata().RESA = m_resa->isChecked();
+    const bool resa = m_resa->isChecked();
+    m_doc->modificaTestata([resa](TestataDocumento &t) { t.RESA = resa; });
     m_doc->resaCambiata();
     m_numero->setText(m_doc->testata().MOVIM_NUM);
 }
@@ -1367,8 +1375,8 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
                               oggetto == m_sc2 || oggetto == m_sc3 || oggetto == m_descrizione;
     if (nelDettaglio) {
         if (k == Qt::Key_F3 && variante(Variante::PrezziDopoAggiunta) && m_rigaAppenaAggiunta &&
-            !m_doc->righe.isEmpty()) {
-            TFRM_ELENCO_PREZZI prezzi(m_doc->righe.last().articolo, this);
+            !m_doc->righe().isEmpty()) {
+            TFRM_ELENCO_PREZZI prezzi(m_doc->righe().last().articolo, this);
             if (prezzi.exec() == QDialog::Accepted) {
                 const double p = m_doc->testata().IVA_ICLESC ? prezzi.PREZZO_IVATO : prezzi.PREZZO_NETTO;
                 if (p > 0)
@@ -1383,7 +1391,7 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
         if (k == Qt::Key_F9 ||
             ((k == Qt::Key_Return || k == Qt::Key_Enter) && oggetto == m_sc1 && !m_sc3->isVisible())) {
             if (m_rigaAppenaAggiunta)
-                CONFERMA_RIGA(int(m_doc->righe.size()) - 1);
+                CONFERMA_RIGA(int(m_doc->righe().size()) - 1);
             return true;
         }
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
@@ -1401,7 +1409,7 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
         const int r = m_griglia->currentIndex().row();
         const int c = m_griglia->currentIndex().column();
         if ((k == Qt::Key_Return || k == Qt::Key_Enter) && c == colonna::SC1 && r >= 0) {
-            m_doc->scontoMinimo = mostraDecimale(m_doc->righe.value(r).sc1, 0, 2);
+            m_doc->impostaScontoMinimo(mostraDecimale(m_doc->righe().value(r).sc1, 0, 2));
             return false;
         }
         if (k == Qt::Key_F11) {
@@ -1416,25 +1424,25 @@ bool TFRM_001_DOCUMENTO::eventFilter(QObject *oggetto, QEvent *evento)
         if (k == Qt::Key_Home && c == colonna::DATA_CONSEGNA && r >= 0) {
             TFRM_CALENDARIO calendario(this);
             if (calendario.exec() == QDialog::Accepted && calendario.confermata) {
-                m_doc->righe[r].dataConsegna = calendario.data;
+                m_doc->impostaDataConsegna(r, calendario.data);
                 aggiorna();
             }
             return true;
         }
         if (k == Qt::Key_F3 && r >= 0 && variante(Variante::PrezziDellaRiga)) {
             // The price picked from the article's price lists, with VAT on a VAT-included row.
-            const int articolo = m_doc->righe.value(r).articolo;
+            const int articolo = m_doc->righe().value(r).articolo;
             TFRM_ELENCO_PREZZI prezzi(articolo, this);
             if (articolo != ARTICOLO_LIBERO && prezzi.exec() == QDialog::Accepted) {
-                m_doc->righe[r].prezzo =
-                    m_doc->righe.at(r).ivaInclusa ? prezzi.PREZZO_IVATO : prezzi.PREZZO_NETTO;
-                m_doc->cellaModificata(r, 4);
+                RigaGriglia riga = m_doc->righe().at(r);
+                riga.prezzo = riga.ivaInclusa ? prezzi.PREZZO_IVATO : prezzi.PREZZO_NETTO;
+                m_doc->modificaRiga(r, riga, colonna::PREZZO);
                 aggiorna();
             }
             return true;
         }
         if (k == Qt::Key_F3 && r >= 0) {
-            const int articolo = m_doc->righe.value(r).articolo;
+            const int articolo = m_doc->righe().value(r).articolo;
             TFRM_01_SCHEDA scheda(this);
             if (articolo != ARTICOLO_LIBERO && scheda.APRI_ARTICOLO(articolo, 1))
                 scheda.exec();

@@ -52,7 +52,7 @@ C quantita(const QString &titolo, double RigaPrecedente::*campo)
 QString lineaDellEditor(TFRM_001_DOCUMENTO *editor)
 {
     const EditorDocumento &d = editor->documento();
-    return TIPO_RIGA(d.anagrafica().COD_TIPO, d.tipo, d.testata().RESA);
+    return TIPO_RIGA(d.anagrafica().COD_TIPO, d.tipo(), d.testata().RESA);
 }
 
 } // namespace

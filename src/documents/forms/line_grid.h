@@ -8,8 +8,8 @@
 namespace documenti
 {
 
-// The grid's model, bound to the editor's rows; cellaScritta is told of every cell the user
-// typed once the value is in the row.
+// The grid's model, a copy of the editor's rows (the form follows them with sincronizza);
+// cellaScritta is told of every cell the user typed once the value is in the model's row.
 class ModelloRighe : public griglia::ModelloGriglia<documenti::RigaGriglia>
 {
   public:

@@ -112,8 +112,8 @@ bool TW_SELEZIONALOTTO::MOSTRA_LOTTI_ARTICOLO(int articolo, const QString &intes
 {
     ui->LBL_LOTTO->setText(intestazione);
     EditorDocumento &d = m_editor->documento();
-    d.rigaLotti = riga;
-    if (!m_elenco.MOSTRA_LOTTI_ARTICOLO(articolo, d.InsiemeLotti, d.codice())) {
+    d.impostaRigaLotti(riga);
+    if (!m_elenco.MOSTRA_LOTTI_ARTICOLO(articolo, d.InsiemeLotti(), d.codice())) {
         m_modello.svuota();
         ui->SG_LOTTO->hide();
         ui->P_LOTTO->hide();
@@ -150,12 +150,14 @@ void TW_SELEZIONALOTTO::abcPicSpeedBtn9Click()
 {
     EditorDocumento &d = m_editor->documento();
     // The line the window was filled for; gone meanwhile: nothing is taken over.
-    if (d.rigaLotti < 0 || d.rigaLotti >= d.righe.size()) {
+    if (d.rigaLotti() < 0 || d.rigaLotti() >= d.righe().size()) {
         hide();
         return;
     }
     m_elenco.righe = m_modello.righe();
-    const double t = m_elenco.inserisciSelezione(d.InsiemeLotti);
+    QList<VoceLotto> insieme = d.InsiemeLotti();
+    const double t = m_elenco.inserisciSelezione(insieme);
+    d.impostaInsiemeLotti(insieme);
     d.quantitaDaLotti(t);
     m_editor->aggiorna();
     hide();
@@ -207,19 +209,19 @@ void seguiRiga(TFRM_001_DOCUMENTO *editor, int riga)
 void MOSTRA_LOTTI_RIGA(TFRM_001_DOCUMENTO *editor, int riga)
 {
     const EditorDocumento &d = editor->documento();
-    if (riga < 0 || riga >= d.righe.size())
+    if (riga < 0 || riga >= d.righe().size())
         return;
     finestraLotti(editor, true)
-        ->MOSTRA_LOTTI_ARTICOLO(d.righe.at(riga).articolo, d.righe.at(riga).descrizione, riga, true);
+        ->MOSTRA_LOTTI_ARTICOLO(d.righe().at(riga).articolo, d.righe().at(riga).descrizione, riga, true);
 }
 
 void SEGUI_LOTTI_RIGA(TFRM_001_DOCUMENTO *editor, int riga)
 {
     TW_SELEZIONALOTTO *f = finestraLotti(editor, false);
     const EditorDocumento &d = editor->documento();
-    if (!f || !f->isVisible() || riga < 0 || riga >= d.righe.size())
+    if (!f || !f->isVisible() || riga < 0 || riga >= d.righe().size())
         return;
-    f->MOSTRA_LOTTI_ARTICOLO(d.righe.at(riga).articolo, d.righe.at(riga).descrizione, riga, false);
+    f->MOSTRA_LOTTI_ARTICOLO(d.righe().at(riga).articolo, d.righe().at(riga).descrizione, riga, false);
 }
 
 void RIEMPI_LOTTI_PREZZO(TFRM_001_DOCUMENTO *editor, int articolo)
@@ -228,5 +230,5 @@ void RIEMPI_LOTTI_PREZZO(TFRM_001_DOCUMENTO *editor, int articolo)
     ArticoloEditor a;
     leggiArticoloEditor(d.db(), articolo, a);
     // The row being added.
-    finestraLotti(editor, true)->MOSTRA_LOTTI_ARTICOLO(articolo, a.DESCRIZIONE, int(d.righe.size()), false);
+    finestraLotti(editor, true)->MOSTRA_LOTTI_ARTICOLO(articolo, a.DESCRIZIONE, int(d.righe().size()), false);
 }
