@@ -24,6 +24,22 @@ template <class Firma> class ServizioSostituito
     std::function<Firma> m_prima;
 };
 
+// The program's own password hash cost, in place of the tests' cheap one
+// (testservizi::HASH_PASSWORD_ECONOMICI), for the life of the object.
+class CostoHashDelProgramma
+{
+  public:
+    CostoHashDelProgramma() : m_prima(std::exchange(SERVIZI().costoHashPassword, Servizi{}.costoHashPassword))
+    {
+    }
+    ~CostoHashDelProgramma() { SERVIZI().costoHashPassword = m_prima; }
+    CostoHashDelProgramma(const CostoHashDelProgramma &) = delete;
+    CostoHashDelProgramma &operator=(const CostoHashDelProgramma &) = delete;
+
+  private:
+    CostoHashPassword m_prima;
+};
+
 namespace testservizi
 {
 
@@ -58,6 +74,13 @@ inline void TOGLI_SERVIZI_CASCATA()
     Servizi &s = SERVIZI();
     s.dopoSalvataggio = nullptr;
     s.completaContabilizzazione = nullptr;
+}
+
+// Password hashes at argon2id's least cost (one pass over 8 KiB), for the users a test makes and
+// the hashes the program writes in it; the program's own cost is Servizi{}.costoHashPassword.
+inline void HASH_PASSWORD_ECONOMICI()
+{
+    SERVIZI().costoHashPassword = {1, 8192};
 }
 
 // The services of the archive maintenance taken away.

@@ -2,6 +2,7 @@
 // The main() of a form test program: a QApplication (offscreen) with the widget side of the
 // logic installed, as at the program's start, around GoogleTest, with the net that fails a test
 // left waiting on a modal window (support/form_windows.h). Include once, in the test file.
+// Password hashes are made at the least cost (support/service_override.h).
 
 #include "core/ui/application.h"
 #include "core/ui/widget_seams.h"
@@ -12,6 +13,7 @@
 #include "reservations/services.h"
 #include "support/form_windows.h"
 #include "support/helper_process.h"
+#include "support/service_override.h"
 #include "support/upgraded_archive.h"
 
 int main(int argc, char **argv)
@@ -21,6 +23,7 @@ int main(int argc, char **argv)
     ApplicazioneZup app(argc, argv);
     installaInterfacciaGrafica();
     INSTALLA_SERVIZI_PRENOTAZIONI();
+    testservizi::HASH_PASSWORD_ECONOMICI();
     if (const int helper = testmain::runHelper(app.arguments()); helper >= 0)
         return helper;
     ::testing::InitGoogleTest(&argc, argv);

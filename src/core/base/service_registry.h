@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -58,6 +59,12 @@ class ServizioDiStrato
   private:
     std::shared_ptr<const void> m_funzione;
     const std::type_info *m_tipo = nullptr;
+};
+
+// The cost of a password hash (argon2id): passes over its memory, and the memory in bytes.
+struct CostoHashPassword {
+    unsigned long long passaggi;
+    std::size_t memoria;
 };
 
 struct Servizi {
@@ -128,6 +135,11 @@ struct Servizi {
 
     // --- the clock of the whole program: today's reservations, the log lines ---
     std::function<QDateTime()> adesso = [] { return QDateTime::currentDateTime(); };
+
+    // --- the cost of each new password hash: libsodium's interactive one (2 passes over 64 MiB),
+    // which the program never changes; tests make the hashes of their users cheap. A check reads
+    // the cost from the stored hash. ---
+    CostoHashPassword costoHashPassword{2, std::size_t(64) << 20};
 };
 
 // The installed services.

@@ -137,6 +137,8 @@ class Avvio : public ::testing::Test
 
 TEST_F(Avvio, NewArchiveLogsInAsAdminWithTheDefaultPassword)
 {
+    // The program's own hash cost, not the tests' cheap one.
+    CostoHashDelProgramma costo;
     ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
     EXPECT_EQ(passi, 6); // the upgrade, the letterhead, three lookups, the cash book
     EXPECT_TRUE(modulo->Q_DITTA.Active());
@@ -145,7 +147,9 @@ TEST_F(Avvio, NewArchiveLogsInAsAdminWithTheDefaultPassword)
     EXPECT_TRUE(modulo->Q_CAMBIO.Active());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT TIPO_PERMESSO FROM TB_UTENTI WHERE UTENTE='admin'")).toInt(),
               1);
-    EXPECT_TRUE(passwords::isHash(passwordSalvata(QStringLiteral("admin"))));
+    const QString salvata = passwordSalvata(QStringLiteral("admin"));
+    EXPECT_TRUE(salvata.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")))
+        << salvata.toStdString();
     // The default password stays out of the settings file.
     EXPECT_FALSE(Registry::currentUser().readString(RegKeys::Generale, QStringLiteral("PASSWORD_ADMIN")));
     QFile registro(dir.filePath(QStringLiteral("registry.ini")));
@@ -198,6 +202,7 @@ TEST_F(Avvio, MissingUserCostsTheSameHashCheckAsAWrongPassword)
         EXPECT_EQ(passwords::verifications() - prima, 1) << utente;
     }
     // The stand-in hash has the parameters of a real one.
+    CostoHashDelProgramma costo;
     const QString vero = passwords::hash(QStringLiteral("x"));
     EXPECT_TRUE(vero.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$"))) << vero.toStdString();
 }
