@@ -132,7 +132,9 @@ class Serializzatore
 
     void destinatario();
     void prepara();
+    void numeraRighe();
     void preparaRighe();
+    void altriDati(const RigaPA &g, const QList<const RigaPA *> &note, LineaFile &l) const;
     void preparaExtra();
     void preparaRiepilogo();
     void extra(const QString &descrizione, double importo, const AliquotaNaturaPA &chiave,
@@ -196,17 +198,11 @@ void Serializzatore::extra(const QString &descrizione, double importo, const Ali
     m_linee << l;
 }
 
-void Serializzatore::preparaRighe()
+// NumeroLinea: ORDINE_2 (a deferred invoice: the running count), the running count where
+// ORDINE_2 is below 1 or already taken.
+void Serializzatore::numeraRighe()
 {
     const bool i1118 = variante(Variante::Installazione1118);
-    const int decimaliQuantita = variante(Variante::QuantitaCinqueDecimali) ? 5 : 2;
-    const int decimaliPrezzo = variante(Variante::PrezzoSeiDecimali)      ? 6
-                               : variante(Variante::PrezzoCinqueDecimali) ? 5
-                                                                          : 2;
-    const int decimaliTotale = variante(Variante::TotaleCinqueDecimali) ? 5 : 2;
-
-    // NumeroLinea: ORDINE_2 (a deferred invoice: the running count), the running count where
-    // ORDINE_2 is below 1 or already taken.
     m_numeri.assign(m_d.righe.size(), 0);
     QSet<int> usati;
     int conteggio = 0;
@@ -224,6 +220,16 @@ void Serializzatore::preparaRighe()
         ++conteggio;
         m_prossimo = std::max(m_prossimo, n + 1);
     }
+}
+
+void Serializzatore::preparaRighe()
+{
+    const int decimaliQuantita = variante(Variante::QuantitaCinqueDecimali) ? 5 : 2;
+    const int decimaliPrezzo = variante(Variante::PrezzoSeiDecimali)      ? 6
+                               : variante(Variante::PrezzoCinqueDecimali) ? 5
+                                                                          : 2;
+    const int decimaliTotale = variante(Variante::TotaleCinqueDecimali) ? 5 : 2;
+    numeraRighe();
 
     // The notes of each article line: free unpriced lines linked to it by ORDINE_1.
     QHash<std::pair<int, int>, QList<const RigaPA *>> note;
@@ -299,54 +305,60 @@ void Serializzatore::preparaRighe()
                        floatToStr(unitario) + QLatin1Char(';') + floatToStr(l.totale) + QLatin1Char(';') +
                        QString::number(g.codiceIva);
 
-        if (g.ivaInclusa && g.codiceIva == 4 && !g.omaggio) {
-            const double nettoListino = g.prezzo / 1.04;
-            l.altri << AltroDato{
-                QStringLiteral("AltriDati"),
-                QStringLiteral("PrzPubb. ") + formattaConMaschera(FORMATO_IMPORTI, g.listino) +
-                    QStringLiteral(" senza IVA ") + formattaConMaschera(FORMATO_IMPORTI, nettoListino) +
-                    QStringLiteral(" Sc. ") + formattaConMaschera(FORMATO_IMPORTI, g.sc1) +
-                    QStringLiteral("%"),
-                {},
-                {}};
-        }
-        for (const QStringList &b : g.destinazioni)
-            l.altri << AltroDato{b.value(0), b.value(1), b.value(2), {}};
-        if (g.qtaRimasta != 0)
-            l.altri << AltroDato{QStringLiteral("RESO"),
-                                 QStringLiteral(" Q. : ") + floatToStr(g.qta) + QStringLiteral(" RESO : ") +
-                                     floatToStr(g.qtaRimasta) + QStringLiteral(" CONSEGNATA : ") +
-                                     floatToStr(g.qta - g.qtaRimasta),
-                                 {},
-                                 {}};
-        if (!g.lotto.isEmpty()) {
-            l.altri << AltroDato{QStringLiteral("LOTTO"), g.lotto, {}, {}};
-            if (!variante(Variante::SenzaScadenzaLotto) && !data(g.consegna).isEmpty())
-                l.altri << AltroDato{QStringLiteral("SCADENZA"), {}, {}, data(g.consegna)};
-        }
-        if (g.accisa != 0)
-            l.altri << AltroDato{
-                QStringLiteral("ACCISE"), QStringLiteral("EURO"), FORMATTA_NUMERO_PA(2, g.accisa), {}};
-        if (variante(Variante::PesoImpianto) && g.qtaVendita != 0)
-            l.altri << AltroDato{
-                QStringLiteral("PESO"), QStringLiteral("KG."), FORMATTA_NUMERO_PA(5, g.qtaVendita), {}};
-        if (variante(Variante::PesoImpianto) && !g.ddtImpianto.isEmpty()) {
-            l.altri << AltroDato{QStringLiteral("DDT"), g.ddtImpianto, {}, {}};
-            l.altri << AltroDato{QStringLiteral("IMPIANTO"), g.impianto, {}, {}};
-        }
-        if (m_d.differita && !variante(Variante::SenzaDdtRighe))
-            l.altri << AltroDato{QStringLiteral("DDT"), g.titoloDdt, {}, {}};
-        for (const RigaPA *n : note.value({g.documento, g.ordine2}))
-            l.altri << AltroDato{QStringLiteral("NOTA") +
-                                     QString::number(n->ordine1).rightJustified(2, QLatin1Char('0')) +
-                                     QString::number(n->ordine2).rightJustified(2, QLatin1Char('0')),
-                                 n->descrizione.trimmed(),
-                                 {},
-                                 {}};
+        altriDati(g, note.value({g.documento, g.ordine2}), l);
         m_linee << l;
         ++m_articoli;
     }
     SCRIVI_LOG_RIGHE(traccia, QStringLiteral(".csv"));
+}
+
+// A line's other data: the list price of a VAT-included book, destinations, returns, lot, excise,
+// weight, delivery notes and its notes.
+void Serializzatore::altriDati(const RigaPA &g, const QList<const RigaPA *> &note, LineaFile &l) const
+{
+    if (g.ivaInclusa && g.codiceIva == 4 && !g.omaggio) {
+        const double nettoListino = g.prezzo / 1.04;
+        l.altri << AltroDato{
+            QStringLiteral("AltriDati"),
+            QStringLiteral("PrzPubb. ") + formattaConMaschera(FORMATO_IMPORTI, g.listino) +
+                QStringLiteral(" senza IVA ") + formattaConMaschera(FORMATO_IMPORTI, nettoListino) +
+                QStringLiteral(" Sc. ") + formattaConMaschera(FORMATO_IMPORTI, g.sc1) + QStringLiteral("%"),
+            {},
+            {}};
+    }
+    for (const QStringList &b : g.destinazioni)
+        l.altri << AltroDato{b.value(0), b.value(1), b.value(2), {}};
+    if (g.qtaRimasta != 0)
+        l.altri << AltroDato{QStringLiteral("RESO"),
+                             QStringLiteral(" Q. : ") + floatToStr(g.qta) + QStringLiteral(" RESO : ") +
+                                 floatToStr(g.qtaRimasta) + QStringLiteral(" CONSEGNATA : ") +
+                                 floatToStr(g.qta - g.qtaRimasta),
+                             {},
+                             {}};
+    if (!g.lotto.isEmpty()) {
+        l.altri << AltroDato{QStringLiteral("LOTTO"), g.lotto, {}, {}};
+        if (!variante(Variante::SenzaScadenzaLotto) && !data(g.consegna).isEmpty())
+            l.altri << AltroDato{QStringLiteral("SCADENZA"), {}, {}, data(g.consegna)};
+    }
+    if (g.accisa != 0)
+        l.altri << AltroDato{
+            QStringLiteral("ACCISE"), QStringLiteral("EURO"), FORMATTA_NUMERO_PA(2, g.accisa), {}};
+    if (variante(Variante::PesoImpianto) && g.qtaVendita != 0)
+        l.altri << AltroDato{
+            QStringLiteral("PESO"), QStringLiteral("KG."), FORMATTA_NUMERO_PA(5, g.qtaVendita), {}};
+    if (variante(Variante::PesoImpianto) && !g.ddtImpianto.isEmpty()) {
+        l.altri << AltroDato{QStringLiteral("DDT"), g.ddtImpianto, {}, {}};
+        l.altri << AltroDato{QStringLiteral("IMPIANTO"), g.impianto, {}, {}};
+    }
+    if (m_d.differita && !variante(Variante::SenzaDdtRighe))
+        l.altri << AltroDato{QStringLiteral("DDT"), g.titoloDdt, {}, {}};
+    for (const RigaPA *n : note)
+        l.altri << AltroDato{QStringLiteral("NOTA") +
+                                 QString::number(n->ordine1).rightJustified(2, QLatin1Char('0')) +
+                                 QString::number(n->ordine2).rightJustified(2, QLatin1Char('0')),
+                             n->descrizione.trimmed(),
+                             {},
+                             {}};
 }
 
 // The extra lines, each at the VAT code and amount the summary holds it.
