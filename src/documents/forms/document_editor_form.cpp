@@ -734,9 +734,9 @@ void TFRM_001_DOCUMENTO::mostraTestata()
 void TFRM_001_DOCUMENTO::leggiTestata()
 {
     // Read first: a refused value leaves the header as it was.
-    const double trasporto = leggiCampoVariant(m_trasporto).toDouble();
+    const double trasporto = leggiCampo(m_trasporto, 0.0);
     const int colli = leggiCampoIntero(m_colli->text(), QStringLiteral("N° colli")).value_or(0);
-    const double peso = leggiCampoVariant(m_peso).toDouble();
+    const double peso = leggiCampo(m_peso, 0.0);
     m_doc->modificaTestata([&](TestataDocumento &t) {
         t.MOVIM_NUM = m_numero->text().trimmed();
         t.MOVIM_DATA = m_data->date();
