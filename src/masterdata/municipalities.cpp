@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
+#include <algorithm>
 
 static void initComuniResource()
 {
@@ -62,6 +64,35 @@ QString CARTELLA_COMUNI(const QString &dbPrincipale)
     return CARTELLA_COMUNI_PROGRAMMA();
 }
 
+namespace
+{
+
+// Inserts the rows into `tabella` (the columns as listed), some hundred values a statement, within
+// every backend's limit on bound values: one round trip a block, not one a row.
+void inserisciABlocchi(db::Database &archivio, const QString &tabella, const QString &colonne,
+                       const QList<QVariantList> &righe)
+{
+    if (righe.isEmpty())
+        return;
+    const qsizetype perBlocco = std::max<qsizetype>(1, 900 / righe.first().size());
+    for (qsizetype inizio = 0; inizio < righe.size(); inizio += perBlocco) {
+        QStringList tuple;
+        QVariantList valori;
+        for (const QVariantList &riga : righe.mid(inizio, perBlocco)) {
+            QStringList segni;
+            for (const QVariant &v : riga)
+                segni << archivio.placeholder(v);
+            tuple << QLatin1Char('(') + segni.join(QStringLiteral(", ")) + QLatin1Char(')');
+            valori << riga;
+        }
+        archivio.execPrepared(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(tabella, colonne) +
+                                  tuple.join(QStringLiteral(", ")),
+                              valori);
+    }
+}
+
+} // namespace
+
 int RIEMPI_PROVINCE_E_COMUNI()
 {
     db::Database &archivio = db::Database::byName(ARCHIVIO_DATI);
@@ -69,29 +100,23 @@ int RIEMPI_PROVINCE_E_COMUNI()
         return 0;
     const QList<ComuneIstat> &comuni = COMUNI_ISTAT();
     db::Transaction t(archivio);
-    QStringList province;
-    for (const ComuneIstat &c : comuni) {
-        if (province.contains(c.SIGLA_PROVINCIA))
-            continue;
-        province << c.SIGLA_PROVINCIA;
-        archivio.execPrepared(
-            QStringLiteral("INSERT INTO Province (CODPRO, DESPRO) VALUES (%1, %2)")
-                .arg(archivio.placeholder(c.SIGLA_PROVINCIA), archivio.placeholder(c.PROVINCIA)),
-            {c.SIGLA_PROVINCIA, c.PROVINCIA});
-    }
+    QSet<QString> viste;
+    QList<QVariantList> province;
+    for (const ComuneIstat &c : comuni)
+        if (!viste.contains(c.SIGLA_PROVINCIA)) {
+            viste.insert(c.SIGLA_PROVINCIA);
+            province.append(QVariantList{c.SIGLA_PROVINCIA, c.PROVINCIA});
+        }
+    inserisciABlocchi(archivio, QStringLiteral("Province"), QStringLiteral("CODPRO, DESPRO"), province);
     int codice = archivio.scalar(QStringLiteral("SELECT Max(CODICE) FROM Localita")).toInt();
-    int aggiunte = 0;
-    for (const ComuneIstat &c : comuni) {
-        ++codice;
-        archivio.execPrepared(QStringLiteral("INSERT INTO Localita (CODICE, DESCR_LOCALITA, CAP, COD_PROV) "
-                                             "VALUES (%1, %2, %3, %4)")
-                                  .arg(archivio.placeholder(codice), archivio.placeholder(c.NOME),
-                                       archivio.placeholder(QString()),
-                                       archivio.placeholder(c.SIGLA_PROVINCIA)),
-                              {codice, c.NOME, QString(), c.SIGLA_PROVINCIA});
-        ++aggiunte;
-    }
+    QList<QVariantList> localita;
+    localita.reserve(comuni.size());
+    for (const ComuneIstat &c : comuni)
+        localita.append(QVariantList{++codice, c.NOME, QString(), c.SIGLA_PROVINCIA});
+    inserisciABlocchi(archivio, QStringLiteral("Localita"),
+                      QStringLiteral("CODICE, DESCR_LOCALITA, CAP, COD_PROV"), localita);
     t.commit();
+    const int aggiunte = int(localita.size());
     SCRIVI_LOG(QStringLiteral("Comuni caricati dall'elenco ISTAT : %1").arg(aggiunte),
                QStringLiteral(".log"));
     return aggiunte;

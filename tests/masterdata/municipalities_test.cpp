@@ -69,6 +69,25 @@ TEST_P(ComuniTest, NewArchiveGetsProvincesAndTownsOnceAndSearchesMatchLiterally)
     EXPECT_EQ(RIEMPI_PROVINCE_E_COMUNI(), 7904);
     EXPECT_EQ(RIEMPI_PROVINCE_E_COMUNI(), 0);
     EXPECT_EQ(a->valore(QStringLiteral("SELECT Count(*) FROM Province")).toInt(), 107);
+    // every town of the list, in its order and with consecutive codes, across the blocks of rows
+    {
+        const QList<ComuneIstat> &comuni = COMUNI_ISTAT();
+        QSqlQuery righe(db::Database::byName(ARCHIVIO_DATI).sql());
+        ASSERT_TRUE(righe.exec(
+            QStringLiteral("SELECT CODICE, DESCR_LOCALITA, COD_PROV, CAP FROM Localita ORDER BY CODICE")));
+        int n = 0;
+        int primo = 0;
+        for (; righe.next(); ++n) {
+            ASSERT_LT(n, comuni.size());
+            if (n == 0)
+                primo = righe.value(0).toInt();
+            ASSERT_EQ(righe.value(0).toInt(), primo + n);
+            ASSERT_EQ(righe.value(1).toString(), comuni[n].NOME) << n;
+            ASSERT_EQ(righe.value(2).toString(), comuni[n].SIGLA_PROVINCIA) << n;
+            ASSERT_TRUE(righe.value(3).isNull()) << n;
+        }
+        EXPECT_EQ(n, comuni.size());
+    }
     EXPECT_EQ(a->valore(QStringLiteral("SELECT DESPRO FROM Province WHERE CODPRO = 'FC'")).toString(),
               QStringLiteral("Forlì-Cesena"));
     a->esegui({"UPDATE Localita SET CAP = '31100' WHERE DESCR_LOCALITA = 'Treviso'",
