@@ -43,6 +43,7 @@ struct Modello {
     QString schema;
     QString registro;
     QMap<QString, QString> impronte;
+    bool senzaTrigger = true;
     std::unique_ptr<QTemporaryDir> proprio; // the folder of a template this program made itself
 };
 
@@ -50,6 +51,9 @@ struct Modello {
 struct Clone {
     QString schema;
     bool inUso = false;
+    // The server's count of CREATE TRIGGER statements when the clone last matched the template
+    // trigger for trigger (triggerCreati).
+    qint64 triggerVisti = -1;
 };
 
 std::map<bool, std::unique_ptr<Modello>> &modelli()
@@ -87,9 +91,17 @@ bool schemaEsiste(const QString &schema)
                 .isEmpty();
 }
 
-// Per table: its columns, indexes and triggers, then after '#' its counter and the checksum of
-// its rows.
-QMap<QString, QString> impronte(const QString &schema)
+// The CREATE TRIGGER statements the server has run since it started, by any connection: while
+// it stays the same, no table anywhere has gained a trigger.
+qint64 triggerCreati()
+{
+    const QList<QStringList> r = righe(QStringLiteral("SHOW GLOBAL STATUS LIKE 'Com_create_trigger'"));
+    return r.isEmpty() ? -1 : r.first().value(1).toLongLong();
+}
+
+// Per table: its columns, indexes and triggers (the triggers left out where the caller knows
+// there is none), then after '#' its counter and the checksum of its rows.
+QMap<QString, QString> impronte(const QString &schema, bool trigger = true)
 {
     QMap<QString, QString> r;
     // Views are made again in each clone (copiaViste), not copied as tables.
@@ -110,12 +122,13 @@ QMap<QString, QString> impronte(const QString &schema)
                               "FROM information_schema.STATISTICS") +
                dove))
         r[t[0]] += QStringLiteral("|") + t[1];
-    for (const QStringList &t :
-         righe(QStringLiteral(
-                   "SELECT EVENT_OBJECT_TABLE, GROUP_CONCAT(TRIGGER_NAME ORDER BY TRIGGER_NAME) FROM "
-                   "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' GROUP BY EVENT_OBJECT_TABLE")
-                   .arg(schema)))
-        r[t[0]] += QStringLiteral("|T ") + t[1];
+    if (trigger)
+        for (const QStringList &t :
+             righe(QStringLiteral(
+                       "SELECT EVENT_OBJECT_TABLE, GROUP_CONCAT(TRIGGER_NAME ORDER BY TRIGGER_NAME) FROM "
+                       "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '%1' GROUP BY EVENT_OBJECT_TABLE")
+                       .arg(schema)))
+            r[t[0]] += QStringLiteral("|T ") + t[1];
     for (auto it = r.begin(); it != r.end(); ++it)
         it.value() += QStringLiteral("#");
     for (const QStringList &t : righe(QStringLiteral("SELECT TABLE_NAME, IFNULL(AUTO_INCREMENT, '-') FROM "
@@ -168,10 +181,22 @@ void copiaViste(const QString &da, const QString &a)
 }
 
 // Puts every table of the clone back as the template has it; true when it matches afterwards.
-bool ripristina(const QString &schema, const Modello &m)
+// Its triggers are read only when the template has some, or a trigger was made somewhere on the
+// server since the clone last matched.
+bool ripristina(Clone &c, const Modello &m)
 {
-    const QMap<QString, QString> ora = impronte(schema);
-    if (ora == m.impronte)
+    const QString &schema = c.schema;
+    const qint64 creati = triggerCreati();
+    const bool trigger = !m.senzaTrigger || creati < 0 || creati != c.triggerVisti;
+    const auto uguale = [&](const QMap<QString, QString> &impronta) {
+        if (impronta != m.impronte)
+            return false;
+        if (trigger)
+            c.triggerVisti = creati;
+        return true;
+    };
+    const QMap<QString, QString> ora = impronte(schema, trigger);
+    if (uguale(ora))
         return true;
     adminExec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 0"));
     for (auto it = ora.begin(); it != ora.end(); ++it)
@@ -193,7 +218,7 @@ bool ripristina(const QString &schema, const Modello &m)
         }
     }
     adminExec(QStringLiteral("SET FOREIGN_KEY_CHECKS = 1"));
-    return impronte(schema) == m.impronte;
+    return uguale(impronte(schema, trigger));
 }
 
 void dropSchema(const QString &schema)
@@ -291,6 +316,9 @@ Modello &modello(db::Backend backend)
     if (suServer(backend)) {
         nuovo->schema = leggi(cartella + QStringLiteral("/schema.txt"));
         nuovo->impronte = impronte(nuovo->schema);
+        for (const QString &impronta : std::as_const(nuovo->impronte))
+            if (struttura(impronta).contains(QLatin1String("|T ")))
+                nuovo->senzaTrigger = false;
     } else {
         nuovo->file = cartella + QStringLiteral("/archivio.db");
     }
@@ -322,7 +350,9 @@ Clone &clona(const Modello &m)
 {
     auto c = std::make_unique<Clone>();
     c->schema = QStringLiteral("zt_%1_c%2").arg(QCoreApplication::applicationPid()).arg(cloni().size());
+    const qint64 creati = triggerCreati();
     clonaSchema(m.schema, m.impronte, c->schema);
+    c->triggerVisti = creati;
     cloni().push_back(std::move(c));
     return *cloni().back();
 }
@@ -347,7 +377,7 @@ std::unique_ptr<TestDatabase> UpgradedArchive::copyFor(db::Backend backend, cons
         bool fatto = false;
         try {
             const auto it = modelli().find(true);
-            fatto = it != modelli().end() && ripristina(clone->schema, *it->second);
+            fatto = it != modelli().end() && ripristina(*clone, *it->second);
         } catch (const db::DbError &e) {
             qWarning("UpgradedArchive: %s", qPrintable(e.message()));
         }
