@@ -10,6 +10,7 @@
 #include "reservations/services.h"
 #include "support/helper_process.h"
 #include "support/service_override.h"
+#include "support/testdb.h"
 #include "support/upgraded_archive.h"
 
 int main(int argc, char **argv)
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     if (const int helper = testmain::runHelper(app.arguments()); helper >= 0)
         return helper;
     ::testing::InitGoogleTest(&argc, argv);
+    testdb::leaveOutSQLiteCasesOnRequest();
     ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
     return RUN_ALL_TESTS();
 }

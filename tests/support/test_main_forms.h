@@ -14,6 +14,7 @@
 #include "support/form_windows.h"
 #include "support/helper_process.h"
 #include "support/service_override.h"
+#include "support/testdb.h"
 #include "support/upgraded_archive.h"
 
 int main(int argc, char **argv)
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     if (const int helper = testmain::runHelper(app.arguments()); helper >= 0)
         return helper;
     ::testing::InitGoogleTest(&argc, argv);
+    testdb::leaveOutSQLiteCasesOnRequest();
     ::testing::AddGlobalTestEnvironment(new testdb::ReleaseUpgradedArchives);
     ::testing::UnitTest::GetInstance()->listeners().Append(new formtest::FineTest);
     GuardiaModali guardia;

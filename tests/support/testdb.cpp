@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
+#include <gtest/gtest.h>
 
 namespace testdb
 {
@@ -81,6 +82,15 @@ std::vector<db::Backend> availableBackends()
             b.push_back(db::Backend::ODBC);
     }
     return b;
+}
+
+void leaveOutSQLiteCasesOnRequest()
+{
+    if (qEnvironmentVariableIsEmpty("ZUP_TEST_SERVER_ONLY"))
+        return;
+    // A filter is "positive-negative", each part a list parted by ':'.
+    const std::string filtro = GTEST_FLAG_GET(filter);
+    GTEST_FLAG_SET(filter, filtro + (filtro.find('-') == std::string::npos ? "-" : ":") + "*/SQLite");
 }
 
 QString backendName(db::Backend b)

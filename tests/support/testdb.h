@@ -16,6 +16,9 @@ namespace testdb
 
 // Backends available in this run: SQLite always, MariaDB and ODBC when scripts/test set them up.
 std::vector<db::Backend> availableBackends();
+// Where ZUP_TEST_SERVER_ONLY is set (a second run on another server), the cases named for SQLite
+// are left out: they are added to GoogleTest's filter, after InitGoogleTest.
+void leaveOutSQLiteCasesOnRequest();
 bool serverAvailable();
 // How another workstation reaches an existing archive: the SQLite file, or the schema on the
 // test server named by the environment.
