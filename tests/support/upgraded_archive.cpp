@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -47,9 +48,12 @@ struct Modello {
     std::unique_ptr<QTemporaryDir> proprio; // the folder of a template this program made itself
 };
 
-// A server database of this program cloned from the template.
+// A server database cloned from the template: one of the pool the test programs share (the
+// template's name and "_p" and a number), held by this program through a named lock of the
+// server (on the admin connection) until it ends; or one of its own, dropped at its end.
 struct Clone {
     QString schema;
+    bool condiviso = false;
     bool inUso = false;
     // The server's count of CREATE TRIGGER statements when the clone last matched the template
     // trigger for trigger (triggerCreati).
@@ -230,6 +234,21 @@ void dropSchema(const QString &schema)
     }
 }
 
+// Drops a template and the clones of its pool.
+void dropSchemaAndPool(const QString &schema)
+{
+    if (schema.isEmpty())
+        return;
+    try {
+        for (const QStringList &r :
+             righe(QStringLiteral("SELECT SCHEMA_NAME FROM information_schema.SCHEMATA")))
+            if (r.value(0).startsWith(schema + QStringLiteral("_p"), Qt::CaseInsensitive))
+                dropSchema(r.value(0));
+    } catch (const db::DbError &) {
+    }
+    dropSchema(schema);
+}
+
 // Runs the upgrade on a new database of the backend, as "admin" of the template's installation,
 // with its log and registry flags in `cartella`: SQLite leaves archivio.db there, the server the
 // name of the upgraded schema in schema.txt. The settings and the registry file are put back
@@ -345,16 +364,73 @@ void clonaSchema(const QString &da, const QMap<QString, QString> &improntaDa, co
     }
 }
 
-// A new database of this program with the template's tables and rows.
+bool valoreUno(const QString &sql)
+{
+    const QList<QStringList> r = righe(sql);
+    return !r.isEmpty() && r.first().value(0) == QLatin1String("1");
+}
+
+// True while this program holds the named lock of a shared clone (a lost admin connection lets
+// it go).
+bool nostro(const Clone &c)
+{
+    return valoreUno(QStringLiteral("SELECT IS_USED_LOCK('%1') = CONNECTION_ID()").arg(c.schema));
+}
+
+// A database with the template's tables and rows for this program: the first free one of the
+// pool the programs of the run share, put back as the template has it (made when missing, or
+// when it cannot be put back); of the program's own when the template is.
 Clone &clona(const Modello &m)
 {
     auto c = std::make_unique<Clone>();
-    c->schema = QStringLiteral("zt_%1_c%2").arg(QCoreApplication::applicationPid()).arg(cloni().size());
+    c->condiviso = !m.proprio;
+    if (!c->condiviso) {
+        c->schema = QStringLiteral("zt_%1_c%2").arg(QCoreApplication::applicationPid()).arg(cloni().size());
+    } else {
+        for (int n = 0;; ++n) {
+            c->schema = m.schema + QStringLiteral("_p%1").arg(n);
+            const bool giaNostro = std::any_of(cloni().cbegin(), cloni().cend(), [&c](const auto &altro) {
+                return altro->schema == c->schema;
+            });
+            if (!giaNostro && valoreUno(QStringLiteral("SELECT GET_LOCK('%1', 0)").arg(c->schema)))
+                break;
+        }
+        bool pronto = false;
+        try {
+            pronto = schemaEsiste(c->schema) && ripristina(*c, m);
+        } catch (const db::DbError &e) {
+            qWarning("UpgradedArchive: %s", qPrintable(e.message()));
+        }
+        if (pronto) {
+            cloni().push_back(std::move(c));
+            return *cloni().back();
+        }
+    }
     const qint64 creati = triggerCreati();
-    clonaSchema(m.schema, m.impronte, c->schema);
+    try {
+        clonaSchema(m.schema, m.impronte, c->schema);
+    } catch (...) {
+        if (c->condiviso)
+            righe(QStringLiteral("SELECT RELEASE_LOCK('%1')").arg(c->schema));
+        throw;
+    }
     c->triggerVisti = creati;
     cloni().push_back(std::move(c));
     return *cloni().back();
+}
+
+// Leaves a clone: a shared one stays for the next program, its lock let go; any other is dropped.
+void lascia(const Clone &c, bool elimina)
+{
+    if (elimina || !c.condiviso) {
+        dropSchema(c.schema);
+    }
+    if (c.condiviso) {
+        try {
+            righe(QStringLiteral("SELECT RELEASE_LOCK('%1')").arg(c.schema));
+        } catch (const db::DbError &) {
+        }
+    }
 }
 
 } // namespace
@@ -364,6 +440,9 @@ std::unique_ptr<TestDatabase> UpgradedArchive::copyFor(db::Backend backend, cons
     const Modello &m = modello(backend);
     if (!suServer(backend))
         return std::unique_ptr<TestDatabase>(new TestDatabase(backend, name, m.file, {}));
+    // A shared clone whose lock went with a lost connection may be another program's by now.
+    std::erase_if(cloni(),
+                  [](const std::unique_ptr<Clone> &c) { return !c->inUso && c->condiviso && !nostro(*c); });
     Clone *clone = nullptr;
     for (const auto &c : cloni())
         if (!c->inUso) {
@@ -386,7 +465,7 @@ std::unique_ptr<TestDatabase> UpgradedArchive::copyFor(db::Backend backend, cons
             return;
         }
         // Not put back: dropped, and the next copy clones a new one.
-        dropSchema(clone->schema);
+        lascia(*clone, true);
         std::erase_if(cloni(), [clone](const std::unique_ptr<Clone> &c) { return c.get() == clone; });
     }));
 }
@@ -420,7 +499,7 @@ void UpgradedArchive::copyFlagsFor(db::Backend backend)
 void UpgradedArchive::release()
 {
     for (const auto &c : cloni())
-        dropSchema(c->schema);
+        lascia(*c, false);
     cloni().clear();
     for (const auto &m : modelli())
         if (m.second && m.second->proprio)
@@ -434,7 +513,7 @@ void UpgradedArchive::makeTemplate(db::Backend backend, const QString &dir)
     const QString nuova = finale + QStringLiteral(".nuova");
     if (suServer(backend))
         for (const QString &cartella : {finale, nuova})
-            dropSchema(leggi(cartella + QStringLiteral("/schema.txt")));
+            dropSchemaAndPool(leggi(cartella + QStringLiteral("/schema.txt")));
     QDir(finale).removeRecursively();
     QDir(nuova).removeRecursively();
     if (!QDir().mkpath(nuova))

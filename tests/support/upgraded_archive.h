@@ -25,10 +25,12 @@ class UpgradedArchive
 {
   public:
     // SQLite: a copy of the upgraded file in the copy's own temporary folder, open under `name`.
-    // MariaDB / ODBC: a database of this test program cloned from the server template, open
-    // under `name`; when the copy is destroyed every table a test changed (rows, counters,
-    // columns, indexes, triggers, tables added or dropped) is put back from the template. Copies
-    // held at the same time get databases of their own.
+    // MariaDB / ODBC: a database cloned from the server template, open under `name`; when the
+    // copy is destroyed every table a test changed (rows, counters, columns, indexes, triggers,
+    // tables added or dropped) is put back from the template. Copies held at the same time get
+    // databases of their own. The clones of the test command's template outlive the program that
+    // made them: a program holds each through a named lock of the server, and the next one takes
+    // a free one over, put back as the template has it, rather than cloning anew.
     static std::unique_ptr<TestDatabase> copyFor(db::Backend backend = db::Backend::SQLite,
                                                  const QString &name = QStringLiteral("ARCHIVIO_DATI"));
 
