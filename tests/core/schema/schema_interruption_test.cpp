@@ -236,7 +236,6 @@ int aggiornaDaCapo(db::Backend backend, const QString &modello,
 // its database into `prefisso`k; and the settings (k.ini).
 void copiaAlConfine(Archivio &a, int k, const QString &copie, const QString &prefisso)
 {
-    Registry::currentUser().sync();
     const QString base = copie + QLatin1Char('/') + QString::number(k);
     if (a.database().isEmpty()) {
         QFile::copy(a.file(), base + s(".db"));
