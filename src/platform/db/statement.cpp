@@ -282,6 +282,10 @@ class Parole
 
 QString layoutTable(const QString &statement)
 {
+    // More than one statement (or a ";" in a text): any table.
+    const qsizetype fine = statement.indexOf(QLatin1Char(';'));
+    if (fine >= 0 && !QStringView(statement).mid(fine + 1).trimmed().isEmpty())
+        return QString();
     Parole p(statement);
     if (p.parola(QLatin1String("ALTER"))) {
         if (!p.parola(QLatin1String("TABLE")))

@@ -851,6 +851,8 @@ TEST(LayoutTable, OnlyAStatementOnOneTableNamesIt)
         {"CREATE TABLEX (A INT)", nullptr},
         {"DROP TABLE TB_A", nullptr},
         {"ALTER TABLE `TB_A ADD X INT", nullptr},
+        {"ALTER TABLE TB_A ADD X INT; DROP TABLE TB_B", nullptr},
+        {"ALTER TABLE TB_A ADD X INT;", "TB_A"},
     };
     for (const auto &c : casi)
         EXPECT_EQ(layoutTable(QString::fromUtf8(c.sql)), c.table ? QString::fromUtf8(c.table) : QString())
