@@ -312,7 +312,7 @@ EsitoColonna provaColonna(const QString &database, const QString &tabella, const
         esito.aggiunta = true;
         esito.flagDaScrivere = flag;
     } catch (const db::DbError &e) {
-        db.invalidateStructure();
+        db.invalidateTable(tabella);
         if (db.hasColumn(tabella, colonna)) {
             esito.flagDaScrivere = flag;
         } else {
@@ -326,6 +326,14 @@ EsitoColonna provaColonna(const QString &database, const QString &tabella, const
     return esito;
 }
 
+namespace
+{
+
+int flagInAttesa = 0;      // runs of FlagAllaFine open
+bool flagDaSalvare = false; // set in one of them, not yet written to the file
+
+} // namespace
+
 void scriviFlagColonne(const QStringList &flag)
 {
     if (flag.isEmpty())
@@ -333,7 +341,23 @@ void scriviFlagColonne(const QStringList &flag)
     Registry &registro = Registry::currentUser();
     for (const QString &f : flag)
         registro.writeBool(chiaveFlag(), f, true);
-    registro.sync();
+    if (flagInAttesa > 0)
+        flagDaSalvare = true;
+    else
+        registro.sync();
+}
+
+FlagAllaFine::FlagAllaFine()
+{
+    ++flagInAttesa;
+}
+
+FlagAllaFine::~FlagAllaFine()
+{
+    if (--flagInAttesa > 0 || !flagDaSalvare)
+        return;
+    flagDaSalvare = false;
+    Registry::currentUser().sync();
 }
 
 } // namespace schema
@@ -379,7 +403,7 @@ void CREA_TABELLA(const QString &database, const QString &tabella, const QString
         errore.CLASSE_ERRORE = e.className();
         errore.MESSAGGIO_ERRORE = e.message();
     }
-    db.invalidateStructure();
+    db.invalidateTable(tabella);
     if (!db.hasTable(tabella)) {
         // Not marked: the next start tries again.
         schemaIncompleto();
@@ -408,7 +432,7 @@ bool AGGIUNGI_COLONNA(const QString &database, const QString &tabella, const QSt
                       const QString &colonna)
 {
     const EsitoColonna esito = provaColonna(database, tabella, definizione, colonna);
-    db::Database::byName(database).invalidateStructure();
+    db::Database::byName(database).invalidateTable(tabella);
     if (!esito.flagDaScrivere.isEmpty())
         scriviFlagColonne({esito.flagDaScrivere});
     return esito.aggiunta;

@@ -173,12 +173,12 @@ bool creaSeManca(const char *tabella)
     try {
         db.exec(creaTabellaSql(QLatin1String(tabella), colonne, chiave, dialetto));
     } catch (const db::DbError &) {
-        db.invalidateStructure();
+        db.invalidateTable(QLatin1String(tabella));
         if (!db.hasTable(QLatin1String(tabella)))
             schemaIncompleto();
         return false;
     }
-    db.invalidateStructure();
+    db.invalidateTable(QLatin1String(tabella));
     confine();
     schemaCambiato();
     return true;
@@ -284,6 +284,7 @@ void riempi(const ColonnaUpgrade &c)
 void aggiungi(const char *gruppo, const char *tabella = nullptr)
 {
     QStringList flag;
+    QStringList cambiate; // the tables given a column
     db::Database &db = archivio();
     const bool server = db.backend() != db::Backend::SQLite;
     try {
@@ -305,9 +306,12 @@ void aggiungi(const char *gruppo, const char *tabella = nullptr)
             }
             if (!esito.flagDaScrivere.isEmpty())
                 flag << esito.flagDaScrivere;
+            if (esito.aggiunta && !cambiate.contains(testo(c.tabella)))
+                cambiate << testo(c.tabella);
         }
         transazione.commit();
-        db.invalidateStructure();
+        for (const QString &t : std::as_const(cambiate))
+            db.invalidateTable(t);
     } catch (const db::DbError &) {
         db.invalidateStructure();
         if (server)
@@ -355,7 +359,7 @@ void numeraVenditeDettaglio()
                   .contains(QStringLiteral("CODICE"), Qt::CaseInsensitive))
         db.exec(
             QStringLiteral("ALTER TABLE TB_VENDETTAGLIO ADD CONSTRAINT IDXCODICE PRIMARY KEY ( CODICE )"));
-    db.invalidateStructure();
+    db.invalidateTable(QStringLiteral("TB_VENDETTAGLIO"));
     confine();
     NOTIFICA().information(QStringLiteral("Termine Elaborazione"));
 }
@@ -681,7 +685,7 @@ void allargaPassword()
             confine();
         }
     }
-    db.invalidateStructure();
+    db.invalidateTable(QStringLiteral("TB_UTENTI"));
 }
 
 // The login compares PASSWORD or PPASSWORD by the kind of access, and the users window writes the
@@ -717,7 +721,7 @@ void allargaLinkDocumento()
             QStringLiteral("ALTER TABLE TB_DOCUMENTI_COLLEGATI MODIFY COLUMN LINK_DOCUMENTO VARCHAR(255)"));
         confine();
     }
-    db.invalidateStructure();
+    db.invalidateTable(QStringLiteral("TB_DOCUMENTI_COLLEGATI"));
 }
 
 void aggiornaMovimentoEArticolo()
@@ -1005,6 +1009,7 @@ void AGGIORNA_STRUTTURA_DATABASE()
 {
     if (IMPOSTAZIONI.TIPO_DATABASE == 2)
         return;
+    const FlagAllaFine flag;
     db::Database &db = archivio();
     db.invalidateStructure();
     dimenticaInCorso();

@@ -68,7 +68,19 @@ struct EsitoColonna {
 // prima runs just before the column is added.
 EsitoColonna provaColonna(const QString &database, const QString &tabella, const QString &definizione,
                           const QString &colonna, const std::function<void()> &prima = {});
-// Sets the flags of the columns that exist, with one write of the registry.
+// Sets the flags of the columns that exist. During a run of the upgrade (FlagAllaFine) they
+// reach the registry's file when the run ends, otherwise at once: a flag only spares the look-up
+// of its column, and a start that finds the column there sets it again.
 void scriviFlagColonne(const QStringList &flag);
+// While it lives, the column flags set wait in the registry; they are written to its file once,
+// when it ends (however the run ends).
+class FlagAllaFine
+{
+  public:
+    FlagAllaFine();
+    ~FlagAllaFine();
+    FlagAllaFine(const FlagAllaFine &) = delete;
+    FlagAllaFine &operator=(const FlagAllaFine &) = delete;
+};
 
 } // namespace schema

@@ -695,13 +695,43 @@ void Database::forgetColumns()
     m_yesNo.reset();
 }
 
+namespace
+{
+
+template <typename T> void keepOnly(QHash<QString, T> &read, const QSet<QString> &tables)
+{
+    read.removeIf([&tables](const std::pair<const QString &, T &> &e) { return !tables.contains(e.first); });
+}
+
+} // namespace
+
+void Database::forgetColumns(const QString &table)
+{
+    // What was read of a name that is not a base table in the list read (a view, a table not made
+    // yet) goes too; the list itself when the table is not in it (a table just made).
+    QSet<QString> listed;
+    bool inList = false;
+    for (const QString &t : std::as_const(m_tables)) {
+        listed.insert(t.toUpper());
+        inList = inList || t.compare(table, Qt::CaseInsensitive) == 0;
+    }
+    listed.remove(table.toUpper());
+    keepOnly(m_columns, listed);
+    keepOnly(m_columnInfo, listed);
+    keepOnly(m_keys, listed);
+    if (!inList)
+        m_tables.clear();
+    m_boundColumns.clear();
+    m_yesNo.reset();
+}
+
 int Database::execPrepared(const QString &statement, const QVariantList &values, bool checked)
 {
     aboutToRun(statement);
     if (!checked && !values.isEmpty())
         checkBoundValues(boundColumns(statement), values);
     if (changesLayout(statement))
-        forgetColumns();
+        forgetLayout(*this, statement);
     beforeWrite();
     for (bool again = true;; again = false) {
         QSqlQuery *q = nullptr;
@@ -1676,7 +1706,7 @@ QSet<QString> Database::yesNoColumns() const
     return *m_yesNo;
 }
 
-void Database::invalidateStructure()
+void Database::dropReadersAndPrepared()
 {
     // A reader keeps the table layout it last read, and SQLite recompiling a "SELECT *" there with
     // more columns than Qt prepared for corrupts the row: idle readers close now, busy ones when
@@ -1686,13 +1716,19 @@ void Database::invalidateStructure()
             m_staleReaders.insert(reader);
         else
             dropReader(reader);
-    m_yesNo.reset();
-    m_columnInfo.clear();
-    m_boundColumns.clear();
     m_prepared.clear();
-    m_tables.clear();
-    m_columns.clear();
-    m_keys.clear();
+}
+
+void Database::invalidateStructure()
+{
+    dropReadersAndPrepared();
+    forgetColumns();
+}
+
+void Database::invalidateTable(const QString &table)
+{
+    dropReadersAndPrepared();
+    forgetColumns(table);
 }
 
 QString Database::quoteIdentifier(const QString &identifier) const

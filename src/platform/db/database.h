@@ -228,6 +228,10 @@ class Database
     const QVector<BoundColumn> &boundColumns(const QString &statement);
     // Forgets the columns read of tables (after a statement that changes a table's layout).
     void forgetColumns();
+    // The same for one table, after a statement that changed its layout alone or made it: its
+    // columns, their declarations and its key, the table list when the table is not in it, and
+    // what describes several tables (the bound columns, the Yes/No columns).
+    void forgetColumns(const QString &table);
     // The kept prepared form of such a statement (forward only), prepared on first use: the
     // caller binds, runs, reads and finishes it before the next statement is prepared here.
     QSqlQuery &preparedQuery(const QString &statement) { return *prepared(statement).query; }
@@ -322,6 +326,9 @@ class Database
     QSet<QString> yesNoColumns() const;
     // Forgets cached table structures (after DDL).
     void invalidateStructure();
+    // The same after DDL that changed one table alone or made it (forgetColumns(table)); the
+    // prepared statements and the readers go as with invalidateStructure.
+    void invalidateTable(const QString &table);
     // "column equals value" byte for byte (case and trailing blanks count; a null equals only a
     // null), where an index of the column still finds the row; appends the values it binds.
     QString exactlyEquals(const QString &quotedColumn, const QVariant &value, QVariantList &values) const;
@@ -352,6 +359,7 @@ class Database
     bool m_lost = false; // the connection was lost: opened again before the next statement
     bool m_reconnecting = false;
     void dropReader(const QString &connection);
+    void dropReadersAndPrepared(); // after a change of layout
     QString m_name;
     QString m_connection;
     ConnectionParams m_params;

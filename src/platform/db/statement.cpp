@@ -217,6 +217,119 @@ bool changesLayout(const QString &statement)
            rest.startsWith(QLatin1String("DROP"), Qt::CaseInsensitive);
 }
 
+namespace
+{
+
+// Reads the words of a statement and the name of a table (bare, "quoted", `quoted` or
+// [bracketed]); a name followed by a dot (another schema's table) is not read.
+class Parole
+{
+  public:
+    explicit Parole(QStringView testo) : m_testo(testo) {}
+    bool parola(QLatin1String attesa)
+    {
+        spazi();
+        const qsizetype fine = m_i + attesa.size();
+        if (m_testo.mid(m_i, attesa.size()).compare(attesa, Qt::CaseInsensitive) != 0 ||
+            (fine < m_testo.size() && semplice(m_testo.at(fine))))
+            return false;
+        m_i = fine;
+        return true;
+    }
+    QString nome()
+    {
+        spazi();
+        if (m_i >= m_testo.size())
+            return QString();
+        QString nome;
+        const QChar apre = m_testo.at(m_i);
+        const QChar chiude = apre == QLatin1Char('[') ? QLatin1Char(']') : apre;
+        if (apre == QLatin1Char('"') || apre == QLatin1Char('`') || apre == QLatin1Char('[')) {
+            for (++m_i;; ++m_i) {
+                if (m_i >= m_testo.size())
+                    return QString();
+                if (m_testo.at(m_i) == chiude) {
+                    // A doubled closing mark stands for itself.
+                    if (chiude == QLatin1Char(']') || m_i + 1 >= m_testo.size() ||
+                        m_testo.at(m_i + 1) != chiude)
+                        break;
+                    ++m_i;
+                }
+                nome += m_testo.at(m_i);
+            }
+            ++m_i;
+        } else {
+            while (m_i < m_testo.size() && semplice(m_testo.at(m_i)))
+                nome += m_testo.at(m_i++);
+        }
+        if (m_i < m_testo.size() && m_testo.at(m_i) == QLatin1Char('.'))
+            return QString();
+        return nome;
+    }
+
+  private:
+    static bool semplice(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+    void spazi()
+    {
+        while (m_i < m_testo.size() && m_testo.at(m_i).isSpace())
+            ++m_i;
+    }
+    QStringView m_testo;
+    qsizetype m_i = 0;
+};
+
+} // namespace
+
+QString layoutTable(const QString &statement)
+{
+    // More than one statement (or a ";" in a text): any table.
+    const qsizetype fine = statement.indexOf(QLatin1Char(';'));
+    if (fine >= 0 && !QStringView(statement).mid(fine + 1).trimmed().isEmpty())
+        return QString();
+    Parole p(statement);
+    if (p.parola(QLatin1String("ALTER"))) {
+        if (!p.parola(QLatin1String("TABLE")))
+            return QString();
+        if (p.parola(QLatin1String("IF")) && !p.parola(QLatin1String("EXISTS")))
+            return QString();
+        // A renamed table leaves its name and takes another.
+        static const QRegularExpression rinomina(QStringLiteral("\\bRENAME\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        return rinomina.match(statement).hasMatch() ? QString() : p.nome();
+    }
+    if (!p.parola(QLatin1String("CREATE")))
+        return QString();
+    const bool unico = p.parola(QLatin1String("UNIQUE"));
+    if (p.parola(QLatin1String("INDEX"))) {
+        if (p.parola(QLatin1String("IF")) &&
+            !(p.parola(QLatin1String("NOT")) && p.parola(QLatin1String("EXISTS"))))
+            return QString();
+        if (p.nome().isEmpty() || !p.parola(QLatin1String("ON")))
+            return QString();
+        return p.nome();
+    }
+    if (unico)
+        return QString();
+    // CREATE OR REPLACE TABLE drops the table it replaces: not read here.
+    if (!p.parola(QLatin1String("TEMPORARY")))
+        p.parola(QLatin1String("TEMP"));
+    if (!p.parola(QLatin1String("TABLE")))
+        return QString();
+    if (p.parola(QLatin1String("IF")) &&
+        !(p.parola(QLatin1String("NOT")) && p.parola(QLatin1String("EXISTS"))))
+        return QString();
+    return p.nome();
+}
+
+void forgetLayout(Database &db, const QString &statement)
+{
+    const QString table = layoutTable(statement);
+    if (table.isEmpty())
+        db.forgetColumns();
+    else
+        db.forgetColumns(table);
+}
+
 bool onlyReads(const QString &statement)
 {
     static const QRegularExpression lettura(QStringLiteral("^[\\s(]*(SELECT|WITH)\\b"),
@@ -302,7 +415,7 @@ void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QV
         checkBoundValues(db.boundColumns(text), values);
     // A statement that changes a table's layout: the columns read of tables are read again.
     if (!reads && changesLayout(statement))
-        db.forgetColumns();
+        forgetLayout(db, statement);
     prepareAndRun(db, q, text, values, statement, reads);
 }
 

@@ -43,6 +43,12 @@ void checkBoundValues(const QVector<BoundColumn> &columns, const QVariantList &v
 
 // True for a statement that may change a table's layout (ALTER, CREATE, DROP).
 bool changesLayout(const QString &statement);
+// The one table whose layout such a statement changes, when it changes no other: ALTER TABLE t
+// (not a rename), CREATE TABLE t, CREATE INDEX ... ON t; empty for any other statement.
+QString layoutTable(const QString &statement);
+// Forgets what the connection read of the tables such a statement may change: of its one table
+// (layoutTable), else of every table.
+void forgetLayout(Database &db, const QString &statement);
 
 // True for a statement that only reads: a SELECT (or WITH) that makes no table (no INTO).
 bool onlyReads(const QString &statement);

@@ -122,21 +122,22 @@ QString Registry::resolveGroup(const QString &key, bool create) const
 
 QString Registry::resolveName(const QString &group, const QString &name) const
 {
-    const QString cacheKey = group + QChar(0) + name;
-    const auto known = m_names.constFind(cacheKey);
-    if (known != m_names.constEnd())
-        return *known;
-    m_settings->beginGroup(group);
-    const QStringList keys = m_settings->childKeys();
-    m_settings->endGroup();
-    QString stored;
-    for (const QString &k : keys)
-        if (k.compare(name, Qt::CaseInsensitive) == 0) {
-            stored = k;
-            break;
+    auto names = m_names.constFind(group);
+    if (names == m_names.constEnd()) {
+        m_settings->beginGroup(group);
+        const QStringList keys = m_settings->childKeys();
+        m_settings->endGroup();
+        QHash<QString, QString> stored;
+        stored.reserve(keys.size());
+        // Of two names that differ only in case, the first listed is the one read.
+        for (const QString &k : keys) {
+            const QString folded = k.toCaseFolded();
+            if (!stored.contains(folded))
+                stored.insert(folded, k);
         }
-    m_names.insert(cacheKey, stored);
-    return stored;
+        names = m_names.insert(group, std::move(stored));
+    }
+    return names->value(name.toCaseFolded());
 }
 
 bool Registry::keyExists(const QString &key) const
@@ -259,9 +260,10 @@ void Registry::writeRaw(const QString &key, const QString &name, const QString &
     // What was missing may exist now; what was found stays as it was.
     const auto mancante = [](const std::pair<const QString &, QString &> &e) { return e.second.isEmpty(); };
     m_groups.removeIf(mancante);
-    m_names.removeIf(mancante);
     m_groups.insert(key, group);
-    m_names.insert(group + QChar(0) + name, stored);
+    QHash<QString, QString> &names = m_names[group];
+    names.remove(QStringLiteral(".key"));
+    names.insert(name.toCaseFolded(), stored);
 }
 
 void Registry::writeString(const QString &key, const QString &name, const QString &value)

@@ -55,8 +55,9 @@ class Registry
     std::optional<QString> readRaw(const QString &key, const QString &name) const;
 
     std::unique_ptr<QSettings> m_settings;
-    // The stored group of each key path and the stored name of each value read so far: listing
-    // a group's children at every read of a setting cost most of a start.
+    // The stored group of each key path read so far, and the stored names of the values of each
+    // group listed so far by their case-folded name (this object's writes added): listing a
+    // group's children at every read of a setting cost most of a start.
     mutable QHash<QString, QString> m_groups;
-    mutable QHash<QString, QString> m_names;
+    mutable QHash<QString, QHash<QString, QString>> m_names;
 };

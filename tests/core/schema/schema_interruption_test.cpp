@@ -233,10 +233,10 @@ int aggiornaDaCapo(db::Backend backend, const QString &modello,
 
 // The archive at boundary k as a kill there leaves it: on SQLite its files into `copie` (k.db,
 // k.db-wal; the write-ahead log included, a boundary lies outside any transaction), on the server
-// its database into `prefisso`k; and the settings (k.ini).
+// its database into `prefisso`k; and the settings file as it is (k.ini): what the program had not
+// written to it yet, a kill loses.
 void copiaAlConfine(Archivio &a, int k, const QString &copie, const QString &prefisso)
 {
-    Registry::currentUser().sync();
     const QString base = copie + QLatin1Char('/') + QString::number(k);
     if (a.database().isEmpty()) {
         QFile::copy(a.file(), base + s(".db"));

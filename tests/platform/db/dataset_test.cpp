@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QProcess>
+#include <QSqlQuery>
 #include <cstdio>
 
 using namespace db;
@@ -409,6 +410,50 @@ TEST_P(DataSetTest, SelectStarSeesAColumnAddedAfterEarlierReads)
     }
 }
 
+TEST_P(DataSetTest, ALayoutChangeForgetsWhatItChangedAndKeepsTheRest)
+{
+    Database &d = t->db();
+    const bool lite = GetParam() == Backend::SQLite;
+    if (lite)
+        d.exec(QStringLiteral("CREATE VIEW V_PROVA AS SELECT * FROM TB_PROVA"));
+    const QStringList righe = d.columns(QStringLiteral("TB_RIGHE"));
+    ASSERT_EQ(righe.size(), 3);
+    EXPECT_FALSE(d.hasColumn(QStringLiteral("tb_prova"), QStringLiteral("NUOVA")));
+    EXPECT_FALSE(d.hasColumn(QStringLiteral("TB_NUOVA"), QStringLiteral("A")));
+    if (lite)
+        EXPECT_EQ(d.columnInfo(QStringLiteral("V_PROVA")).size(), 5);
+
+    // A column added through the db layer; the list of tables and the other tables stay.
+    d.exec(QStringLiteral("ALTER TABLE TB_PROVA ADD NUOVA VARCHAR(10)"));
+    EXPECT_TRUE(d.hasColumn(QStringLiteral("tb_prova"), QStringLiteral("nuova")));
+    const ColumnInfo *nuova = d.column(QStringLiteral("TB_PROVA"), QStringLiteral("NUOVA"));
+    ASSERT_NE(nuova, nullptr);
+    EXPECT_EQ(nuova->length, 10);
+    EXPECT_EQ(d.columns(QStringLiteral("TB_RIGHE")), righe);
+    // The view over the table shows it too (SQLite reads a view's "*" at each use).
+    if (lite)
+        EXPECT_EQ(d.columnInfo(QStringLiteral("V_PROVA")).size(), 6);
+
+    // A table made, an index made.
+    d.exec(QStringLiteral("CREATE TABLE TB_NUOVA (A INTEGER NOT NULL PRIMARY KEY, B VARCHAR(5))"));
+    EXPECT_TRUE(d.hasTable(QStringLiteral("tb_nuova")));
+    EXPECT_TRUE(d.hasColumn(QStringLiteral("TB_NUOVA"), QStringLiteral("A")));
+    EXPECT_EQ(d.primaryKey(QStringLiteral("TB_NUOVA")), QStringList{QStringLiteral("A")});
+    d.exec(QStringLiteral("CREATE INDEX IDX_RIGHE_NOTE ON TB_RIGHE (NOTE)"));
+    EXPECT_EQ(d.columns(QStringLiteral("TB_RIGHE")), righe);
+    EXPECT_TRUE(d.hasColumn(QStringLiteral("TB_PROVA"), QStringLiteral("NUOVA")));
+
+    // A column that the db layer did not see added (another workstation's): seen once its table
+    // is invalidated, the other tables as they were.
+    ASSERT_TRUE(QSqlQuery(d.sql()).exec(QStringLiteral("ALTER TABLE TB_RIGHE ADD ALTRA INTEGER")));
+    EXPECT_FALSE(d.hasColumn(QStringLiteral("TB_RIGHE"), QStringLiteral("ALTRA")));
+    d.invalidateTable(QStringLiteral("tb_righe"));
+    EXPECT_TRUE(d.hasColumn(QStringLiteral("TB_RIGHE"), QStringLiteral("ALTRA")));
+    EXPECT_NE(d.column(QStringLiteral("TB_RIGHE"), QStringLiteral("ALTRA")), nullptr);
+    EXPECT_TRUE(d.hasColumn(QStringLiteral("TB_PROVA"), QStringLiteral("NUOVA")));
+    EXPECT_TRUE(d.hasTable(QStringLiteral("TB_NUOVA")));
+}
+
 namespace
 {
 
@@ -778,6 +823,40 @@ TEST(DataSetIdle, AnSqliteListReadsItsRestWhileTheProgramIsIdle)
         QCoreApplication::processEvents();
     EXPECT_TRUE(q.AllRowsRead());
     EXPECT_EQ(q.RowsRead(), 20000);
+}
+
+// The one table a change of layout touches, where the statement says it touches no other.
+TEST(LayoutTable, OnlyAStatementOnOneTableNamesIt)
+{
+    const struct {
+        const char *sql;
+        const char *table;
+    } casi[] = {
+        {"ALTER TABLE TB_A ADD COLUMN X INTEGER", "TB_A"},
+        {"  alter table `tb``a` add x int", "tb`a"},
+        {"ALTER TABLE [TB A] ADD X INTEGER", "TB A"},
+        {"ALTER TABLE \"TB_A\"(X)", "TB_A"},
+        {"ALTER TABLE IF EXISTS TB_A ADD X INT", "TB_A"},
+        {"ALTER TABLE TB_A ADD CONSTRAINT K PRIMARY KEY (CODICE)", "TB_A"},
+        {"CREATE TABLE TB_B (A INTEGER)", "TB_B"},
+        {"CREATE TEMPORARY TABLE IF NOT EXISTS TB_B(A INTEGER)", "TB_B"},
+        {"CREATE UNIQUE INDEX IF NOT EXISTS I ON TB_C (A)", "TB_C"},
+        {"CREATE INDEX I ON TB_C(A)", "TB_C"},
+        {"ALTER TABLE TB_A RENAME TO TB_Z", nullptr},
+        {"ALTER TABLE TB_A RENAME COLUMN X TO Y", nullptr},
+        {"ALTER TABLE ALTRO.TB_A ADD X INT", nullptr},
+        {"ALTER ONLINE TABLE TB_A ADD X INT", nullptr},
+        {"CREATE OR REPLACE TABLE TB_B (A INT)", nullptr},
+        {"CREATE VIEW V AS SELECT * FROM TB_A", nullptr},
+        {"CREATE TABLEX (A INT)", nullptr},
+        {"DROP TABLE TB_A", nullptr},
+        {"ALTER TABLE `TB_A ADD X INT", nullptr},
+        {"ALTER TABLE TB_A ADD X INT; DROP TABLE TB_B", nullptr},
+        {"ALTER TABLE TB_A ADD X INT;", "TB_A"},
+    };
+    for (const auto &c : casi)
+        EXPECT_EQ(layoutTable(QString::fromUtf8(c.sql)), c.table ? QString::fromUtf8(c.table) : QString())
+            << c.sql;
 }
 
 // A list is counted without its closing order, so that SQLite can count from an index.
