@@ -329,7 +329,7 @@ EsitoColonna provaColonna(const QString &database, const QString &tabella, const
 namespace
 {
 
-int flagInAttesa = 0;      // runs of FlagAllaFine open
+int flagInAttesa = 0;       // runs of FlagAllaFine open
 bool flagDaSalvare = false; // set in one of them, not yet written to the file
 
 } // namespace

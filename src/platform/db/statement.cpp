@@ -268,7 +268,10 @@ class Parole
     }
 
   private:
-    static bool semplice(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+    static bool semplice(QChar c)
+    {
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+    }
     void spazi()
     {
         while (m_i < m_testo.size() && m_testo.at(m_i).isSpace())
