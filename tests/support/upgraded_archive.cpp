@@ -422,9 +422,8 @@ Clone &clona(const Modello &m)
 // Leaves a clone: a shared one stays for the next program, its lock let go; any other is dropped.
 void lascia(const Clone &c, bool elimina)
 {
-    if (elimina || !c.condiviso) {
+    if (elimina || !c.condiviso)
         dropSchema(c.schema);
-    }
     if (c.condiviso) {
         try {
             righe(QStringLiteral("SELECT RELEASE_LOCK('%1')").arg(c.schema));
