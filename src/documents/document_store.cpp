@@ -230,24 +230,16 @@ void inserisciRighe(db::Database &db, int codice, QVector<RigaDocumento> &righe)
             posizione = std::max(posizione, r.ORDINE_2);
     }
     const QVector<ColonnaDocumento<RigaDocumento>> &colonne = colonneRiga();
-    QStringList segni;
-    for (int i = 0; i < colonne.size(); ++i)
-        segni << QStringLiteral("?");
-    const QString tupla = QLatin1Char('(') + segni.join(QStringLiteral(", ")) + QLatin1Char(')');
-    const QString testa = QStringLiteral("INSERT INTO TB_MOVIMENTO (%1) VALUES ").arg(elencoColonne(colonne));
-    // Some hundred values a statement, within every backend's limit on bound values.
-    const int perInsert = std::max<int>(1, 900 / std::max<int>(1, int(colonne.size())));
-    for (int inizio = 0; inizio < righe.size(); inizio += perInsert) {
-        const int fine = std::min<int>(int(righe.size()), inizio + perInsert);
-        QStringList tuple;
-        QVariantList valori;
-        for (int i = inizio; i < fine; ++i) {
-            tuple << tupla;
-            for (const ColonnaDocumento<RigaDocumento> &c : colonne)
-                valori << c.valore(righe.at(i));
-        }
-        bound::exec(db, testa + tuple.join(QStringLiteral(", ")), valori);
+    QList<QVariantList> valori;
+    valori.reserve(righe.size());
+    for (const RigaDocumento &r : std::as_const(righe)) {
+        QVariantList riga;
+        riga.reserve(colonne.size());
+        for (const ColonnaDocumento<RigaDocumento> &c : colonne)
+            riga << c.valore(r);
+        valori << riga;
     }
+    bound::insertRows(db, QStringLiteral("TB_MOVIMENTO"), elencoColonne(colonne), valori);
     for (const RigaDocumento &r : std::as_const(righe))
         scriviNotaRiga(db, codice, r.ORDINE_2, r.NOTA);
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/log.h"
 #include "core/data/archive.h"
+#include "core/data/bound_sql.h"
 #include "core/data/sql_dialects.h"
 #include "core/data/sql_query.h"
 #include "core/data/temporary_query.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStringDecoder>
-#include <algorithm>
 
 static void initComuniResource()
 {
@@ -64,35 +64,6 @@ QString CARTELLA_COMUNI(const QString &dbPrincipale)
     return CARTELLA_COMUNI_PROGRAMMA();
 }
 
-namespace
-{
-
-// Inserts the rows into `tabella` (the columns as listed), some hundred values a statement, within
-// every backend's limit on bound values: one round trip a block, not one a row.
-void inserisciABlocchi(db::Database &archivio, const QString &tabella, const QString &colonne,
-                       const QList<QVariantList> &righe)
-{
-    if (righe.isEmpty())
-        return;
-    const qsizetype perBlocco = std::max<qsizetype>(1, 900 / righe.first().size());
-    for (qsizetype inizio = 0; inizio < righe.size(); inizio += perBlocco) {
-        QStringList tuple;
-        QVariantList valori;
-        for (const QVariantList &riga : righe.mid(inizio, perBlocco)) {
-            QStringList segni;
-            for (const QVariant &v : riga)
-                segni << archivio.placeholder(v);
-            tuple << QLatin1Char('(') + segni.join(QStringLiteral(", ")) + QLatin1Char(')');
-            valori << riga;
-        }
-        archivio.execPrepared(QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(tabella, colonne) +
-                                  tuple.join(QStringLiteral(", ")),
-                              valori);
-    }
-}
-
-} // namespace
-
 int RIEMPI_PROVINCE_E_COMUNI()
 {
     db::Database &archivio = db::Database::byName(ARCHIVIO_DATI);
@@ -107,13 +78,13 @@ int RIEMPI_PROVINCE_E_COMUNI()
             viste.insert(c.SIGLA_PROVINCIA);
             province.append(QVariantList{c.SIGLA_PROVINCIA, c.PROVINCIA});
         }
-    inserisciABlocchi(archivio, QStringLiteral("Province"), QStringLiteral("CODPRO, DESPRO"), province);
+    bound::insertRows(archivio, QStringLiteral("Province"), QStringLiteral("CODPRO, DESPRO"), province);
     int codice = archivio.scalar(QStringLiteral("SELECT Max(CODICE) FROM Localita")).toInt();
     QList<QVariantList> localita;
     localita.reserve(comuni.size());
     for (const ComuneIstat &c : comuni)
         localita.append(QVariantList{++codice, c.NOME, QString(), c.SIGLA_PROVINCIA});
-    inserisciABlocchi(archivio, QStringLiteral("Localita"),
+    bound::insertRows(archivio, QStringLiteral("Localita"),
                       QStringLiteral("CODICE, DESCR_LOCALITA, CAP, COD_PROV"), localita);
     t.commit();
     const int aggiunte = int(localita.size());

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QStringList>
+#include <algorithm>
 
 namespace bound
 {
@@ -147,6 +149,26 @@ int exec(db::Database &db, const QString &sql, const QVariantList &values)
 {
     // Writes reuse the connection's prepared statements: the engine repeats a few of them often.
     return db.execPrepared(marked(db, sql, values), values);
+}
+
+void insertRows(db::Database &db, const QString &table, const QString &columns,
+                const QList<QVariantList> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    QStringList marks(rows.first().size(), QStringLiteral("?"));
+    const QString tuple = QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(table, columns);
+    const qsizetype perStatement = std::max<qsizetype>(1, 900 / std::max<qsizetype>(1, rows.first().size()));
+    for (qsizetype start = 0; start < rows.size(); start += perStatement) {
+        QStringList tuples;
+        QVariantList values;
+        for (const QVariantList &row : rows.mid(start, perStatement)) {
+            tuples << tuple;
+            values << row;
+        }
+        exec(db, head + tuples.join(QStringLiteral(", ")), values);
+    }
 }
 
 QVariant scalar(db::Database &db, const QString &sql, const QVariantList &values)

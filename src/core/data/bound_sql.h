@@ -64,6 +64,10 @@ class Cursor
 
 // Runs a statement without rows; returns the rows affected. Throws db::DbError.
 int exec(db::Database &db, const QString &sql, const QVariantList &values = {});
+// Inserts the rows (each the values of `columns`, in order) into `table`, some hundred values a
+// statement, within every backend's limit on bound values: one round trip a block, not one a row.
+void insertRows(db::Database &db, const QString &table, const QString &columns,
+                const QList<QVariantList> &rows);
 // The first column of the first row (null when none).
 QVariant scalar(db::Database &db, const QString &sql, const QVariantList &values = {});
 
