@@ -2,6 +2,9 @@
 
 #include "core/services/amounts.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 namespace fatturapa
@@ -55,57 +58,151 @@ QString TESTO_ERRORE_SDI(int codice)
     }
 }
 
-QString testoPA(const QString &testo)
+namespace
+{
+
+// The base letter of a letter outside Latin-1: the Latin-1 letter its canonical decomposition
+// starts with when only marks follow (ő -> o, ệ -> e), else the letters Unicode does not decompose
+// (stroke, bar, dotless i, the oe ligature); empty when it has none.
+QString letteraBase(char32_t u)
+{
+    switch (u) {
+    case 0x0110: // Đ
+        return QStringLiteral("D");
+    case 0x0111:
+        return QStringLiteral("d");
+    case 0x0126: // Ħ
+        return QStringLiteral("H");
+    case 0x0127:
+        return QStringLiteral("h");
+    case 0x0131: // dotless i
+        return QStringLiteral("i");
+    case 0x0141: // Ł
+        return QStringLiteral("L");
+    case 0x0142:
+        return QStringLiteral("l");
+    case 0x0152: // Œ
+        return QStringLiteral("OE");
+    case 0x0153:
+        return QStringLiteral("oe");
+    case 0x0166: // Ŧ
+        return QStringLiteral("T");
+    case 0x0167:
+        return QStringLiteral("t");
+    default:
+        break;
+    }
+    if (!QChar::isLetter(u))
+        return QString();
+    const QList<uint> parti = QString::fromUcs4(&u, 1).normalized(QString::NormalizationForm_D).toUcs4();
+    if (parti.size() < 2 || parti.first() > 0xFF || !QChar::isLetter(parti.first()))
+        return QString();
+    for (qsizetype i = 1; i < parti.size(); ++i)
+        if (!QChar::isMark(parti.at(i)))
+            return QString();
+    return QString(QChar(char16_t(parti.first())));
+}
+
+// testoPA; primo gets the position of the first "?" put for a character, -1 when none.
+QString converti(const QString &testo, qsizetype &primo)
 {
     QString risultato;
     risultato.reserve(testo.size());
-    for (const QChar c : testo) {
+    primo = -1;
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const QChar c = testo.at(i);
         const char16_t u = c.unicode();
         if (u >= 0x20 && u < 0x7F) {
             risultato += c;
-        } else if (u >= 0xA0 && u <= 0xFF) {
+            continue;
+        }
+        if (u >= 0xA0 && u <= 0xFF) {
             risultato += c;
-        } else if (u < 0x20 || u == 0x7F) {
+            continue;
+        }
+        if (u < 0x20 || u == 0x7F) {
             risultato += QLatin1Char(' ');
+            continue;
+        }
+        switch (u) {
+        case 0x20AC: // euro sign
+            risultato += QStringLiteral("EUR");
+            continue;
+        case 0x2018:
+        case 0x2019:
+        case 0x201A:
+        case 0x201B:
+        case 0x2032:
+            risultato += QLatin1Char('\'');
+            continue;
+        case 0x201C:
+        case 0x201D:
+        case 0x201E:
+        case 0x201F:
+        case 0x2033:
+            risultato += QLatin1Char('"');
+            continue;
+        case 0x2010:
+        case 0x2011:
+        case 0x2012:
+        case 0x2013:
+        case 0x2014:
+        case 0x2015:
+        case 0x2212:
+            risultato += QLatin1Char('-');
+            continue;
+        case 0x2026:
+            risultato += QStringLiteral("...");
+            continue;
+        default:
+            break;
+        }
+        // A character outside the two blocks; a surrogate pair is one character.
+        char32_t punto = u;
+        if (c.isHighSurrogate() && i + 1 < testo.size() && testo.at(i + 1).isLowSurrogate())
+            punto = QChar::surrogateToUcs4(c, testo.at(++i));
+        const QString base = letteraBase(punto);
+        if (!base.isEmpty()) {
+            risultato += base;
         } else {
-            switch (u) {
-            case 0x20AC: // euro sign
-                risultato += QStringLiteral("EUR");
-                break;
-            case 0x2018:
-            case 0x2019:
-            case 0x201A:
-            case 0x201B:
-            case 0x2032:
-                risultato += QLatin1Char('\'');
-                break;
-            case 0x201C:
-            case 0x201D:
-            case 0x201E:
-            case 0x201F:
-            case 0x2033:
-                risultato += QLatin1Char('"');
-                break;
-            case 0x2010:
-            case 0x2011:
-            case 0x2012:
-            case 0x2013:
-            case 0x2014:
-            case 0x2015:
-            case 0x2212:
-                risultato += QLatin1Char('-');
-                break;
-            case 0x2026:
-                risultato += QStringLiteral("...");
-                break;
-            default:
-                // A character outside the two blocks; a surrogate pair gives one "?".
-                if (!c.isLowSurrogate())
-                    risultato += QLatin1Char('?');
-            }
+            if (primo < 0)
+                primo = risultato.size();
+            risultato += QLatin1Char('?');
         }
     }
     return risultato;
+}
+
+} // namespace
+
+QString testoPA(const QString &testo)
+{
+    qsizetype primo = -1;
+    return converti(testo, primo);
+}
+
+QString testoPA(const QString &testo, qsizetype n, bool &sostituito)
+{
+    qsizetype primo = -1;
+    QString risultato = converti(testo, primo);
+    if (n >= 0 && risultato.size() > n)
+        risultato.truncate(n);
+    sostituito = primo >= 0 && primo < risultato.size();
+    return risultato;
+}
+
+bool telefonoPA(const QString &testo)
+{
+    const QString t = testoPA(testo);
+    return t.size() >= 5 && t.size() <= 12 &&
+           std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() < 0x7F; });
+}
+
+bool emailPA(const QString &testo)
+{
+    static const QRegularExpression forma(QStringLiteral("^.+@.+[.]+.+$"));
+    const QString t = testoPA(testo).simplified();
+    return t.size() >= 7 && t.size() <= 256 && forma.match(t).hasMatch();
 }
 
 QString floatToStr(double valore)

@@ -23,9 +23,20 @@ QString TRONCA_TESTO(const QString &testo, int n);
 QString TESTO_ERRORE_SDI(int codice);
 
 // The text as the schema's string types accept it (Basic Latin and Latin-1): "€" -> "EUR",
-// typographic quotes and dashes -> their plain forms, "…" -> "...", control characters -> blank,
-// any other character -> "?".
+// typographic quotes and dashes -> their plain forms, "…" -> "...", control characters -> blank, a
+// letter outside Latin-1 -> its base letter where it has one (ł -> l, ő -> o), any other character
+// -> "?".
 QString testoPA(const QString &testo);
+
+// testoPA cut to its first n characters (n < 0: whole); sostituito tells whether what is kept holds
+// a character that became "?".
+QString testoPA(const QString &testo, qsizetype n, bool &sostituito);
+
+// A phone or fax number the schema holds (5 to 12 characters of Basic Latin, as testoPA writes it).
+bool telefonoPA(const QString &testo);
+
+// An e-mail address of the contacts the schema holds (7 to 256 characters, "x@y.z").
+bool emailPA(const QString &testo);
 
 // A number as the original's FloatToStr writes it: up to 15 significant digits, decimal comma.
 QString floatToStr(double valore);

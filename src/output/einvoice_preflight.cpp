@@ -1,6 +1,7 @@
 #include "output/einvoice_preflight.h"
 
 #include "core/services/fiscal_code.h"
+#include "output/einvoice_format.h"
 #include "output/einvoice_schema.h"
 #include "output/einvoice_writer.h"
 
@@ -119,6 +120,13 @@ QString terminePagamento(const DatiFatturaPA &d)
            tabellaAmministrativa("Pagamenti");
 }
 
+QString terzo()
+{
+    return QStringLiteral("la scheda anagrafica del terzo intermediario indicato %1, alla voce \"Terzo "
+                          "Intermediario per fattura Elettronica\"")
+        .arg(schedaDitta());
+}
+
 QString intermediario()
 {
     return QStringLiteral(
@@ -155,9 +163,7 @@ QString correzioneTracciato(const DatiFatturaPA &d, const GuastoTracciato &g)
     if (in("CessionarioCommittente"))
         return QStringLiteral("i dati ") + schedaCliente("1 Dati generali");
     if (in("TerzoIntermediarioOSoggettoEmittente"))
-        return QStringLiteral("la scheda anagrafica del terzo intermediario indicato %1, alla voce \"Terzo "
-                              "Intermediario per fattura Elettronica\"")
-            .arg(schedaDitta());
+        return terzo();
     if (e("ModalitaPagamento"))
         return terminePagamento(d);
     if (e("IBAN"))
@@ -274,7 +280,39 @@ bool esteroSenzaNazione(const ClientePA &c)
            c.prov.compare(QLatin1String("EE"), Qt::CaseInsensitive) == 0 || prefisso.match(c.piva).hasMatch();
 }
 
+// A party's name (cut to n characters as the file holds it) with a character the file cannot hold
+// even as its base letter.
+void nomeScrivibile(QStringList &f, const QString &doc, const QString &quale, const QString &nome, int n,
+                    const QString &dove)
+{
+    bool sostituito = false;
+    testoPA(nome.trimmed(), n, sostituito);
+    if (sostituito)
+        f << doc + QStringLiteral(
+                       "%1 \"%2\" contiene caratteri che la fattura elettronica non ammette (lettere "
+                       "greche, cirilliche ...): scriverla in lettere latine %3.")
+                       .arg(quale, nome.trimmed(), dove);
+}
+
+// An identifier longer than its field (the characters as the file writes them): never cut.
+void identificativo(QStringList &f, const QString &doc, const QString &quale, const QString &valore,
+                    int massimo, const QString &correzione)
+{
+    const qsizetype lunghezza = testoPA(valore).size();
+    if (lunghezza > massimo)
+        f << doc + QStringLiteral("%1 \"%2\" ha %3 caratteri (al massimo %4): %5.")
+                       .arg(quale, valore, QString::number(lunghezza), QString::number(massimo), correzione);
+}
+
 } // namespace
+
+QString CONTROLLA_VALUTA_FATTURA_PA(const DatiFatturaPA &d)
+{
+    if (!d.lire)
+        return QString();
+    return documentoPA(d) +
+           QStringLiteral(": il documento è in lire; la fattura elettronica si emette solo in euro.");
+}
 
 QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &d)
 {
@@ -407,6 +445,38 @@ QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &d)
         errore(QStringLiteral("il codice IVA del documento (%1) non esiste %2: correggerlo nel documento.")
                    .arg(d.codiceIvaDocumento)
                    .arg(tabellaIva()));
+
+    // The parties' names, at the length the file holds them.
+    nomeScrivibile(f, doc, QStringLiteral("la ragione sociale della ditta"), t.nominativo, 80, schedaDitta());
+    nomeScrivibile(f, doc, QStringLiteral("la ragione sociale del cliente"), c.nominativo, 80, generali);
+    if (d.conTerzo) {
+        const QString dove = QStringLiteral("nel") + terzo(); // "nella scheda anagrafica ..."
+        if (!d.terzo.ragsoc.isEmpty()) {
+            nomeScrivibile(f, doc, QStringLiteral("la ragione sociale del terzo intermediario"),
+                           d.terzo.ragsoc, 80, dove);
+        } else {
+            nomeScrivibile(f, doc, QStringLiteral("il nome del terzo intermediario"), d.terzo.nome, 60, dove);
+            nomeScrivibile(f, doc, QStringLiteral("il cognome del terzo intermediario"), d.terzo.cognome, 60,
+                           dove);
+        }
+    }
+
+    // Identifiers, never cut.
+    const QString paginaPA = QStringLiteral(
+        "correggerlo nella pagina \"Dati Fatturazione Elettronica e P.A.\" della scheda contabile");
+    identificativo(f, doc, QStringLiteral("il CIG"), d.cig.trimmed(), 15, paginaPA);
+    identificativo(f, doc, QStringLiteral("il CUP"), d.cup.trimmed(), 15, paginaPA);
+    identificativo(f, doc, QStringLiteral("il numero del documento"), d.numero, 20,
+                   QStringLiteral("accorciare il numero del documento"));
+    QList<RiferimentoPA> collegati = d.riferimenti;
+    collegati << d.ordiniOrigine.values();
+    for (const RiferimentoPA &r : collegati)
+        identificativo(f, doc, QStringLiteral("il numero del documento collegato"), r.idDocumento.trimmed(),
+                       20, QStringLiteral("correggerlo nel documento collegato"));
+    for (const DdtPA &ddt : d.ddt)
+        identificativo(f, doc, QStringLiteral("il numero del DDT"), ddt.numero.trimmed(), 20,
+                       QStringLiteral("correggerlo nel DDT"));
+    f.removeDuplicates();
     return f;
 }
 

@@ -21,7 +21,12 @@ bool codiceFiscaleValidoPA(const QString &cf);
 // "Fattura n. 12" for messages.
 QString documentoPA(const DatiFatturaPA &dati);
 
-// The faults of the master data; empty when the file can be written.
+// The refusal of a document in lire, which gets no file (the first check after "not found",
+// before any other of its content); empty for a document in euro.
+QString CONTROLLA_VALUTA_FATTURA_PA(const DatiFatturaPA &dati);
+
+// The faults of the master data (identifiers too long for their field included: never cut); empty
+// when the file can be written.
 QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &dati);
 
 // The faults of the built file: the schema first, then the exchange system's controls; empty when

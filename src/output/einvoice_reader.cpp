@@ -498,11 +498,15 @@ void Lettore::leggi(int documento)
     if (m_d.differita && (m_d.tipoDocumento.isEmpty() || m_d.tipoDocumento == QLatin1String("TD01")))
         m_d.tipoDocumento = QStringLiteral("TD24");
     m_d.descrizioneTipo = tipo.DESCRIZONE.trimmed();
+    m_d.numeroDocumento = t.MOVIM_NUM.trimmed();
+    // A document in lire gets no file: nothing else of it is looked at.
+    m_d.lire = m_figure.lire;
+    if (m_d.lire)
+        return;
     m_d.formato = pa.FORMATO_TRASMISSIONE.trimmed();
     m_d.esigibilita = pa.ESIGIBILITAIVA.trimmed();
     m_d.cup = pa.CUP;
     m_d.cig = pa.CIG;
-    m_d.numeroDocumento = t.MOVIM_NUM.trimmed();
     m_d.numero = m_d.numeroDocumento;
     if (variante(Variante::NumeroStampato))
         documenti::FORMATTA_NUMERO_DOCUMENTO(m_d.numeroDocumento, QString(), m_d.numero, t.MOVIM_DATA);

@@ -7,6 +7,7 @@
 #include "core/services/amounts.h"
 #include "core/services/xml.h"
 #include "output/einvoice_format.h"
+#include "output/einvoice_preflight.h"
 #include "output/einvoice_variants.h"
 
 #include <QBuffer>
@@ -47,22 +48,6 @@ QString data(const QDateTime &d)
                                                  : QString();
 }
 
-// Replaced first, then cut: the schema counts characters of what is written.
-QString testo(const QString &t, int n)
-{
-    return TRONCA_TESTO(testoPA(t), n);
-}
-
-bool contattoValido(const QString &t)
-{
-    return t.size() >= 5 && t.size() <= 12;
-}
-
-bool emailValida(const QString &t)
-{
-    return t.size() >= 7 && t.size() <= 256 && t.contains(QLatin1Char('@'));
-}
-
 // The line computation of a line, at the document-level VAT code when there is one; no gift flag
 // and no unconditional discount (the callers add them).
 RECORD_CALCOLO_RIGA calcoloRiga(const DatiFatturaPA &d, const RigaPA &g)
@@ -89,7 +74,7 @@ struct AltroDato {
     QString tipo, testo, numero, quando;
 };
 
-// One DettaglioLinee as it will be written.
+// One DettaglioLinee as it will be written (texts as they come: replaced and cut when written).
 struct LineaFile {
     int numero = 0;
     QString codiceTipo, codiceValore;
@@ -121,9 +106,19 @@ class Serializzatore
     QByteArray scrivi(int progressivo, int anno);
 
   private:
-    void el(const QString &nome, const QString &t) { m_x->WriteElement(nome, testoPA(t)); }
-    void apri(const QString &nome) { m_x->WriteTag(nome, TXMLWriter::TagStart); }
-    void chiudi(const QString &nome) { m_x->WriteTag(nome, TXMLWriter::TagEnd); }
+    // A text element, replaced first, then cut to n characters (n < 0: whole): the schema counts
+    // characters of what is written.
+    void el(const QString &nome, const QString &t, qsizetype n = -1);
+    void apri(const QString &nome)
+    {
+        m_blocchi << nome;
+        m_x->WriteTag(nome, TXMLWriter::TagStart);
+    }
+    void chiudi(const QString &nome)
+    {
+        m_blocchi.removeLast();
+        m_x->WriteTag(nome, TXMLWriter::TagEnd);
+    }
     void etichetta(int n, const QString &t, EtichettaPA::Colore c = EtichettaPA::Normale)
     {
         m_esito.etichette[n].testo = t;
@@ -131,6 +126,8 @@ class Serializzatore
     }
 
     void destinatario();
+    void segnala(const QString &nome);
+    void contatti();
     void prepara();
     void numeraRighe();
     void preparaRighe();
@@ -149,6 +146,9 @@ class Serializzatore
     const DatiFatturaPA &m_d;
     RisultatoFatturaPA &m_esito;
     TXMLWriter *m_x = nullptr;
+    QStringList m_blocchi;    // the elements open where el() writes
+    int m_riga = 0;           // the DettaglioLinee being written
+    QStringList m_sostituiti; // where a character became "?"
     QString m_destinatario;
     QString m_esigibilita;
     std::vector<int> m_numeri; // NumeroLinea of each line of m_d.righe (0: not written)
@@ -172,7 +172,14 @@ void Serializzatore::destinatario()
     } else if (m_d.formato == QLatin1String("FPR12")) {
         etichetta(1, QStringLiteral("- Sistema fatturazione verso i privati "), EtichettaPA::Verde);
         m_destinatario = m_d.cliente.codiceDestinatario.trimmed().toUpper();
-        if (m_destinatario.isEmpty())
+        // A foreign customer without a code of its own: the exchange system's code for foreign
+        // recipients, San Marino its tax office's.
+        const QString nazione = m_d.cliente.pivaNazione.trimmed().toUpper();
+        const bool estero = !nazione.isEmpty() && nazione != QLatin1String("IT");
+        if (estero && (m_destinatario.isEmpty() || m_destinatario == QLatin1String("0000000")))
+            m_destinatario =
+                nazione == QLatin1String("SM") ? QStringLiteral("2R4GTO8") : QStringLiteral("XXXXXXX");
+        else if (m_destinatario.isEmpty())
             m_destinatario = QStringLiteral("0000000");
     }
     if (m_destinatario == QLatin1String("0000000")) {
@@ -185,12 +192,71 @@ void Serializzatore::destinatario()
     m_esito.destinatario = m_destinatario;
 }
 
+void Serializzatore::el(const QString &nome, const QString &t, qsizetype n)
+{
+    bool sostituito = false;
+    const QString scritto = testoPA(t, n, sostituito);
+    if (sostituito)
+        segnala(nome);
+    m_x->WriteElement(nome, scritto);
+}
+
+// An element where a character the file cannot hold became "?", named for the outcome by the
+// block it stands in.
+void Serializzatore::segnala(const QString &nome)
+{
+    const auto in = [&](const char *blocco) { return m_blocchi.contains(QLatin1String(blocco)); };
+    QString dove = nome;
+    if (in("DettaglioLinee"))
+        dove += QStringLiteral(" della riga %1").arg(m_riga);
+    else if (in("CedentePrestatore"))
+        dove += QStringLiteral(" della ditta");
+    else if (in("CessionarioCommittente"))
+        dove += QStringLiteral(" del cliente");
+    else if (in("TerzoIntermediarioOSoggettoEmittente"))
+        dove += QStringLiteral(" del terzo intermediario");
+    else if (in("DatiRiepilogo"))
+        dove += QStringLiteral(" del riepilogo IVA");
+    else if (!in("DatiGeneraliDocumento") && !m_blocchi.isEmpty())
+        dove += QStringLiteral(" di ") + m_blocchi.constLast();
+    if (!m_sostituiti.contains(dove))
+        m_sostituiti << dove;
+}
+
+// The company's (or intermediary's) phone, fax and e-mail the schema cannot hold: left out of the
+// file, and the outcome says so.
+void Serializzatore::contatti()
+{
+    const QString telefono = QStringLiteral("da 5 a 12 caratteri, senza lettere accentate");
+    const QString scheda = QStringLiteral("sulla scheda della ditta (\"File\" > \"Dati anagrafici DITTA\")");
+    const auto fuori =
+        [&](const QString &valore, bool ammesso, const QString &quale, const QString &regola,
+            const QString &dove) {
+            if (!valore.isEmpty() && !ammesso)
+                m_esito.messaggiErrore
+                    << documentoPA(m_d) +
+                           QStringLiteral(
+                               ": %1 \"%2\" non è nel file, perché il tracciato ammette %3: correggere "
+                               "il dato %4.")
+                               .arg(quale, valore, regola, dove);
+        };
+    const DittaPA &ditta = m_d.ditta;
+    if (m_d.conIntermediario)
+        fuori(m_d.intermediario.tel, telefonoPA(m_d.intermediario.tel),
+              QStringLiteral("il telefono dell'intermediario"), telefono,
+              QStringLiteral("sulla scheda anagrafica dell'intermediario"));
+    fuori(ditta.tel, telefonoPA(ditta.tel), QStringLiteral("il telefono della ditta"), telefono, scheda);
+    fuori(ditta.fax, telefonoPA(ditta.fax), QStringLiteral("il fax della ditta"), telefono, scheda);
+    fuori(ditta.email, emailPA(ditta.email), QStringLiteral("l'e-mail della ditta"),
+          QStringLiteral("da 7 a 256 caratteri nella forma nome@dominio.it"), scheda);
+}
+
 void Serializzatore::extra(const QString &descrizione, double importo, const AliquotaNaturaPA &chiave,
                            bool ritenuta)
 {
     LineaFile l;
     l.numero = m_prossimo++;
-    l.descrizione = testo(descrizione.trimmed().isEmpty() ? QStringLiteral(".") : descrizione, 1000);
+    l.descrizione = descrizione.trimmed().isEmpty() ? QStringLiteral(".") : descrizione;
     l.unitario = FORMATTA_NUMERO_PA(2, importo);
     l.totale = importo;
     l.chiave = chiave;
@@ -261,17 +327,16 @@ void Serializzatore::preparaRighe()
         const bool cartaDocente = g.categoria == QLatin1String("CARTADELDOCENTE");
         if (!g.ean.isEmpty()) {
             l.codiceTipo = QStringLiteral("EAN");
-            l.codiceValore = testo(g.ean, 35);
+            l.codiceValore = g.ean;
         } else if (!g.codInternoArticolo.isEmpty() && cartaDocente) {
             l.codiceTipo = QStringLiteral("CARTADELDOCENTE");
-            l.codiceValore = testo(g.codInterno, 35);
+            l.codiceValore = g.codInterno;
         } else if (!g.codInternoArticolo.isEmpty()) {
-            l.codiceTipo =
-                g.titLinea2.isEmpty() ? QStringLiteral("Codice Art. fornitore") : testo(g.titLinea2, 35);
-            l.codiceValore = testo(g.codInternoArticolo, 35);
+            l.codiceTipo = g.titLinea2.isEmpty() ? QStringLiteral("Codice Art. fornitore") : g.titLinea2;
+            l.codiceValore = g.codInternoArticolo;
         }
         const QString descrizione = g.descrizione.trimmed();
-        l.descrizione = testo(descrizione.isEmpty() ? QStringLiteral(".") : descrizione, 1000);
+        l.descrizione = descrizione.isEmpty() ? QStringLiteral(".") : descrizione;
 
         double q = g.qta - g.tara;
         if (variante(Variante::QuantitaMenoRimasta))
@@ -285,7 +350,7 @@ void Serializzatore::preparaRighe()
             const int minimi = !g.pezzo.isEmpty() ? decimaliQuantita : (q != 0 ? 5 : 2);
             l.quantita = numeroPA(std::fabs(q), q != 0 ? minimi : 2, q != 0 ? 8 : 2);
             if (q != 0 && !g.pezzo.isEmpty())
-                l.unita = testo(g.pezzo, 10);
+                l.unita = g.pezzo;
         }
         // The unit price: a VAT-included line its net unit price after the discounts (no
         // ScontoMaggiorazione); any other line its price and its discounts in cascade.
@@ -497,6 +562,7 @@ void Serializzatore::prepara()
     m_esigibilita = m_d.esigibilita.isEmpty() ? QStringLiteral("S") : m_d.esigibilita;
     m_chiaveCassa = aliquotaNaturaPA(m_d, m_d.spese.codiceGenerali);
     destinatario();
+    contatti();
     preparaRighe();
     preparaExtra();
     preparaRiepilogo();
@@ -522,12 +588,12 @@ void Serializzatore::intestazione(int progressivo, int anno)
     el(QStringLiteral("CodiceDestinatario"), m_destinatario);
     apri(QStringLiteral("ContattiTrasmittente"));
     if (m_d.conIntermediario) {
-        if (contattoValido(m_d.intermediario.tel))
+        if (telefonoPA(m_d.intermediario.tel))
             el(QStringLiteral("Telefono"), m_d.intermediario.tel);
     } else {
-        if (contattoValido(ditta.tel))
+        if (telefonoPA(ditta.tel))
             el(QStringLiteral("Telefono"), ditta.tel);
-        if (emailValida(ditta.email))
+        if (emailPA(ditta.email))
             el(QStringLiteral("Email"), ditta.email);
     }
     chiudi(QStringLiteral("ContattiTrasmittente"));
@@ -545,25 +611,25 @@ void Serializzatore::intestazione(int progressivo, int anno)
     }
     el(QStringLiteral("CodiceFiscale"), ditta.cf);
     apri(QStringLiteral("Anagrafica"));
-    el(QStringLiteral("Denominazione"), testo(ditta.nominativo.trimmed(), 80));
+    el(QStringLiteral("Denominazione"), ditta.nominativo.trimmed(), 80);
     chiudi(QStringLiteral("Anagrafica"));
     el(QStringLiteral("RegimeFiscale"), ditta.regime.isEmpty() ? QStringLiteral("RF01") : ditta.regime);
     chiudi(QStringLiteral("DatiAnagrafici"));
     apri(QStringLiteral("Sede"));
-    el(QStringLiteral("Indirizzo"), testo(ditta.via, 60));
-    el(QStringLiteral("NumeroCivico"), testo(ditta.nciv, 8));
+    el(QStringLiteral("Indirizzo"), ditta.via, 60);
+    el(QStringLiteral("NumeroCivico"), ditta.nciv, 8);
     el(QStringLiteral("CAP"), ditta.cap);
-    el(QStringLiteral("Comune"), testo(ditta.localita, 60));
+    el(QStringLiteral("Comune"), ditta.localita, 60);
     el(QStringLiteral("Provincia"), ditta.prov);
     el(QStringLiteral("Nazione"), QStringLiteral("IT"));
     chiudi(QStringLiteral("Sede"));
-    if (contattoValido(ditta.tel) || contattoValido(ditta.fax) || emailValida(ditta.email)) {
+    if (telefonoPA(ditta.tel) || telefonoPA(ditta.fax) || emailPA(ditta.email)) {
         apri(QStringLiteral("Contatti"));
-        if (contattoValido(ditta.tel))
+        if (telefonoPA(ditta.tel))
             el(QStringLiteral("Telefono"), ditta.tel);
-        if (contattoValido(ditta.fax))
+        if (telefonoPA(ditta.fax))
             el(QStringLiteral("Fax"), ditta.fax);
-        if (emailValida(ditta.email))
+        if (emailPA(ditta.email))
             el(QStringLiteral("Email"), ditta.email);
         chiudi(QStringLiteral("Contatti"));
     }
@@ -584,18 +650,18 @@ void Serializzatore::intestazione(int progressivo, int anno)
         el(QStringLiteral("CodiceFiscale"),
            (!cliente.cf.trimmed().isEmpty() ? cliente.cf.trimmed() : piva).toUpper());
     apri(QStringLiteral("Anagrafica"));
-    el(QStringLiteral("Denominazione"), testo(cliente.nominativo.trimmed(), 80));
+    el(QStringLiteral("Denominazione"), cliente.nominativo.trimmed(), 80);
     chiudi(QStringLiteral("Anagrafica"));
     chiudi(QStringLiteral("DatiAnagrafici"));
     apri(QStringLiteral("Sede"));
-    el(QStringLiteral("Indirizzo"), testo(cliente.via.trimmed(), 60));
-    el(QStringLiteral("NumeroCivico"), testo(cliente.nciv.trimmed(), 8));
+    el(QStringLiteral("Indirizzo"), cliente.via.trimmed(), 60);
+    el(QStringLiteral("NumeroCivico"), cliente.nciv.trimmed(), 8);
     QString cap = cliente.cap.trimmed();
     static const QRegularExpression cinqueCifre(QStringLiteral("^[0-9]{5}$"));
     if (!italiano && !cinqueCifre.match(cap).hasMatch())
         cap = QStringLiteral("00000"); // a foreign postal code has no place in the Italian field
     el(QStringLiteral("CAP"), cap);
-    el(QStringLiteral("Comune"), testo(cliente.localita.trimmed(), 60));
+    el(QStringLiteral("Comune"), cliente.localita.trimmed(), 60);
     const QString provincia = cliente.prov.trimmed().toUpper();
     static const QRegularExpression sigla(QStringLiteral("^[A-Z]{2}$"));
     if (sigla.match(provincia).hasMatch())
@@ -617,10 +683,10 @@ void Serializzatore::intestazione(int progressivo, int anno)
         el(QStringLiteral("CodiceFiscale"), t.cf);
         apri(QStringLiteral("Anagrafica"));
         if (!t.ragsoc.isEmpty()) {
-            el(QStringLiteral("Denominazione"), testo(t.ragsoc, 80));
+            el(QStringLiteral("Denominazione"), t.ragsoc, 80);
         } else {
-            el(QStringLiteral("Nome"), testo(t.nome, 60));
-            el(QStringLiteral("Cognome"), testo(t.cognome, 60));
+            el(QStringLiteral("Nome"), t.nome, 60);
+            el(QStringLiteral("Cognome"), t.cognome, 60);
         }
         chiudi(QStringLiteral("Anagrafica"));
         chiudi(QStringLiteral("DatiAnagrafici"));
@@ -636,12 +702,12 @@ void Serializzatore::riferimento(const RiferimentoPA &r)
     if (r.linea != 0)
         el(QStringLiteral("RiferimentoNumeroLinea"), QString::number(r.linea));
     const QString numero = r.idDocumento.trimmed();
-    el(QStringLiteral("IdDocumento"), testo(numero.isEmpty() ? QStringLiteral("1") : numero, 20));
+    el(QStringLiteral("IdDocumento"), numero.isEmpty() ? QStringLiteral("1") : numero);
     el(QStringLiteral("Data"), data(r.data));
     if (r.numItem)
         el(QStringLiteral("NumItem"), QStringLiteral("1"));
-    el(QStringLiteral("CodiceCUP"), testo(r.cup.trimmed(), 15));
-    el(QStringLiteral("CodiceCIG"), testo(r.cig.trimmed(), 15));
+    el(QStringLiteral("CodiceCUP"), r.cup.trimmed());
+    el(QStringLiteral("CodiceCIG"), r.cig.trimmed());
     chiudi(r.elemento);
 }
 
@@ -653,7 +719,7 @@ void Serializzatore::datiGenerali()
        m_d.tipoDocumento.isEmpty() ? QStringLiteral("TD01") : m_d.tipoDocumento);
     el(QStringLiteral("Divisa"), QStringLiteral("EUR"));
     el(QStringLiteral("Data"), data(m_d.data));
-    el(QStringLiteral("Numero"), testo(m_d.numero, 20));
+    el(QStringLiteral("Numero"), m_d.numero);
     if (m_d.ritenuta) {
         // RT01 for a natural person (a 16-character personal fiscal code), RT02 otherwise.
         apri(QStringLiteral("DatiRitenuta"));
@@ -682,7 +748,10 @@ void Serializzatore::datiGenerali()
     }
     if (m_d.conScheda)
         el(QStringLiteral("ImportoTotaleDocumento"), FORMATTA_NUMERO_PA(2, m_totale));
-    const QString causale = testoPA(m_d.causale.trimmed());
+    bool sostituito = false;
+    const QString causale = testoPA(m_d.causale.trimmed(), -1, sostituito);
+    if (sostituito)
+        segnala(QStringLiteral("Causale"));
     for (qsizetype i = 0; i < causale.size(); i += 200)
         el(QStringLiteral("Causale"), causale.mid(i, 200));
     chiudi(QStringLiteral("DatiGeneraliDocumento"));
@@ -708,7 +777,7 @@ void Serializzatore::datiGenerali()
     etichetta(4, QStringLiteral("- CIG : ") + m_d.cig);
     for (const DdtPA &ddt : m_d.ddt) {
         apri(QStringLiteral("DatiDDT"));
-        el(QStringLiteral("NumeroDDT"), testo(ddt.numero.trimmed(), 20));
+        el(QStringLiteral("NumeroDDT"), ddt.numero.trimmed());
         el(QStringLiteral("DataDDT"), data(ddt.data));
         for (size_t i = 0; i < m_d.righe.size(); ++i)
             if (m_d.righe[i].documento == ddt.codice && m_numeri[i] > 0)
@@ -717,11 +786,11 @@ void Serializzatore::datiGenerali()
     }
     if (!m_d.mezzoTrasporto.isEmpty() || m_d.colli != 0) {
         apri(QStringLiteral("DatiTrasporto"));
-        el(QStringLiteral("MezzoTrasporto"), testo(m_d.mezzoTrasporto, 80));
-        el(QStringLiteral("CausaleTrasporto"), testo(m_d.causaleTrasporto.trimmed(), 100));
+        el(QStringLiteral("MezzoTrasporto"), m_d.mezzoTrasporto, 80);
+        el(QStringLiteral("CausaleTrasporto"), m_d.causaleTrasporto.trimmed(), 100);
         if (m_d.colli > 0)
             el(QStringLiteral("NumeroColli"), QString::number(m_d.colli));
-        el(QStringLiteral("Descrizione"), testo(m_d.aspetto.trimmed(), 100));
+        el(QStringLiteral("Descrizione"), m_d.aspetto.trimmed(), 100);
         chiudi(QStringLiteral("DatiTrasporto"));
     }
     chiudi(QStringLiteral("DatiGenerali"));
@@ -731,17 +800,18 @@ void Serializzatore::beniServizi()
 {
     apri(QStringLiteral("DatiBeniServizi"));
     for (const LineaFile &l : m_linee) {
+        m_riga = l.numero;
         apri(QStringLiteral("DettaglioLinee"));
         el(QStringLiteral("NumeroLinea"), QString::number(l.numero));
         if (!l.codiceTipo.isEmpty()) {
             apri(QStringLiteral("CodiceArticolo"));
-            el(QStringLiteral("CodiceTipo"), l.codiceTipo);
-            el(QStringLiteral("CodiceValore"), l.codiceValore);
+            el(QStringLiteral("CodiceTipo"), l.codiceTipo, 35);
+            el(QStringLiteral("CodiceValore"), l.codiceValore, 35);
             chiudi(QStringLiteral("CodiceArticolo"));
         }
-        el(QStringLiteral("Descrizione"), l.descrizione);
+        el(QStringLiteral("Descrizione"), l.descrizione, 1000);
         el(QStringLiteral("Quantita"), l.quantita);
-        el(QStringLiteral("UnitaMisura"), l.unita);
+        el(QStringLiteral("UnitaMisura"), l.unita, 10);
         el(QStringLiteral("PrezzoUnitario"), l.unitario);
         for (const double sc : l.sconti) {
             apri(QStringLiteral("ScontoMaggiorazione"));
@@ -756,14 +826,15 @@ void Serializzatore::beniServizi()
         el(QStringLiteral("Natura"), l.chiave.natura);
         for (const AltroDato &a : l.altri) {
             apri(QStringLiteral("AltriDatiGestionali"));
-            el(QStringLiteral("TipoDato"), testo(a.tipo, 10));
-            el(QStringLiteral("RiferimentoTesto"), testo(a.testo, 60));
+            el(QStringLiteral("TipoDato"), a.tipo, 10);
+            el(QStringLiteral("RiferimentoTesto"), a.testo, 60);
             el(QStringLiteral("RiferimentoNumero"), a.numero);
             el(QStringLiteral("RiferimentoData"), a.quando);
             chiudi(QStringLiteral("AltriDatiGestionali"));
         }
         chiudi(QStringLiteral("DettaglioLinee"));
     }
+    m_riga = 0;
     m_esito.memo << QStringLiteral(" Numero [DettaglioLinee] : ") + QString::number(m_articoli);
     etichetta(5, QStringLiteral("- Numero di articoli : ") + QString::number(m_articoli));
 
@@ -791,7 +862,7 @@ void Serializzatore::beniServizi()
         el(QStringLiteral("ImponibileImporto"), FORMATTA_NUMERO_PA(2, double(i4) / 10000));
         el(QStringLiteral("Imposta"), FORMATTA_NUMERO_PA(2, ARROTONDA_DECIMALI(2, r.imposta)));
         el(QStringLiteral("EsigibilitaIVA"), r.esigibilita);
-        el(QStringLiteral("RiferimentoNormativo"), testo(r.riferimento, 100));
+        el(QStringLiteral("RiferimentoNormativo"), r.riferimento, 100);
         chiudi(QStringLiteral("DatiRiepilogo"));
         esigibilitaEtichetta = r.esigibilita;
     }
@@ -852,6 +923,12 @@ QByteArray Serializzatore::scrivi(int progressivo, int anno)
     scrittore.WriteTag(QStringLiteral("ns0:FatturaElettronica"), TXMLWriter::TagEnd);
     scrittore.Flush();
     m_x = nullptr;
+    if (!m_sostituiti.isEmpty())
+        m_esito.messaggiErrore << documentoPA(m_d) +
+                                      QStringLiteral(
+                                          ": caratteri che la fattura elettronica non ammette scritti "
+                                          "come \"?\" in ") +
+                                      m_sostituiti.join(QStringLiteral(", ")) + QLatin1Char('.');
     return buffer.data();
 }
 

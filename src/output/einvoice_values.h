@@ -120,6 +120,7 @@ struct DatiFatturaPA {
     QString descrizioneTipo;  // "Fattura", for messages
     QString numero;           // as written (installation variants applied)
     QString numeroDocumento;  // as stored
+    bool lire = false;        // lines in lire (currency 2): read no further, no file
     QDateTime data;
     QString formato;     // FPA12 / FPR12
     QString esigibilita; // I / D / S

@@ -120,6 +120,8 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
     }
     if (d.documento == 0)
         throw Errore(MSG_DOCUMENTO_NON_TROVATO);
+    if (const QString lire = CONTROLLA_VALUTA_FATTURA_PA(d); !lire.isEmpty())
+        throw Errore(lire);
     esito.formato = d.formato;
     esito.anagrafica = d.cliente.codice;
     esito.messaggiErrore << d.avvisi;

@@ -1,7 +1,8 @@
 // The electronic invoice's pre-flight on a real archive: faulty master data and files the exchange
 // system would refuse, each refused with its Italian message (the document, the datum, where to
 // correct it) before anything is written or a progressive taken; a built file altered in memory
-// and refused by the program's own copy of the schema; a re-export refused the same way.
+// and refused by the program's own copy of the schema; a re-export refused the same way; what is
+// written, and said, where a datum is one the file cannot hold as it stands.
 
 #include "accounts/due_dates.h"
 #include "output/einvoice_fixture.h"
@@ -138,7 +139,17 @@ struct CasoFE {
     const char *nome;
     std::function<int(PreflightFE &)> documento; // makes the faulty datum and the document
     QString messaggio;                           // the refusal, whole
+    int installazione = 0;                       // 0: the archive's
 };
+
+// Invoice n. 12 of a private customer with the CIG and CUP of its card.
+int fatturaConCodici(PreflightFE &f, const QString &cig, const QString &cup)
+{
+    const int d = f.fattura(f.cliente());
+    fatturapa::PREPARA_DOCUMENTO_PA(d);
+    f.esegui(s("UPDATE TB_DOCUMENTI_ORDINI SET CIG = ?, CUP = ? WHERE COD_DOCUMENTO = ?"), {cig, cup, d});
+    return d;
+}
 
 std::vector<CasoFE> casiFE()
 {
@@ -227,6 +238,7 @@ std::vector<CasoFE> casiFE()
                                          {s("FISC_VIA"), s("Hauptstraße")},
                                          {s("CAP"), s("D8033")},
                                          {s("FISC_LOCALITA"), s("München")},
+                                         {s("FISC_PROV"), QString()},
                                          {s("FISC_PROV"), s("..")},
                                          {s("SDI_CODICEDESTINATARIO"), s("XXXXXXX")}}));
          },
@@ -352,6 +364,54 @@ std::vector<CasoFE> casiFE()
                "la "
                "natura di dettaglio (N3.1, N3.2 ...) ") +
              kTabellaIva + s(".")},
+        // Identifiers are never cut; a name the file cannot hold even in base letters.
+        {"CIG di 16 caratteri",
+         [](PreflightFE &f) { return fatturaConCodici(f, s("1234567890ABCDEF"), s("J12B34000010005")); },
+         doc +
+             s("il CIG \"1234567890ABCDEF\" ha 16 caratteri (al massimo 15): correggerlo nella pagina \"Dati "
+               "Fatturazione Elettronica e P.A.\" della scheda contabile.")},
+        {"CUP di 16 caratteri",
+         [](PreflightFE &f) { return fatturaConCodici(f, s("Z1234ABCDE"), s("J12B340000100050")); },
+         doc +
+             s("il CUP \"J12B340000100050\" ha 16 caratteri (al massimo 15): correggerlo nella pagina \"Dati "
+               "Fatturazione Elettronica e P.A.\" della scheda contabile.")},
+        {"numero che non tiene l'anno",
+         [](PreflightFE &f) {
+             Testata t;
+             t.anagrafica = f.cliente();
+             t.numero = s("1234567890123456");
+             return f.documentoFE(t, {{s("Zaino"), 100, 1, 1, 22}});
+         },
+         s("Fattura n. 1234567890123456: il numero del documento \"1234567890123456/2025\" ha 21 caratteri "
+           "(al "
+           "massimo 20): accorciare il numero del documento."),
+         1012},
+        {"ragione sociale in greco",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente({{s("RAGSOC"), s("Βιβλιοπωλείο Παπαδόπουλος Ο.Ε.")}}));
+         },
+         doc +
+             s("la ragione sociale del cliente \"Βιβλιοπωλείο Παπαδόπουλος Ο.Ε.\" contiene caratteri che la "
+               "fattura elettronica non ammette (lettere greche, cirilliche ...): scriverla in lettere "
+               "latine ") +
+             kGenerali + s(".")},
+        {"ragione sociale della ditta in cirillico",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente(), 1, 22, 0, f.ditta({{s("RAGSOC"), s("Книжный магазин")}}));
+         },
+         doc +
+             s("la ragione sociale della ditta \"Книжный магазин\" contiene caratteri che la fattura "
+               "elettronica "
+               "non ammette (lettere greche, cirilliche ...): scriverla in lettere latine ") +
+             kDitta + s(".")},
+        // A document in lire: its currency first, whatever else it holds (here a Greek name too).
+        {"documento in lire",
+         [](PreflightFE &f) {
+             const int d = f.fattura(f.cliente({{s("RAGSOC"), s("Βιβλιοπωλείο")}}));
+             f.esegui(s("UPDATE TB_MOVIMENTO SET COD_MONETA = 2 WHERE COD_DOCUMENTO = ?"), {d});
+             return d;
+         },
+         doc + s("il documento è in lire; la fattura elettronica si emette solo in euro.")},
         {"documento inesistente", [](PreflightFE &) { return 9999; }, fatturapa::MSG_DOCUMENTO_NON_TROVATO},
         {"nessun documento", [](PreflightFE &) { return 0; }, fatturapa::MSG_DOCUMENTO_NON_TROVATO},
     };
@@ -366,12 +426,15 @@ TEST_P(PreflightFE, FaultyInputsAreRefusedByNameAndWriteNothing)
     if (sdi::disponibile())
         EXPECT_EQ(sdi::errori(buono.percorso), QStringList());
     const QStringList scritti = file();
+    const int installazione = IMPOSTAZIONI.ZUPCOD;
     for (const CasoFE &c : casiFE()) {
         SCOPED_TRACE(c.nome);
+        IMPOSTAZIONI.ZUPCOD = c.installazione != 0 ? c.installazione : installazione;
         const int documento = c.documento(*this);
         const int collegati = collegamenti();
         QString percorso;
         const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(documento, percorso);
+        IMPOSTAZIONI.ZUPCOD = installazione;
         EXPECT_FALSE(e.generata);
         EXPECT_EQ(e.errore, c.messaggio);
         EXPECT_TRUE(percorso.isEmpty());
@@ -477,6 +540,157 @@ TEST_P(PreflightFE, ReExportChecksAgainAndKeepsTheFileWritten)
     genera(documento, &secondo);
     EXPECT_EQ(secondo.progressivo, 1);
     EXPECT_EQ(secondo.percorso, primo.percorso);
+}
+
+// Where the master data hold what the file cannot, the file holds what the exchange system asks
+// and the outcome says what was changed or left out: a foreign customer's recipient code, letters
+// outside Latin-1, company contacts the schema refuses. Every file passes the exchange system's
+// controls.
+TEST_P(PreflightFE, WrittenAsTheFileHoldsItAndTheOutcomeSaysSo)
+{
+    const QString doc = s("Fattura n. 12: ");
+    const QVariantMap tedesco{{s("PIVA_NAZIONE"), s("DE")}, {s("PIVA"), s("DE123456789")},
+                              {s("CAP"), s("80331")},       {s("FISC_LOCALITA"), s("München")},
+                              {s("FISC_PROV"), QString()},  {s("SDI_CODICEDESTINATARIO"), QString()}};
+    const auto con = [](QVariantMap m, const QVariantMap &altro) {
+        m.insert(altro);
+        return m;
+    };
+    const QString senzaPec = s("- Mail PEC del destinatario non presente ");
+    const QString scheda = s("sulla scheda della ditta (\"File\" > \"Dati anagrafici DITTA\")");
+    const struct {
+        const char *nome;
+        QVariantMap cliente, ditta; // changes (ditta empty: the archive's company)
+        QString descrizione;        // of the line
+        QString destinatario, pec, etichettaPec, descrizioneScritta;
+        QStringList esito;
+    } casi[] = {
+        {"estero senza codice", tedesco, {}, s("Zaino"), s("XXXXXXX"), {}, {}, s("Zaino"), {}},
+        {"estero con 0000000 e PEC",
+         con(tedesco, {{s("SDI_CODICEDESTINATARIO"), s("0000000")}, {s("E_MAIL_PEC"), s("buch@pec.de")}}),
+         {},
+         s("Zaino"),
+         s("XXXXXXX"),
+         {},
+         {},
+         s("Zaino"),
+         {}},
+        {"San Marino senza codice",
+         {{s("PIVA_NAZIONE"), s("SM")},
+          {s("PIVA"), s("SM12345")},
+          {s("CAP"), s("47890")},
+          {s("FISC_LOCALITA"), s("San Marino")},
+          {s("FISC_PROV"), QString()},
+          {s("SDI_CODICEDESTINATARIO"), QString()}},
+         {},
+         s("Zaino"),
+         s("2R4GTO8"),
+         {},
+         {},
+         s("Zaino"),
+         {}},
+        {"estero con il suo codice",
+         con(tedesco, {{s("PIVA_NAZIONE"), s("FR")},
+                       {s("PIVA"), s("FR12345678901")},
+                       {s("SDI_CODICEDESTINATARIO"), s("ABC1234")}}),
+         {},
+         s("Zaino"),
+         s("ABC1234"),
+         {},
+         {},
+         s("Zaino"),
+         {}},
+        {"italiano senza codice con PEC",
+         {{s("SDI_CODICEDESTINATARIO"), QString()}, {s("E_MAIL_PEC"), s("bianchi@pec.it")}},
+         {},
+         s("Zaino"),
+         s("0000000"),
+         s("bianchi@pec.it"),
+         s("- Mail PEC Destinatario : bianchi@pec.it"),
+         s("Zaino"),
+         {}},
+        {"italiano IT senza codice né PEC",
+         {{s("PIVA_NAZIONE"), s("IT")}, {s("SDI_CODICEDESTINATARIO"), QString()}},
+         {},
+         s("Zaino"),
+         s("0000000"),
+         {},
+         senzaPec,
+         s("Zaino"),
+         {}},
+        {"lettere con segni",
+         {},
+         {},
+         s("Książki z Łodzi – Győr"),
+         s("ABC1234"),
+         {},
+         {},
+         s("Ksiazki z Lodzi - Gyor"),
+         {}},
+        {"lettere greche in una riga",
+         {},
+         {},
+         s("Ωmega Λάμδα"),
+         s("ABC1234"),
+         {},
+         {},
+         s("?mega ?????"),
+         {doc + s("caratteri che la fattura elettronica non ammette scritti come \"?\" in Descrizione della "
+                  "riga 1.")}},
+        {"telefono ed e-mail della ditta fuori tracciato",
+         {},
+         {{s("TEL"), s("+39 02 1234 5678")}, {s("FAX"), s("027654321")}, {s("E_MAIL"), s("info@libreria")}},
+         s("Zaino"),
+         s("ABC1234"),
+         {},
+         {},
+         s("Zaino"),
+         {doc +
+              s("il telefono della ditta \"+39 02 1234 5678\" non è nel file, perché il tracciato ammette da "
+                "5 "
+                "a 12 caratteri, senza lettere accentate: correggere il dato ") +
+              scheda + s("."),
+          doc +
+              s("l'e-mail della ditta \"info@libreria\" non è nel file, perché il tracciato ammette da 7 a "
+                "256 "
+                "caratteri nella forma nome@dominio.it: correggere il dato ") +
+              scheda + s(".")}},
+    };
+    const auto valori = [](const QByteArray &xml, const char *elemento) {
+        QStringList v;
+        const QRegularExpression re(s("<%1>([^<]*)</%1>").arg(QLatin1String(elemento)));
+        for (auto m = re.globalMatch(QString::fromUtf8(xml)); m.hasNext();)
+            v << m.next().captured(1);
+        return v;
+    };
+    QStringList file;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Testata t;
+        t.anagrafica = cliente(c.cliente);
+        t.numero = s("12");
+        if (!c.ditta.isEmpty())
+            t.ditta = ditta(c.ditta);
+        fatturapa::RisultatoFatturaPA esito;
+        const QByteArray xml = genera(documentoFE(t, {{c.descrizione, 100, 1, 1, 22}}), &esito);
+        ASSERT_FALSE(xml.isEmpty());
+        EXPECT_EQ(valori(xml, "CodiceDestinatario"), QStringList{c.destinatario});
+        EXPECT_EQ(valori(xml, "PECDestinatario"), c.pec.isEmpty() ? QStringList() : QStringList{c.pec});
+        EXPECT_EQ(esito.etichette[3].testo, c.etichettaPec);
+        EXPECT_EQ(valori(xml, "Descrizione"), QStringList{c.descrizioneScritta});
+        EXPECT_EQ(esito.messaggiErrore, c.esito);
+        if (!c.ditta.isEmpty()) {
+            EXPECT_EQ(valori(xml, "Telefono"), QStringList());
+            EXPECT_EQ(valori(xml, "Fax"), QStringList{s("027654321")});
+            EXPECT_EQ(valori(xml, "Email"), QStringList());
+        }
+        file << esito.percorso;
+    }
+    if (sdi::disponibile()) {
+        const QHash<QString, QStringList> errori = sdi::errori(file);
+        for (const QString &f : file)
+            EXPECT_EQ(errori.value(QFileInfo(f).absoluteFilePath()), QStringList()) << f.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, PreflightFE, ::testing::ValuesIn(testdb::availableBackends()),

@@ -289,6 +289,26 @@ TEST(FormatoNumeri, RoundsHalvesAwayFromZeroWithPointAndFixedDecimals)
     EXPECT_EQ(fatturapa::TRONCA_TESTO(QString(80, QLatin1Char('x')), 80).size(), 80);
     EXPECT_EQ(fatturapa::testoPA(s("€ “a” ‘b’ – c… è")), s("EUR \"a\" 'b' - c... è"));
     EXPECT_EQ(fatturapa::testoPA(s("漢\U0001F600")), s("??"));
+    // Letters outside Latin-1 as their base letter where they have one; others "?", told only where
+    // they are kept.
+    EXPECT_EQ(fatturapa::testoPA(s("Łódź Győr Książka Œuvre Việt Đà ı")),
+              s("Lódz Gyor Ksiazka OEuvre Viet Dà i"));
+    EXPECT_EQ(fatturapa::testoPA(s("Ωmega ά ≠")), s("?mega ? ?"));
+    bool sostituito = true;
+    EXPECT_EQ(fatturapa::testoPA(s("Libri Ω"), 5, sostituito), s("Libri"));
+    EXPECT_FALSE(sostituito);
+    EXPECT_EQ(fatturapa::testoPA(s("Libri Ω"), 7, sostituito), s("Libri ?"));
+    EXPECT_TRUE(sostituito);
+    EXPECT_EQ(fatturapa::testoPA(s("Perché? łł"), -1, sostituito), s("Perché? ll"));
+    EXPECT_FALSE(sostituito);
+    // Contacts the schema holds.
+    for (const char *t : {"021234567", "02–1234567", "+39 0212345"})
+        EXPECT_TRUE(fatturapa::telefonoPA(s(t))) << t;
+    for (const char *t : {"0212", "+39 02 1234 5678", "02 è 123456"})
+        EXPECT_FALSE(fatturapa::telefonoPA(s(t))) << t;
+    EXPECT_TRUE(fatturapa::emailPA(s("info@libreria.it")));
+    for (const char *t : {"info@libreria", "a@b.it", "libreria.it"})
+        EXPECT_FALSE(fatturapa::emailPA(s(t))) << t;
     EXPECT_TRUE(fatturapa::TESTO_ERRORE_SDI(422).startsWith(s("Errore 00422:")));
     EXPECT_TRUE(fatturapa::TESTO_ERRORE_SDI(1).isEmpty());
 }
