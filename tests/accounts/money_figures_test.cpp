@@ -1063,13 +1063,14 @@ TEST_P(Figure, DocumentiGenerati)
                 .toInt() > 0;
         QString percorso;
         const fatturapa::RisultatoFatturaPA esito = fatturapa::GENERA_FATTURA_PA(doc, percorso);
-        if (senzaCodice && !esito.generata)
-            EXPECT_TRUE(esito.errore.contains(s("non ha un codice IVA valido")))
+        if (f.lire)
+            // A document in lire gets no file, refused by its currency before anything else.
+            EXPECT_TRUE(!esito.generata &&
+                        esito.errore.endsWith(
+                            s(": il documento è in lire; la fattura elettronica si emette solo in euro.")))
                 << quale.toStdString() << ": " << esito.errore.toStdString();
-        else if (f.lire && !esito.generata)
-            // VAT rows in whole lire are not the exchange system's taxable times rate to the cent:
-            // the file is refused before it is written, with the exchange system's own reason.
-            EXPECT_TRUE(esito.errore.contains(s("00421")))
+        else if (senzaCodice && !esito.generata)
+            EXPECT_TRUE(esito.errore.contains(s("non ha un codice IVA valido")))
                 << quale.toStdString() << ": " << esito.errore.toStdString();
         else
             EXPECT_TRUE(esito.generata) << quale.toStdString() << ": " << esito.errore.toStdString();
