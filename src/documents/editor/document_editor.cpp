@@ -911,8 +911,10 @@ TotaliVideo EditorDocumento::CALCOLA_TOTALI_VIDEO(int articolo, double quantita)
             record << recordFileLavoro(g, m_provenienza);
         }
         AGGIORNA_RECORD_FILE_LAVORO(record, codiceFileLavoro());
-
-        // Taxable, VAT and total are the figures of the document as it would be saved now.
+    }
+    if (!m_caricamento) {
+        // Taxable, VAT and total are the figures of the document as it would be saved now, also
+        // without lines (the header's costs).
         const Documento d = documentoInModifica();
         const std::tuple<int, int, int> chiave{m_tipo, m_testata.COD_PAGAMENTO, m_anagrafica.CODICE};
         if (!m_contorno || chiave != m_chiaveContorno || m_testata.FLAG_01 == 1) {
