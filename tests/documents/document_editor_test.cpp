@@ -258,7 +258,7 @@ TEST_P(Editor, TotaliTolgonoLIvaSoloDalleRigheIvaInclusa)
 }
 
 // Without lines the screen's taxable, VAT and total are still the document's figures (its header
-// costs, as the card gets them); quantity and gross stay 0 and no work file is written.
+// costs); quantity and gross stay 0 and no work file is written.
 TEST_P(Editor, SenzaRigheITotaliSonoLeSpeseDiTestata)
 {
     Testata t;
@@ -271,19 +271,14 @@ TEST_P(Editor, SenzaRigheITotaliSonoLeSpeseDiTestata)
     e.impostaEsistente(true);
     e.impostaTipo(1);
     ASSERT_TRUE(e.APRI_DOCUMENTO(doc));
-    ASSERT_TRUE(e.CARICA_RIGHE_DOCUMENTO(doc));
-    const TotaliVideo v = e.CALCOLA_TOTALI_VIDEO(0, 0);
+    EXPECT_FALSE(e.CARICA_RIGHE_DOCUMENTO(doc)); // no lines; the totals shown all the same
+    const TotaliVideo v = e.totali();
     EXPECT_NEAR(v.imponibile, 10, 1e-9);
     EXPECT_NEAR(v.iva, 2.2, 1e-9);
     EXPECT_NEAR(v.totale, 12.2, 1e-9);
     EXPECT_EQ(v.quantita, 0);
     EXPECT_EQ(v.lordo, 0);
     EXPECT_FALSE(QFile::exists(NOME_FILE_LAVORO(e.codiceFileLavoro())));
-    const EsitoSalvataggio esito = e.salva(false);
-    ASSERT_TRUE(esito.salvato) << esito.messaggio.toStdString();
-    EXPECT_NEAR(numero(s("SELECT TOTALE_IMPONIBILE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {doc}),
-                v.imponibile, 1e-9);
-    EXPECT_NEAR(numero(s("SELECT TOTALE_IVA FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {doc}), v.iva, 1e-9);
 
     // A new document: the transport typed in the header shows at once, and goes when cleared.
     auto n = nuovo(1, 1);

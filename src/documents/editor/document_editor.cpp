@@ -311,8 +311,10 @@ bool EditorDocumento::CARICA_RIGHE_DOCUMENTO(int codice)
 {
     if (codice != m_codice || !m_letta)
         m_righeLette = leggiRighe(m_db, codice);
-    if (m_righeLette.isEmpty())
+    if (m_righeLette.isEmpty()) {
+        CALCOLA_TOTALI_VIDEO(0, 0); // the header's costs
         return false;
+    }
     // The grid in the lines' own order: ORDINE_1, then ORDINE_2.
     QVector<const RigaDocumento *> ordinate;
     for (const RigaDocumento &r : std::as_const(m_righeLette))
