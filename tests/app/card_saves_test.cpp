@@ -139,20 +139,38 @@ struct Scheda {
     QStringList cambiate; // the field changed and what derives from it
 };
 
-QDialog *scheda(int codice)
+QDialog *anagrafica()
 {
     auto *f = new TFRM_SCHEDA_002;
-    f->APRI_ANAGRAFICA(codice, 0, s("C"), false);
+    f->APRI_ANAGRAFICA(60, 0, s("C"), false);
     return f;
 }
+
+QDialog *articolo()
+{
+    auto *f = new TFRM_01_SCHEDA;
+    f->APRI_ARTICOLO(60, 1);
+    return f;
+}
+
+QDialog *scuola()
+{
+    auto *f = new TFRM_SCUOLA;
+    f->APRI_SCUOLA(60, false);
+    return f;
+}
+
+const char *const kAnagrafica =
+    "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (60, 'C', 'VERDI')";
+const char *const kScuola = "INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (60, 'Liceo Manzoni')";
 
 const QList<Scheda> &schede()
 {
     static const QList<Scheda> lista = {
         {"scheda anagrafica",
          "TB_ANAGRAFICA",
-         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (60, 'C', 'VERDI')",
-         [] { return scheda(60); },
+         kAnagrafica,
+         anagrafica,
          "RAGSOC2",
          "SB_SALVA",
          {},
@@ -160,8 +178,8 @@ const QList<Scheda> &schede()
          {s("TEL")}},
         {"scheda anagrafica, categoria proposta",
          "TB_ANAGRAFICA",
-         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (60, 'C', 'VERDI')",
-         [] { return scheda(60); },
+         kAnagrafica,
+         anagrafica,
          "RAGSOC2",
          "SB_SALVA",
          {},
@@ -178,7 +196,7 @@ const QList<Scheda> &schede()
          "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COGNOME, NOME, SESSO, NATO_LUOGO, "
          "NATO_PROVI, NATO_DATA) VALUES (60, 'C', 'ROSSI MARIO', 'Rossi', 'Mario', 'M', 'Roma', 'RM', "
          "'01/01/2001')",
-         [] { return scheda(60); },
+         anagrafica,
          "RAGSOC2",
          "SB_SALVA",
          {s("CF")},
@@ -187,11 +205,7 @@ const QList<Scheda> &schede()
         {"scheda articolo",
          "TB_ARTICOLO",
          "INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE) VALUES (60, 'ATLANTE')",
-         [] {
-             auto *f = new TFRM_01_SCHEDA;
-             f->APRI_ARTICOLO(60, 1);
-             return static_cast<QDialog *>(f);
-         },
+         articolo,
          "E_LINEA",
          "SB_SALVA",
          {},
@@ -199,12 +213,8 @@ const QList<Scheda> &schede()
          {s("UBICAZIONE")}},
         {"scheda scuola",
          "SCUO_SCUOLA",
-         "INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (60, 'Liceo Manzoni')",
-         [] {
-             auto *f = new TFRM_SCUOLA;
-             f->APRI_SCUOLA(60, false);
-             return static_cast<QDialog *>(f);
-         },
+         kScuola,
+         scuola,
          "E_COMUNE",
          "NAV_POST",
          {},
@@ -212,12 +222,8 @@ const QList<Scheda> &schede()
          {s("TEL")}},
         {"scheda scuola, tipo scelto",
          "SCUO_SCUOLA",
-         "INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (60, 'Liceo Manzoni')",
-         [] {
-             auto *f = new TFRM_SCUOLA;
-             f->APRI_SCUOLA(60, false);
-             return static_cast<QDialog *>(f);
-         },
+         kScuola,
+         scuola,
          "E_COMUNE",
          "NAV_POST",
          {},
