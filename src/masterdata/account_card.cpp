@@ -242,7 +242,11 @@ bool SchedaAnagrafica::SCRIVI(const QString &colonna, const QVariant &valore)
 {
     if (!MODIFICA() || !Q_ANAGRAFICA.HasField(colonna))
         return false;
-    Q_ANAGRAFICA.FieldByName(colonna).SetValue(valore);
+    db::Field campo = Q_ANAGRAFICA.FieldByName(colonna);
+    // A text left empty where the column was read empty (Null or blank) keeps what was read.
+    const QVariant letto = campo.OldValue();
+    const bool vuoto = valore.typeId() == QMetaType::QString && valore.toString().isEmpty();
+    campo.SetValue(vuoto && (letto.isNull() || letto.toString().isEmpty()) ? letto : valore);
     return true;
 }
 
@@ -253,6 +257,7 @@ void SchedaAnagrafica::NUOVA()
     Q_ANAGRAFICA.Insert();
     Q_ANAGRAFICA.FieldByName(QStringLiteral("COD_TIPO")).SetValue(TIPO_ANAGRAFICA);
     CAUSALE.clear();
+    m_causaleLetta.clear();
 }
 
 void SchedaAnagrafica::SALVA()
@@ -261,8 +266,11 @@ void SchedaAnagrafica::SALVA()
         return;
     db::Transaction t(archivio());
     Q_ANAGRAFICA.Post();
-    salvaCausale(Q_ANAGRAFICA.FieldByName(QStringLiteral("CODICE")).AsInteger());
+    // the causal's row only when it was changed here
+    if (CAUSALE != m_causaleLetta)
+        salvaCausale(Q_ANAGRAFICA.FieldByName(QStringLiteral("CODICE")).AsInteger());
     t.commit();
+    m_causaleLetta = CAUSALE;
 }
 
 void SchedaAnagrafica::ELIMINA()
@@ -276,6 +284,7 @@ void SchedaAnagrafica::ANNULLA()
 {
     if (IN_MODIFICA())
         Q_ANAGRAFICA.Cancel();
+    CAUSALE = m_causaleLetta;
 }
 
 void SchedaAnagrafica::dopoInserimento(db::DataSet &ds)
@@ -296,11 +305,14 @@ void SchedaAnagrafica::dopoInserimento(db::DataSet &ds)
 void SchedaAnagrafica::primaDelPost(db::DataSet &ds)
 {
     const auto campo = [&](const char *c) { return ds.FieldByName(QLatin1String(c)); };
+    // What is derived is written only when there is something: an empty column stays as read.
     if (campo("CF").AsString().isEmpty() && !campo("NATO_LUOGO").AsString().isEmpty())
-        campo("CF").SetValue(CALCOLA_CF_ANAGRAFICA());
+        if (const QString cf = CALCOLA_CF_ANAGRAFICA(); !cf.isEmpty())
+            campo("CF").SetValue(cf);
     campo("COD_TIPO").SetValue(TIPO_ANAGRAFICA);
     if (campo("COD_INTERNO").AsString().isEmpty())
-        campo("COD_INTERNO").SetValue(CALCOLA_CODICE_INTERNO());
+        if (const QString interno = CALCOLA_CODICE_INTERNO(); !interno.isEmpty())
+            campo("COD_INTERNO").SetValue(interno);
     if (!LEGGI_CODICI)
         return;
     const CodiciScheda codici = LEGGI_CODICI();
@@ -345,13 +357,13 @@ void SchedaAnagrafica::CARICA_CAUSALE()
 {
     CAUSALE.clear();
     const int codice = IN_INSERIMENTO() ? 0 : VALORE(QStringLiteral("CODICE")).toInt();
-    if (codice == 0)
-        return;
-    CAUSALE = archivio()
-                  .scalar(QStringLiteral("SELECT VALORE_PARAMETRO FROM TB_ANAGRAFICA_PARAMETRI "
-                                         "WHERE COD_ANAGRAFICA=:C AND  NOME_PARAMETRO= 'CAUSALE_DOC' "),
-                          {{QStringLiteral("C"), codice}})
-                  .toString();
+    if (codice != 0)
+        CAUSALE = archivio()
+                      .scalar(QStringLiteral("SELECT VALORE_PARAMETRO FROM TB_ANAGRAFICA_PARAMETRI "
+                                             "WHERE COD_ANAGRAFICA=:C AND  NOME_PARAMETRO= 'CAUSALE_DOC' "),
+                              {{QStringLiteral("C"), codice}})
+                      .toString();
+    m_causaleLetta = CAUSALE;
 }
 
 void SchedaAnagrafica::salvaCausale(int codice)

@@ -81,7 +81,8 @@ class SchedaAnagrafica : public QObject
     bool MODIFICA();
 
     void NUOVA();
-    // Posts the row and stores the causal in one transaction (a taken code is replaced).
+    // Posts the row and stores the causal, when changed, in one transaction (a taken code is
+    // replaced).
     void SALVA();
     void ELIMINA();
     void ANNULLA();
@@ -97,4 +98,6 @@ class SchedaAnagrafica : public QObject
     void dopoInserimento(db::DataSet &ds);
     void primaDelPost(db::DataSet &ds);
     void salvaCausale(int codice);
+
+    QString m_causaleLetta; // the causal as read (or stored last)
 };

@@ -121,11 +121,13 @@ bool CARICA_SCUOLA(db::Database &db, int codice, DATI_SCUOLA &scuola, QVariantMa
 void SALVA_SCUOLA(db::Database &db, DATI_SCUOLA &scuola, const QVariantMap *letti)
 {
     if (scuola.CODICE > 0 && letti) {
-        // A text left empty as it was read (blank or Null) stays as stored.
+        // A field left empty as it was read (blank text, no type: blank, 0 or Null) stays as stored.
+        const auto vuoto = [](const QVariant &v) {
+            return v.typeId() == QMetaType::QString ? v.toString().isEmpty() : v.isNull() || v.toInt() == 0;
+        };
         QVariantMap valori = mappaScheda(scuola);
         for (auto it = valori.begin(); it != valori.end(); ++it)
-            if (it.value().typeId() == QMetaType::QString && it.value().toString().isEmpty() &&
-                letti->value(it.key()).toString().isEmpty())
+            if (vuoto(it.value()) && (letti->value(it.key()).isNull() || vuoto(letti->value(it.key()))))
                 it.value() = letti->value(it.key());
         valori.insert(QStringLiteral("CODICE"), scuola.CODICE);
         db::Transaction tr(db);

@@ -108,7 +108,7 @@ const Finestra kFinestre[] = {
     {"TFRM_RIC_AVANZATA2", Uscita::NienteDaSalvare, "ricerca veloce: filtri"},
     // masterdata
     {"TFRM_ANAGRAFICA", Uscita::NienteDaSalvare, "elenco anagrafiche: filtri"},
-    {"TFRM_SCHEDA_002", Uscita::Chiede, "scheda anagrafica: chiusura"},
+    {"TFRM_SCHEDA_002", Uscita::Chiede, "scheda anagrafica: chiusura e \"Nuova\""},
     {"TFRM_NOTADOCUMENTOANAGR", Uscita::SiScriveSubito, "nota del conto: scritta nel chiudersi"},
     {"TFRM_RICVELOCEANAGR", Uscita::NienteDaSalvare, "ricerca anagrafiche: filtri"},
     {"TFRM_TABELLE_A", Uscita::Chiede, "tabelle amministrative: cambio pagina e chiusura"},
@@ -373,6 +373,16 @@ const QList<Caso> &casi()
              return f;
          },
          [](QWidget *w) { digitaIn(figlioDi<QLineEdit>(w, "RAGSOC"), s(" SPA")); }, rifiuta, chiusa,
+         "SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = 1", "ROSSI", "ROSSI SPA"},
+        {"scheda anagrafica, \"Nuova\"",
+         [](DomandaNellUscire &) -> QWidget * {
+             auto *f = new TFRM_SCHEDA_002;
+             f->APRI_ANAGRAFICA(1, 0, s("C"), false);
+             return f;
+         },
+         [](QWidget *w) { digitaIn(figlioDi<QLineEdit>(w, "RAGSOC"), s(" SPA")); },
+         [](QWidget *w) { figlioDi<QPushButton>(w, "SB_NUOVA")->click(); },
+         [](QWidget *w) { return static_cast<TFRM_SCHEDA_002 *>(w)->SCHEDA().IN_INSERIMENTO(); },
          "SELECT RAGSOC FROM TB_ANAGRAFICA WHERE CODICE = 1", "ROSSI", "ROSSI SPA"},
         {"scheda articolo chiusa",
          [](DomandaNellUscire &) -> QWidget * {

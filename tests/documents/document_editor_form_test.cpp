@@ -169,6 +169,24 @@ TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
     g->CONTATORE_CHIUSURA = 1;
 }
 
+// An invoice without lines, reopened, shows the taxable, VAT and total of its header costs; the
+// count of articles stays 0.
+TEST_P(FinestraDocumento, SenzaRigheITotaliSonoQuelliDelleSpese)
+{
+    Testata t;
+    t.numero = s("41");
+    t.data = QDate(2025, 3, 1);
+    t.pagamento = 3;
+    t.trasporto = 10;
+    t.ivaTrasporto = 1; // 22 %
+    auto f = apri(1, 1, documento(t));
+    EXPECT_EQ(w<QLabel>(f.get(), "LBL_IMPONIBILE")->text(), s("10,00"));
+    EXPECT_EQ(w<QLabel>(f.get(), "LBL_IVA")->text(), s("2,20"));
+    EXPECT_EQ(w<QLabel>(f.get(), "LBL_TOTALE")->text(), s("12,20"));
+    EXPECT_EQ(w<QLabel>(f.get(), "LBL_ARTICOLI")->text(), s("0,0"));
+    f->CONTATORE_CHIUSURA = 1;
+}
+
 // Another workstation changes a line of the invoice open here: "Salva" writes nothing and keeps
 // the window open, the grid shows the invoice as stored with the line typed here and the one added
 // here; the next "Salva" stores both beside the other's change.

@@ -257,6 +257,41 @@ TEST_P(Editor, TotaliTolgonoLIvaSoloDalleRigheIvaInclusa)
     EXPECT_EQ(e->messaggio(), s("Manca il codice IVA !"));
 }
 
+// Without lines the screen's taxable, VAT and total are still the document's figures (its header
+// costs); quantity and gross stay 0 and no work file is written.
+TEST_P(Editor, SenzaRigheITotaliSonoLeSpeseDiTestata)
+{
+    Testata t;
+    t.numero = s("31");
+    t.data = QDate(kAnno, 2, 1);
+    t.trasporto = 10;
+    t.ivaTrasporto = 1; // 22 %
+    const int doc = documento(t);
+    EditorDocumento e(d(), 1);
+    e.impostaEsistente(true);
+    e.impostaTipo(1);
+    ASSERT_TRUE(e.APRI_DOCUMENTO(doc));
+    EXPECT_FALSE(e.CARICA_RIGHE_DOCUMENTO(doc)); // no lines; the totals shown all the same
+    const TotaliVideo v = e.totali();
+    EXPECT_NEAR(v.imponibile, 10, 1e-9);
+    EXPECT_NEAR(v.iva, 2.2, 1e-9);
+    EXPECT_NEAR(v.totale, 12.2, 1e-9);
+    EXPECT_EQ(v.quantita, 0);
+    EXPECT_EQ(v.lordo, 0);
+    EXPECT_FALSE(QFile::exists(NOME_FILE_LAVORO(e.codiceFileLavoro())));
+
+    // A new document: the transport typed in the header shows at once, and goes when cleared.
+    auto n = nuovo(1, 1);
+    n->modificaTestata([](auto &h) {
+        h.SP_TRASPORTO = 5;
+        h.COD_IVA_SP_TRASPORTO = 2; // 10 %
+    });
+    EXPECT_NEAR(n->totali().imponibile, 5, 1e-9);
+    EXPECT_NEAR(n->totali().totale, 5.5, 1e-9);
+    n->modificaTestata([](auto &h) { h.SP_TRASPORTO = 0; });
+    EXPECT_EQ(n->totali().totale, 0);
+}
+
 TEST_P(Editor, AggiungiRigaSenzaCodiceIvaNonAggiunge)
 {
     auto e = nuovo(1, 1);

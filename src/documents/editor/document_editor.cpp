@@ -311,8 +311,10 @@ bool EditorDocumento::CARICA_RIGHE_DOCUMENTO(int codice)
 {
     if (codice != m_codice || !m_letta)
         m_righeLette = leggiRighe(m_db, codice);
-    if (m_righeLette.isEmpty())
+    if (m_righeLette.isEmpty()) {
+        CALCOLA_TOTALI_VIDEO(0, 0); // the header's costs
         return false;
+    }
     // The grid in the lines' own order: ORDINE_1, then ORDINE_2.
     QVector<const RigaDocumento *> ordinate;
     for (const RigaDocumento &r : std::as_const(m_righeLette))
@@ -911,8 +913,10 @@ TotaliVideo EditorDocumento::CALCOLA_TOTALI_VIDEO(int articolo, double quantita)
             record << recordFileLavoro(g, m_provenienza);
         }
         AGGIORNA_RECORD_FILE_LAVORO(record, codiceFileLavoro());
-
-        // Taxable, VAT and total are the figures of the document as it would be saved now.
+    }
+    if (!m_caricamento) {
+        // Taxable, VAT and total are the figures of the document as it would be saved now, also
+        // without lines (the header's costs).
         const Documento d = documentoInModifica();
         const std::tuple<int, int, int> chiave{m_tipo, m_testata.COD_PAGAMENTO, m_anagrafica.CODICE};
         if (!m_contorno || chiave != m_chiaveContorno || m_testata.FLAG_01 == 1) {

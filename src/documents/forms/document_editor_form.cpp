@@ -690,8 +690,10 @@ bool TFRM_001_DOCUMENTO::APRI_DOCUMENTO(int codice)
 
 bool TFRM_001_DOCUMENTO::CARICA_RIGHE_DOCUMENTO(int codice)
 {
-    if (!m_doc->CARICA_RIGHE_DOCUMENTO(codice))
+    if (!m_doc->CARICA_RIGHE_DOCUMENTO(codice)) {
+        mostraTotali(); // a document without lines: its header's costs
         return false;
+    }
     m_scontiFinito->blockSignals(true);
     m_scontiFinito->setChecked(m_doc->scontiSulPrezzoFinito());
     m_scontiFinito->blockSignals(false);

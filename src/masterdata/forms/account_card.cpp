@@ -425,25 +425,19 @@ void TFRM_SCHEDA_002::riempiCombo()
                                                           : QString());
     ui->CB_SUBCATEGCLI->setToolTip(
         senzaCategorie ? MESSAGGIO_MANCANO_CATEGORIE_ANAGRAFICA(m_scheda->DESCR_TIPO) : QString());
-    // Without a category of its own a card proposes the kind's first one; for a customer, not
-    // the pupils' (1): pupils are made at the reservation desk.
-    int proposta = ui->CB_SUBCATEGCLI->count() > 0 ? 0 : -1;
-    if (tipo.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0) {
-        for (int i = 0; i < ui->CB_SUBCATEGCLI->count(); ++i) {
-            if (ui->CB_SUBCATEGCLI->itemData(i).toInt() != 1) {
-                proposta = i;
-                break;
-            }
-        }
-    }
-    if (ANAGRAFICA_CORRENTE.SUBCATEGCLI.CODICE <= 0)
-        ui->CB_SUBCATEGCLI->setCurrentIndex(proposta);
-    else {
+    // Without a category of its own a new card takes the proposal; a stored one shows no item
+    // and names the proposal, written only when picked.
+    const int proposta = propostaSottocategoria();
+    if (proposta >= 0)
+        ui->CB_SUBCATEGCLI->setPlaceholderText(QStringLiteral("Proposta: ") +
+                                               ui->CB_SUBCATEGCLI->itemText(proposta));
+    int scelta = -1;
+    if (ANAGRAFICA_CORRENTE.SUBCATEGCLI.CODICE > 0) {
         RECORD_SUBCATEGCLI s;
         CARICA_RECORD_SUBCATEGCLI_DA_DATABASE(ANAGRAFICA_CORRENTE.SUBCATEGCLI.CODICE, s);
-        const int i = ui->CB_SUBCATEGCLI->findText(s.DESCR_SUBCATCLI);
-        ui->CB_SUBCATEGCLI->setCurrentIndex(i >= 0 ? i : proposta);
+        scelta = ui->CB_SUBCATEGCLI->findText(s.DESCR_SUBCATCLI);
     }
+    ui->CB_SUBCATEGCLI->setCurrentIndex(scelta >= 0 || !m_scheda->IN_INSERIMENTO() ? scelta : proposta);
     riempiComboCodici(ui->CB_ZONE, VOCI_ZONE(), true);
     riempiComboCodici(ui->CB_AGENTI, VOCI_AGENTI(), true);
     riempiComboCodici(ui->CB_NAZIONI, VOCI_NAZIONI(), true);
@@ -456,6 +450,18 @@ void TFRM_SCHEDA_002::riempiCombo()
         {ui->CB_TIPODOCUMENTO, ANAGRAFICA_CORRENTE.FLAG_CODTIPODOC}};
     for (const auto &[combo, codice] : scelte)
         selezionaCodiceCombo(combo, codice > 0 ? codice : -1);
+}
+
+int TFRM_SCHEDA_002::propostaSottocategoria() const
+{
+    // The kind's first category; for a customer, not the pupils' (1): pupils are made at the
+    // reservation desk.
+    const QComboBox *c = ui->CB_SUBCATEGCLI;
+    if (m_scheda->TIPO_ANAGRAFICA.trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < c->count(); ++i)
+            if (c->itemData(i).toInt() != 1)
+                return i;
+    return c->count() > 0 ? 0 : -1;
 }
 
 void TFRM_SCHEDA_002::mostra()
@@ -567,9 +573,23 @@ void TFRM_SCHEDA_002::eseguiProtetto(const std::function<void()> &azione)
     ESEGUI_PROTETTO(azione);
 }
 
+bool TFRM_SCHEDA_002::lascia()
+{
+    return !modificata() || LASCIA_MODIFICHE(
+                                [this] {
+                                    SB_SALVAClick();
+                                    return !modificata();
+                                },
+                                [this] { m_scheda->ANNULLA(); });
+}
+
 void TFRM_SCHEDA_002::SB_NUOVAClick()
 {
+    if (!lascia())
+        return;
     eseguiProtetto([this] { m_scheda->NUOVA(); });
+    if (m_scheda->IN_INSERIMENTO() && ui->CB_SUBCATEGCLI->currentIndex() < 0)
+        ui->CB_SUBCATEGCLI->setCurrentIndex(propostaSottocategoria());
     m_digitata = false;
     ui->PageControl1->setCurrentIndex(0);
     mostra();
@@ -1028,10 +1048,7 @@ bool TFRM_SCHEDA_002::modificata() const
 
 void TFRM_SCHEDA_002::done(int risultato)
 {
-    if (modificata() && !LASCIA_MODIFICHE([this] {
-            SB_SALVAClick();
-            return !modificata();
-        }))
+    if (!lascia())
         return;
     if (m_invio)
         m_invio->attendi();

@@ -78,6 +78,11 @@ class TFRM_SCHEDA_002 : public QDialog
     // Typed and not saved: the row in edit (a new one once something was typed), or a decimal
     // field whose text is not a number.
     bool modificata() const;
+    // Before the card leaves its record: with something typed, asks "Salvare le modifiche?";
+    // true when it may go on (saved, or dropped on purpose).
+    bool lascia();
+    // The category a card without one is proposed (-1: none).
+    int propostaSottocategoria() const;
     void aggiornaArchiviata();
     void collegaCampi();
     bool scrivi(const QString &colonna, const QVariant &valore);

@@ -131,6 +131,19 @@ QString numeroSemplice(double v)
     return mostraDecimale(v, 0, 6);
 }
 
+// What a bound edit of the kind shows for a value of the row.
+QString testoCampo(Tipo tipo, const QVariant &v)
+{
+    return tipo == Tipo::Testo || v.isNull() ? v.toString() : numeroSemplice(v.toDouble());
+}
+
+// A price edit still showing the row's value, in either of its forms.
+bool mostraPrezzo(const QLineEdit *edit, const QVariant &v)
+{
+    const QString t = edit->text().trimmed();
+    return t == prezzoMostrato(v.toDouble()).trimmed() || t == numeroSemplice(v.toDouble());
+}
+
 void riempiCombo(QComboBox *combo, const QList<VOCE_ELENCO> &voci)
 {
     const QSignalBlocker blocco(combo);
@@ -339,8 +352,7 @@ void TFRM_01_SCHEDA::mostraRiga()
     m_caricamento = true;
     for (const CampoTesto &c : campiTesto) {
         auto *e = findChild<QLineEdit *>(QLatin1String(c.edit));
-        const QVariant v = m_riga.value(QLatin1String(c.colonna));
-        e->setText(c.tipo == Tipo::Testo || v.isNull() ? v.toString() : numeroSemplice(v.toDouble()));
+        e->setText(testoCampo(c.tipo, m_riga.value(QLatin1String(c.colonna))));
         e->setStyleSheet(QString());
     }
     const int categoria = m_riga.value(QStringLiteral("CATEGORIA")).toInt();
@@ -430,12 +442,16 @@ bool TFRM_01_SCHEDA::leggiPrezzo(QLineEdit *edit, double &valore)
     return true;
 }
 
-// Reads the controls into the row; throws ErroreConversione for a number that is not one.
+// Reads the controls into the row; throws ErroreConversione for a number that is not one. On a
+// stored article a control still showing the row's value leaves it as it is (Null included).
 void TFRM_01_SCHEDA::raccogliRiga()
 {
+    const bool stored = m_stato != Stato::Inserimento;
     for (const CampoTesto &c : campiTesto) {
         const auto *e = findChild<QLineEdit *>(QLatin1String(c.edit));
         if (!e->isVisibleTo(this) && c.tipo != Tipo::Testo && !m_riga.contains(QLatin1String(c.colonna)))
+            continue;
+        if (stored && e->text() == testoCampo(c.tipo, m_riga.value(QLatin1String(c.colonna))))
             continue;
         const QString t = e->text().trimmed();
         switch (c.tipo) {
@@ -453,13 +469,19 @@ void TFRM_01_SCHEDA::raccogliRiga()
     // A combo without the row's code (a lookup row missing) keeps the stored value.
     for (const CampoCombo &c : campiCombo) {
         const auto *cb = findChild<QComboBox *>(QLatin1String(c.combo));
-        if (cb->currentIndex() >= 0)
+        const QVariant v = m_riga.value(QLatin1String(c.colonna));
+        if (cb->currentIndex() >= 0 && !(stored && cb->currentIndex() == cb->findData(v.toInt())))
             m_riga.insert(QLatin1String(c.colonna), codiceCombo(cb));
     }
-    for (const CampoSpunta &c : campiSpunta)
-        m_riga.insert(QLatin1String(c.colonna), findChild<QCheckBox *>(QLatin1String(c.box))->isChecked());
-    m_riga.insert(kPrezzo, leggiCampo(ui->E_PREZZO, 0.0));
-    m_riga.insert(kPrezzoAcq, leggiCampo(ui->E_PREZZO_ACQ, 0.0));
+    for (const CampoSpunta &c : campiSpunta) {
+        const bool spuntata = findChild<QCheckBox *>(QLatin1String(c.box))->isChecked();
+        if (!stored || spuntata != vero(m_riga.value(QLatin1String(c.colonna))))
+            m_riga.insert(QLatin1String(c.colonna), spuntata);
+    }
+    for (const auto &[edit, colonna] :
+         {std::pair{ui->E_PREZZO, kPrezzo}, std::pair{ui->E_PREZZO_ACQ, kPrezzoAcq}})
+        if (!stored || !mostraPrezzo(edit, m_riga.value(colonna)))
+            m_riga.insert(colonna, leggiCampo(edit, 0.0));
 }
 
 // A barcode typed or changed that is not a valid EAN-13 or ISBN is said before it is stored; the

@@ -66,6 +66,13 @@ QVariant Field::Value() const
     return m_ds->value(m_index);
 }
 
+QVariant Field::OldValue() const
+{
+    if (m_ds->m_state == DataSetState::Insert)
+        return {};
+    return m_ds->m_state == DataSetState::Edit ? m_ds->m_originalRow.value(m_index) : Value();
+}
+
 bool Field::IsNull() const
 {
     return Value().isNull();

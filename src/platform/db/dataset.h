@@ -27,6 +27,8 @@ class Field
     QString FieldName() const;
     int Index() const { return m_index; }
     QVariant Value() const;
+    // The value as read, before the pending edit (Null for a row being inserted).
+    QVariant OldValue() const;
     bool IsNull() const;
     QString AsString() const;
     int AsInteger() const;

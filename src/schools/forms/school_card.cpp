@@ -60,8 +60,7 @@ void TFRM_SCUOLA::mostra()
     ui->E_FAX->setText(s.FAX);
     ui->E_COD_MINISTERIALE->setText(s.COD_MINISTERIALE);
     ui->E_COD_RIF_ISTITUTO->setText(s.COD_RIF_ISTITUTO);
-    const int indice = ui->LC_COD_TIPO->findData(QString::number(s.COD_TIPO), RUOLO_CODICE);
-    ui->LC_COD_TIPO->setCurrentIndex(indice >= 0 ? indice : 0);
+    ui->LC_COD_TIPO->setCurrentIndex(indiceTipo(s.COD_TIPO));
     m_campiLetti = CAMPI_MOSTRATI(this);
 }
 
@@ -109,7 +108,15 @@ void TFRM_SCUOLA::leggi()
     s.FAX = ui->E_FAX->text();
     s.COD_MINISTERIALE = ui->E_COD_MINISTERIALE->text();
     s.COD_RIF_ISTITUTO = ui->E_COD_RIF_ISTITUTO->text();
-    s.COD_TIPO = ui->LC_COD_TIPO->currentData(RUOLO_CODICE).toString().toInt();
+    // the type as shown (one not in the list included) unless another was picked
+    if (ui->LC_COD_TIPO->currentIndex() != indiceTipo(s.COD_TIPO))
+        s.COD_TIPO = ui->LC_COD_TIPO->currentData(RUOLO_CODICE).toString().toInt();
+}
+
+int TFRM_SCUOLA::indiceTipo(int codice) const
+{
+    // the empty first item for none, or for a type no longer in the list
+    return std::max(0, ui->LC_COD_TIPO->findData(QString::number(codice), RUOLO_CODICE));
 }
 
 void TFRM_SCUOLA::NAV_POSTClick()

@@ -37,6 +37,8 @@ class TFRM_SCUOLA : public QDialog
   private:
     void mostra();
     void leggi();
+    // The item the type combo shows for a code.
+    int indiceTipo(int codice) const;
     // Stores what the card shows; false (said why) when refused.
     bool salva();
     // Before the card moves off its school: true when what was typed was saved or dropped.
