@@ -61,7 +61,7 @@ class SheetReader
     static constexpr qint64 MaxUnpackedBytes = 10LL * 1024 * 1024;
 
     // What the texts and cells read from an .xlsx may take in memory, as estimated while they
-    // are read: a distributor's catalogue of 100,000 titles takes some 80 MB.
+    // are read: a distributor's catalogue of 100,000 titles takes some 95 MB by this estimate.
     static constexpr qint64 MaxHeldBytes = 100LL * 1024 * 1024;
 
     // `mostUnpacked`: the reader's own bound on the XML parts of an .xlsx, together.

@@ -8,12 +8,12 @@
 #include "platform/report/log.h"
 #include "platform/report/report.h"
 #include "support/test_main_forms.h"
+#include "support/zip_package.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <zlib.h>
 
 namespace
 {
@@ -257,7 +257,7 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
 }
 
 // An RGBA PNG, red on its left half and blue on its right, written without ever holding the
-// picture: one row deflated once (a full flush makes it stand alone) and repeated.
+// picture: one row deflated once and repeated.
 QByteArray bigPng(int width, int height)
 {
     QByteArray row(1 + 4 * width, '\0'); // filter byte 0, then the pixels
@@ -267,18 +267,8 @@ QByteArray bigPng(int width, int height)
     }
     z_stream z{};
     deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    const auto deflated = [&z](const QByteArray &in, int flush) {
-        QByteArray out(int(in.size() + 4096), Qt::Uninitialized);
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-        z.avail_in = uInt(in.size());
-        z.next_out = reinterpret_cast<Bytef *>(out.data());
-        z.avail_out = uInt(out.size());
-        deflate(&z, flush);
-        out.truncate(out.size() - qsizetype(z.avail_out));
-        return out;
-    };
-    const QByteArray block = deflated(row, Z_FULL_FLUSH);
-    const QByteArray end = deflated(QByteArray(), Z_FINISH);
+    const QByteArray block = zippackage::flushed(z, row, Z_FULL_FLUSH);
+    const QByteArray end = zippackage::flushed(z, QByteArray(), Z_FINISH);
     deflateEnd(&z);
     const uLong rowAdler = adler32(1, reinterpret_cast<const Bytef *>(row.constData()), uInt(row.size()));
     uLong adler = rowAdler;
