@@ -9,6 +9,7 @@
 #include "support/text.h"
 #include "support/zip_package.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <quazip/quazip.h>
@@ -348,4 +349,17 @@ TEST(LettoreFogli, HostileWorkbooksRefusedInItalianWithinBoundedMemory)
     EXPECT_FALSE(readFirst(file, sheet, error));
     EXPECT_EQ(error,
               s("il file non è una cartella di lavoro leggibile: salvarlo da Excel come .xlsx o .xls"));
+
+    // A sheet of rows of one tiny cell each, within a larger reader's bound, would take six times
+    // its XML: refused once what it holds passes what any list can need.
+    const QByteArray righe = QByteArray("<row><c><v>1</v></c></row>").repeated(60 * MB / 26);
+    ASSERT_TRUE(zippackage::write(
+        file, workbook({{sheet1, xml("<worksheet><sheetData>") + righe + "</sheetData></worksheet>"}})));
+    ASSERT_LT(QFileInfo(file).size(), 1024 * 1024);
+    spreadsheet::SheetReader grande(64 * MB);
+    ASSERT_TRUE(grande.open(file)) << grande.error().toStdString();
+    EXPECT_FALSE(grande.read(s("Ordine"), sheet));
+    EXPECT_EQ(grande.error(), s("\"Ordine\": la cartella di lavoro contiene più dati di quanti se ne possano "
+                                "leggere (oltre 100 MB in memoria): non è un elenco che si possa leggere"));
+    EXPECT_TRUE(sheet.rows.isEmpty());
 }
