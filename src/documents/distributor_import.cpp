@@ -20,6 +20,9 @@ struct RigaFoglio {
     bool conPrezzo = false; // LORDO(€) not empty
 };
 
+// A distributor's whole catalogue (100,000 titles) unpacks to some 40 MB of XML.
+constexpr qint64 kMassimoEstratto = 64LL * 1024 * 1024;
+
 QString messaggioRiga(int riga, const QString &campo, const QString &motivo)
 {
     return QStringLiteral("Riga %1 del foglio: il valore del campo %2 non è valido: %3.")
@@ -35,7 +38,7 @@ CaricamentoOrdini::~CaricamentoOrdini() = default;
 bool CaricamentoOrdini::APRI_CARTELLA_EXCEL(const QString &file)
 {
     messaggio.clear();
-    m_reader = std::make_unique<spreadsheet::SheetReader>();
+    m_reader = std::make_unique<spreadsheet::SheetReader>(kMassimoEstratto);
     if (!m_reader->open(file)) {
         messaggio = QStringLiteral("Errore su apertura connessione ") + m_reader->error();
         m_reader.reset();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <libxml/catalog.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlIO.h>
@@ -130,13 +131,15 @@ struct SchemaCompilato {
 };
 
 // Compiled once for the process. Network access stays off: the files are read from the resources,
-// and any other address libxml2 might be asked for (a DTD, a web address) is refused.
+// and any other address libxml2 might be asked for (a DTD, a web address) is refused. No XML
+// catalog of the machine (/etc/xml/catalog, XML_CATALOG_FILES) may send an address elsewhere.
 const SchemaCompilato &schemaCompilato()
 {
     static const SchemaCompilato compilato = [] {
         SchemaCompilato s;
         registraRisorseTracciato();
         xmlInitParser();
+        xmlCatalogSetDefaults(XML_CATA_ALLOW_NONE);
         xmlRegisterInputCallbacks(risorsaNostra, apriRisorsa, leggiRisorsa, chiudiRisorsa);
         xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
         QFile file(risorsa(kSchema));

@@ -152,18 +152,22 @@ struct RicevutaLetta {
     double millisecondi = 0;
 };
 
-// UTF-16 text (with its byte-order mark, or told by its first characters "<?") as UTF-8 bytes;
-// other bytes as they are. utf16 tells which.
-QByteArray comeUtf8(const QByteArray &dati, bool &utf16)
+// UTF-16 text (with its byte-order mark, or told by its first characters "<?") as UTF-8 bytes,
+// UTF-8 text with its byte-order mark without the mark; other bytes as they are. utf8 tells
+// whether the bytes are UTF-8 whatever their declaration says (a mark said so).
+QByteArray comeUtf8(const QByteArray &dati, bool &utf8)
 {
+    utf8 = dati.startsWith("\xEF\xBB\xBF");
+    if (utf8)
+        return dati.mid(3);
     std::optional<QStringConverter::Encoding> codifica;
     if (dati.startsWith("\xFF\xFE") ||
         (dati.size() >= 4 && dati[0] == '<' && dati[1] == '\0' && dati[2] != '\0'))
         codifica = QStringConverter::Utf16LE;
     else if (dati.startsWith("\xFE\xFF") || (dati.size() >= 4 && dati[0] == '\0' && dati[1] == '<'))
         codifica = QStringConverter::Utf16BE;
-    utf16 = codifica.has_value();
-    if (!utf16)
+    utf8 = codifica.has_value();
+    if (!utf8)
         return dati;
     QStringDecoder decodifica(*codifica); // the byte-order mark is dropped
     const QString testo = decodifica(dati);
@@ -181,8 +185,8 @@ RicevutaLetta leggiRicevuta(const QString &fileRicevuta)
                                      .toStdString());
     if (file.size() > kMaxByteRicevuta)
         throw XMLError(QStringLiteral("Il file %1 supera i 10 MB: non è una ricevuta.").arg(fileRicevuta));
-    bool utf16 = false;
-    const QByteArray dati = comeUtf8(file.read(kMaxByteRicevuta + 1), utf16);
+    bool utf8 = false;
+    const QByteArray dati = comeUtf8(file.read(kMaxByteRicevuta + 1), utf8);
     file.close();
     RicevutaLetta r;
     QElapsedTimer cronometro;
@@ -192,8 +196,8 @@ RicevutaLetta leggiRicevuta(const QString &fileRicevuta)
     r.millisecondi = double(cronometro.nsecsElapsed()) / 1e6;
     if (lettore.Ch != 0)
         throw XMLError(QStringLiteral("Contenuto dopo l'elemento radice"));
-    // The encoding the declaration names no longer holds for text read as UTF-16.
-    r.utf8 = utf16 || testiUtf8(*r.documento);
+    // The encoding the declaration names does not hold for text a byte-order mark tells.
+    r.utf8 = utf8 || testiUtf8(*r.documento);
 
     const TXMLNode *radice = nullptr;
     for (const auto &figlio : r.documento->Children)

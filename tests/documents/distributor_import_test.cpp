@@ -231,6 +231,46 @@ TEST_P(OrdineDistributore, UnNuovoTitoloSuDueRighe)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = '9791220000011'"), 1);
 }
 
+// A distributor's whole catalogue, 100,000 titles written as inline texts (the largest form of
+// the sheet), opens and is imported; a list that would unpack to more than any catalogue is
+// refused before anything is read. The reading is the same on every backend: SQLite only.
+TEST_P(OrdineDistributore, UnCatalogoInteroSiImporta)
+{
+    if (GetParam() != db::Backend::SQLite)
+        GTEST_SKIP() << "the reading tested here does not depend on the backend";
+    QTemporaryDir cartella;
+    const QString file = cartella.filePath(s("catalogo.xlsx"));
+    constexpr int kTitoli = 100000;
+    QList<QStringList> righe;
+    for (int i = 0; i < kTitoli; ++i)
+        righe << QStringList{s("97912%1").arg(i, 8, 10, QLatin1Char('0')),
+                             s("Editore scolastico %1").arg(i % 300),
+                             s("Titolo del volume numero %1 per la scuola secondaria").arg(i),
+                             s("Autore Cognome %1").arg(i % 5000),
+                             s("18.5"),
+                             s("1"),
+                             s("10")};
+    scriviOrdine(file, righe);
+    CaricamentoOrdini c(d());
+    ASSERT_TRUE(c.APRI_CARTELLA_EXCEL(file)) << c.messaggio.toStdString();
+    QList<ElementoOrdine> elenco;
+    int lette = 0;
+    ASSERT_TRUE(c.salva(s("Ordine"), elenco, lette)) << c.messaggio.toStdString();
+    EXPECT_EQ(lette, kTitoli);
+    ASSERT_EQ(elenco.size(), kTitoli);
+    EXPECT_EQ(elenco.constLast().descrizione, s("Titolo del volume numero 99999 per la scuola secondaria"));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM TB_ARTICOLO"), kTitoli + 1);
+
+    ASSERT_TRUE(
+        zippackage::write(file, {{s("xl/workbook.xml"), "<workbook>"},
+                                 {s("xl/worksheets/sheet1.xml"), "<worksheet>", 1024LL * 1024 * 1024}}));
+    CaricamentoOrdini bomba(d());
+    EXPECT_FALSE(bomba.APRI_CARTELLA_EXCEL(file));
+    EXPECT_EQ(bomba.messaggio,
+              s("Errore su apertura connessione la cartella di lavoro supera i 64 MB una volta "
+                "estratta: non è un elenco che si possa leggere"));
+}
+
 // A damaged list is refused with what is wrong and where, in Italian, and nothing is stored.
 TEST_P(OrdineDistributore, FoglioDanneggiatoSpiegatoInItaliano)
 {

@@ -645,11 +645,11 @@ TEST_P(Scambio, ValoriCheNessunDocumentoPuoTenereRifiutati)
          nonValido + s("L'elemento \"COD_ANAG\" non contiene un numero intero valido")},
         {cambia("<MOVIM_DATA>15/01/2025</MOVIM_DATA>", "<MOVIM_DATA>30/02/2025</MOVIM_DATA>"),
          nonValido + s("'30/02/2025' non è una data e ora valida")},
-        {buono.left(buono.indexOf("<SC2>") + 3), nonValido + s("Fine dei dati inattesa")},
+        {buono.left(buono.indexOf("<SC2>") + 3), nonValido + s("Riga 84: fine dei dati inattesa")},
         {cambia("Citt&#224;", "Citt&#xD800;"),
-         nonValido + s("Il riferimento &#xD800; non indica un carattere valido")},
+         nonValido + s("Riga 17: il riferimento &#xD800; non indica un carattere valido")},
         {cambia("<CODICE>12</CODICE>", "<CODICE>12</CODICE><!DOCTYPE x>"),
-         nonValido + s("Manca il tag di chiusura di DATI_DOCUMENTO")},
+         nonValido + s("Riga 4: manca il tag di chiusura di DATI_DOCUMENTO")},
     };
     e.DIR_TRASFERIMENTO = cartella.path();
     for (const auto &c : casi) {

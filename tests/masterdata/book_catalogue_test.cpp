@@ -242,8 +242,9 @@ TEST_F(LibroDaWeb, ACardOverTenMegabytesIsRefusedUnread)
     EXPECT_FALSE(QFile::exists(libriHtml()));
 }
 
-// A card whose labels are garbled names no title, or gives values that do not read: nothing is
-// written, not even its publisher, and the user is told why.
+// A card that names no title (its labels garbled, no title line, an empty title) or gives values
+// that do not read: nothing is written, not even its publisher, the user is told why naming the
+// barcode, and the answer is deleted.
 TEST_F(LibroDaWeb, AGarbledCardWritesNothingAndSaysWhy)
 {
     const struct {
@@ -253,6 +254,14 @@ TEST_F(LibroDaWeb, AGarbledCardWritesNothingAndSaysWhy)
     } casi[] = {
         {"etichette storpiate",
          "T1TOLO : Il nuovo libro<br>\nCASA EDITRICE : Nuova Casa<br>\nPREZZO DI C0PERTINA : 18,50<br>\n",
+         QStringLiteral(
+             "La scheda del libro 9788808123459 non riporta il titolo (riga \"TITOLO :\"): il libro "
+             "non è stato inserito.")},
+        {"nessuna riga del titolo", "CASA EDITRICE : Nuova Casa<br>\nPREZZO DI COPERTINA : 18,50<br>\n",
+         QStringLiteral(
+             "La scheda del libro 9788808123459 non riporta il titolo (riga \"TITOLO :\"): il libro "
+             "non è stato inserito.")},
+        {"titolo vuoto", "TITOLO :   <br>\nCASA EDITRICE : Nuova Casa<br>\nPREZZO DI COPERTINA : 18,50<br>\n",
          QStringLiteral(
              "La scheda del libro 9788808123459 non riporta il titolo (riga \"TITOLO :\"): il libro "
              "non è stato inserito.")},

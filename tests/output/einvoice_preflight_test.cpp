@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <vector>
@@ -27,6 +28,31 @@ const bool kSenzaRete = [] {
     qputenv("http_proxy", "http://127.0.0.1:9");
     qputenv("ftp_proxy", "http://127.0.0.1:9");
     qunsetenv("no_proxy");
+    return true;
+}();
+
+// An XML catalog of the machine that sends the schema's files elsewhere, to a file that is no
+// schema: the program's own copy must be read all the same.
+const QTemporaryDir kCartellaCatalogo;
+const bool kCatalogoOstile = [] {
+    const QString rotto = kCartellaCatalogo.filePath(s("rotto.xsd"));
+    const QString catalogo = kCartellaCatalogo.filePath(s("catalog.xml"));
+    QFile f(rotto);
+    if (f.open(QIODevice::WriteOnly))
+        f.write("<non-uno-schema/>");
+    f.close();
+    f.setFileName(catalogo);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(
+            QStringLiteral(
+                "<catalog xmlns=\"urn:oasis:names:tc:entity:xmlns:xml:catalog\">"
+                "<uri name=\"qrc:/output/fatturapa/xmldsig-core-schema.xsd\" uri=\"file://%1\"/>"
+                "<rewriteURI uriStartString=\"qrc:/\" rewritePrefix=\"file:///nessuna-cartella/\"/>"
+                "<rewriteSystem systemIdStartString=\"qrc:/\" rewritePrefix=\"file:///nessuna-cartella/\"/>"
+                "</catalog>")
+                .arg(rotto)
+                .toUtf8());
+    qputenv("XML_CATALOG_FILES", QFile::encodeName(catalogo));
     return true;
 }();
 
@@ -696,8 +722,9 @@ TEST_P(PreflightFE, WrittenAsTheFileHoldsItAndTheOutcomeSaysSo)
 INSTANTIATE_TEST_SUITE_P(Backend, PreflightFE, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 
-// The schema check itself, on the official samples: each validates; a value the schema does not
-// list comes back as data (the element, its path, its value).
+// The schema check itself, on the official samples (with the machine's catalog above ignored):
+// each validates; a value the schema does not list comes back as data (the element, its path,
+// its value).
 TEST(TracciatoFE, OfficialSamplesValidateAndAFaultComesBackAsData)
 {
     QStringList esempi;

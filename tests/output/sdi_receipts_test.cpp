@@ -192,8 +192,9 @@ TEST_F(Ricevute, MalformedNoticesRaiseTheReadersError)
              .toUtf8(),
          "DOCTYPE"},
         {"_RC_002.xml", rc.left(rc.size() / 2).toUtf8(), ""},
-        {"_NE_001.xml", "<NotificaEsito><NomeFile>&x;</NomeFile></NotificaEsito>", "Riferimento sconosciuto"},
-        {"_RC_003.xml", "", "Fine dei dati inattesa"},
+        {"_NE_001.xml", "<NotificaEsito>\n<NomeFile>&x;</NomeFile></NotificaEsito>",
+         "Riga 2: riferimento sconosciuto"},
+        {"_RC_003.xml", "", "Riga 1: fine dei dati inattesa"},
     };
     for (const auto &c : casi) {
         SCOPED_TRACE(c.nome);
@@ -287,7 +288,8 @@ TEST_F(Ricevute, DeliveryCheckByModeAndFilesPresent)
 }
 
 // Hostile receipts, read in a capped process: delivery only from a readable receipt of its kind
-// naming this invoice; the reader's refusals in Italian; UTF-16 receipts read as the others.
+// naming this invoice; the reader's refusals in Italian, with their line; UTF-16 receipts and
+// UTF-8 ones with a byte-order mark read as the others.
 TEST_F(Ricevute, HostileReceiptsNeverDeliver)
 {
     if (!testmain::inProcessoLimitato())
@@ -310,8 +312,9 @@ TEST_F(Ricevute, HostileReceiptsNeverDeliver)
         {"intact", rc.toUtf8(), true, {}},
         {"UTF-16 LE with byte-order mark", utf16(rc, QStringConverter::Utf16LE, true), true, {}},
         {"UTF-16 BE without byte-order mark", utf16(rc, QStringConverter::Utf16BE, false), true, {}},
+        {"UTF-8 with byte-order mark", "\xEF\xBB\xBF" + rc.toUtf8(), true, {}},
         {"truncated", rc.left(rc.indexOf(QStringLiteral("<NomeFile>")) + 40).toUtf8(), false,
-         QStringLiteral("Fine dei dati inattesa")},
+         QStringLiteral("Riga 5: fine dei dati inattesa")},
         {"names another invoice",
          QString(rc).replace(kFattura, QStringLiteral("IT01234567890_00099")).toUtf8(),
          false,

@@ -230,14 +230,14 @@ TEST_P(Adozioni, FileRifiutatiNonCambianoNulla)
     } casi[] = {
         {"troncato", buono.left(buono.size() / 2), ""},
         {"malformato", QByteArray(buono).replace("</SCUOLA>", "</SCUOLE>"),
-         "Il tag di chiusura \"SCUOLE\" non corrisponde al tag di apertura \"SCUOLA\""},
+         "il tag di chiusura \"SCUOLE\" non corrisponde al tag di apertura \"SCUOLA\""},
         {"oltre 10 MB", enorme, "supera i 10 MB"},
         {"intero non valido a metà lista", interoNonValido, "non contiene un numero intero valido"},
         {"senza codice ministeriale", QByteArray(buono).replace("PIPS01000A", ""), nullptr},
         {"riferimento a un surrogato", QByteArray(buono).replace("</COMUNE>", "&#xD800;</COMUNE>"),
-         "Il riferimento &#xD800; non indica un carattere valido"},
+         "il riferimento &#xD800; non indica un carattere valido"},
         {"riferimento oltre U+10FFFF", QByteArray(buono).replace("</COMUNE>", "&#1114112;</COMUNE>"),
-         "Il riferimento &#1114112; non indica un carattere valido"},
+         "il riferimento &#1114112; non indica un carattere valido"},
         {"codice ministeriale di 14 caratteri", QByteArray(buono).replace("PIPS01000A", "PIPS01000A1234"),
          "Il valore del campo"},
     };
@@ -253,6 +253,10 @@ TEST_P(Adozioni, FileRifiutatiNonCambianoNulla)
             EXPECT_TRUE(e.messaggio.contains(QString::fromUtf8(c.messaggio)))
                 << c.nome << " " << e.messaggio.toStdString();
         EXPECT_TRUE(QFile::exists(file)) << c.nome;
+        if (QByteArray(c.nome) == "malformato") // the line of the tag named
+            EXPECT_TRUE(e.messaggio.startsWith(
+                QStringLiteral("Riga %1: ").arg(buono.left(buono.indexOf("</SCUOLA>")).count('\n') + 1)))
+                << e.messaggio.toStdString();
         if (QByteArray(c.nome).startsWith("codice ministeriale"))
             EXPECT_EQ(e.messaggio,
                       s("Il valore del campo COD_MINISTERIALE non è valido: al massimo 12 caratteri."));

@@ -21,21 +21,25 @@ struct Part {
     qint64 declaredBytes = -1; // the size the package declares for a bomb; -1: its true size
 };
 
+// `in` deflated on the stream and flushed as `flush` says (a full flush makes the block stand
+// alone: repeated, it is valid deflate of the input repeated).
+inline QByteArray flushed(z_stream &z, const QByteArray &in, int flush)
+{
+    QByteArray out(int(in.size() / 2 + 4096), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+    z.avail_in = uInt(in.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, flush);
+    out.truncate(out.size() - qsizetype(z.avail_out));
+    return out;
+}
+
 // Raw deflate of `head` followed by `mb` MB of spaces, built from one flushed block repeated
 // (a full flush starts every block afresh, so identical input gives identical bytes).
 inline QByteArray deflateBomb(const QByteArray &head, qint64 mb, quint32 &crc, qint64 &size)
 {
     const QByteArray chunk(1024 * 1024, ' ');
-    const auto flushed = [](z_stream &z, const QByteArray &in, int flush) {
-        QByteArray out(int(in.size() / 2 + 4096), Qt::Uninitialized);
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-        z.avail_in = uInt(in.size());
-        z.next_out = reinterpret_cast<Bytef *>(out.data());
-        z.avail_out = uInt(out.size());
-        deflate(&z, flush);
-        out.truncate(out.size() - qsizetype(z.avail_out));
-        return out;
-    };
     z_stream z{};
     deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
     QByteArray stream = flushed(z, head, Z_FULL_FLUSH);

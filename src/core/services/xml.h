@@ -84,12 +84,14 @@ class TXMLReader
     virtual void NextChar() = 0;
     virtual void RestoreState(const TXMLReaderState &state) = 0;
     virtual std::unique_ptr<TXMLReaderState> SaveState() const = 0;
+    // The line of the current character, from 1.
+    virtual int LineNumber() const = 0;
 
     // Parses the whole source into a new document node (kind 0). Throws XMLError with the
-    // parser's message (in Italian) on a malformed document, a document type declaration, a
-    // character reference to no character, or elements nested deeper than MaxDepth. Afterwards Ch
-    // is 0 unless something other than blanks, comments and instructions follows the root
-    // element (left unread: the caller decides).
+    // parser's message (in Italian, after "Riga N: ", the line where it stopped) on a malformed document, a
+    // document type declaration, a character reference to no character, or elements nested deeper than
+    // MaxDepth. Afterwards Ch is 0 unless something other than blanks, comments and instructions follows the
+    // root element (left unread: the caller decides).
     std::unique_ptr<TXMLNode> ReadDocument();
 
     static constexpr int MaxDepth = 256;
@@ -105,6 +107,7 @@ class TXMLStringReader : public TXMLReader
     void NextChar() override;
     void RestoreState(const TXMLReaderState &state) override;
     std::unique_ptr<TXMLReaderState> SaveState() const override;
+    int LineNumber() const override;
 
   private:
     QByteArray m_text;

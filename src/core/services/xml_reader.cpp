@@ -38,16 +38,6 @@ QByteArray trimmedBlanks(const QByteArray &text)
     return text.mid(begin, end - begin);
 }
 
-[[noreturn]] void fail(const QString &message)
-{
-    throw XMLError(message);
-}
-
-[[noreturn]] void fail(const char *message)
-{
-    fail(QString::fromUtf8(message));
-}
-
 // A character reference's number: decimal digits, or hexadecimal after "x"; -1 when invalid.
 int referenceNumber(const QByteArray &digits, int base)
 {
@@ -96,6 +86,14 @@ class Parser
 
   private:
     TXMLReader &r;
+
+    // A refusal names the line where the parser stopped: "Riga 12: tag di chiusura ...".
+    [[noreturn]] void fail(const QString &message) const
+    {
+        throw XMLError(QStringLiteral("Riga %1: ").arg(r.LineNumber()) + message.left(1).toLower() +
+                       message.mid(1));
+    }
+    [[noreturn]] void fail(const char *message) const { fail(QString::fromUtf8(message)); }
 
     // Guarded step: fails at the end of the data.
     void step()
@@ -396,6 +394,16 @@ void TXMLStringReader::NextChar()
         Ch = uchar(m_text[m_next++]);
     else
         Ch = 0;
+}
+
+int TXMLStringReader::LineNumber() const
+{
+    // Line ends are LF, CR LF or CR alone; the current character was loaded from m_next - 1.
+    int line = 1;
+    for (qsizetype i = 0; i + 1 < m_next; ++i)
+        if (m_text[i] == '\n' || (m_text[i] == '\r' && m_text[i + 1] != '\n'))
+            ++line;
+    return line;
 }
 
 void TXMLStringReader::RestoreState(const TXMLReaderState &state)

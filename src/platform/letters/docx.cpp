@@ -22,6 +22,9 @@ const QString kDocumento = QStringLiteral("word/document.xml");
 const QString kApreTesto = QStringLiteral("<w:t xml:space=\"preserve\">");
 const QString kChiudeTesto = QStringLiteral("</w:t>");
 const QString kNonDocx = QStringLiteral("non è un documento Word .docx leggibile");
+// What an element of the text takes in memory besides its characters, with the slack of the
+// list that holds it.
+constexpr qint64 kByteElemento = 96;
 const QString kDanneggiato =
     QStringLiteral("il file è danneggiato: aprirlo con Word e salvarlo di nuovo come .docx");
 
@@ -127,23 +130,29 @@ bool WordDocument::open(const QString &fileName)
         m_error = kNonDocx;
         return false;
     }
-    // The package is held whole to be written again: its parts together are held to the bound
-    // of one.
-    qint64 totale = 0;
+    // The package is held whole to be written again: its XML unpacked, its pictures and other
+    // parts as they are stored (copied, never unpacked), all together within the bound, refused
+    // before anything is unpacked.
+    zippart::DeclaredBytes dichiarati;
+    if (!zippart::declaredBytes(zip, dichiarati)) {
+        m_error = kNonDocx;
+        return false;
+    }
+    if (dichiarati.xmlUnpacked + dichiarati.otherPacked > MaxBytes) {
+        m_error = QStringLiteral("il modello supera i %1 MB (il testo contato una volta estratto): "
+                                 "non è una lettera che si possa comporre")
+                      .arg(MaxBytes / zippart::MB);
+        return false;
+    }
     for (bool altro = zip.goToFirstFile(); altro; altro = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        const qint64 dichiarata = zip.getCurrentFileInfo(&info) ? qint64(info.uncompressedSize) : 0;
-        if (dichiarata <= zippart::MaxPartBytes && totale + dichiarata > zippart::MaxPartBytes) {
-            m_error = QStringLiteral("il modello supera i %1 MB una volta estratto")
-                          .arg(zippart::MaxPartBytes / (1024 * 1024));
-            return false;
-        }
         ZipEntry p{zip.getCurrentFileName(), {}};
-        if (!zippart::readCurrentPart(zip, p.data, m_error)) { // a part too large stops here
+        const bool letto = zippart::isXmlPart(p.name)
+                               ? zippart::readCurrentPart(zip, MaxBytes, p.data, m_error)
+                               : readStored(zip, p);
+        if (!letto) {
             m_error += QStringLiteral("; ") + kDanneggiato;
             return false;
         }
-        totale += p.data.size();
         if (p.name == kDocumento)
             m_document = int(m_entries.size());
         m_entries << p;
@@ -158,18 +167,34 @@ bool WordDocument::open(const QString &fileName)
     }
 
     {
-        // The text is edited by its elements, not parsed: a template that is no well-formed XML
-        // is refused here, where its line can be named.
-        QXmlStreamReader x(m_entries.at(m_document).data);
+        // The text is edited by its elements as UTF-8, not parsed: a template that is no
+        // well-formed XML is refused here, where its line can be named, and one in another
+        // encoding (Word also saves in UTF-16) too.
+        const QByteArray &testo = m_entries.at(m_document).data;
+        const bool utf16 = testo.startsWith("\xFF\xFE") || testo.startsWith("\xFE\xFF") ||
+                           (testo.size() >= 2 && (testo[0] == '\0' || testo[1] == '\0'));
+        QXmlStreamReader x(testo);
+        QString codifica; // as declared; none is UTF-8
         while (!x.atEnd())
-            x.readNext();
+            if (x.readNext() == QXmlStreamReader::StartDocument)
+                codifica = x.documentEncoding().toString();
         if (x.hasError()) {
             m_error = zippart::xmlError(x, kDocumento) + QStringLiteral("; ") + kDanneggiato;
+            return false;
+        }
+        if (utf16)
+            codifica = QStringLiteral("UTF-16");
+        if (!codifica.isEmpty() && codifica.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0) {
+            m_error =
+                QStringLiteral("il modello è in %1: salvarlo di nuovo come documento .docx").arg(codifica);
             return false;
         }
     }
     // The text is kept once: the part is written again from it.
     m_xml = QString::fromUtf8(std::exchange(m_entries[m_document].data, QByteArray()));
+    // What the text and its elements take, estimated as they are found: a template of nothing
+    // but tabs or empty paragraphs would take ten times its XML.
+    qint64 tenuti = 2 * m_xml.size();
     for (auto it = elementiTesto().globalMatch(m_xml); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         Run s;
@@ -186,6 +211,14 @@ bool WordDocument::open(const QString &fileName)
             s.text = QStringLiteral("\r");
         } else {
             continue; // an empty <w:t/>
+        }
+        tenuti += kByteElemento + 2 * s.text.size();
+        if (tenuti > MaxHeldBytes) {
+            m_runs.clear();
+            m_error = QStringLiteral("il modello ha più elementi di testo di quanti se ne possano comporre "
+                                     "(oltre %1 MB in memoria): non è una lettera che si possa comporre")
+                          .arg(MaxHeldBytes / zippart::MB);
+            return false;
         }
         m_runs << s;
     }
@@ -257,6 +290,27 @@ bool WordDocument::replace(int start, int length, const QString &value)
     return true;
 }
 
+bool WordDocument::readStored(QuaZip &zip, ZipEntry &entry)
+{
+    QuaZipFileInfo64 info;
+    QuaZipFile parte(&zip);
+    if (!zip.getCurrentFileInfo(&info) ||
+        !parte.open(QIODevice::ReadOnly, &entry.method, &entry.level, true)) {
+        m_error = QStringLiteral("parte %1 illeggibile").arg(entry.name);
+        return false;
+    }
+    entry.stored = true;
+    entry.crc = info.crc;
+    entry.unpackedBytes = qint64(info.uncompressedSize);
+    entry.data = parte.read(qint64(info.compressedSize) + 1);
+    parte.close();
+    if (entry.data.size() != qint64(info.compressedSize)) {
+        m_error = QStringLiteral("parte %1 danneggiata").arg(entry.name);
+        return false;
+    }
+    return true;
+}
+
 QByteArray WordDocument::documentXml() const
 {
     QString xml = m_xml;
@@ -278,10 +332,17 @@ bool WordDocument::saveAs(const QString &fileName) const
         if (!zip.open(QuaZip::mdCreate))
             return false;
         for (int i = 0; ok && i < m_entries.size(); ++i) {
+            const ZipEntry &e = m_entries.at(i);
             QuaZipFile voce(&zip);
-            ok = voce.open(QIODevice::WriteOnly, QuaZipNewInfo(m_entries.at(i).name));
+            QuaZipNewInfo info(e.name);
+            if (e.stored) { // copied as stored
+                info.uncompressedSize = ulong(e.unpackedBytes);
+                ok = voce.open(QIODevice::WriteOnly, info, nullptr, e.crc, e.method, e.level, true);
+            } else {
+                ok = voce.open(QIODevice::WriteOnly, info);
+            }
             if (ok) {
-                const QByteArray dati = i == m_document ? documentXml() : m_entries.at(i).data;
+                const QByteArray dati = i == m_document ? documentXml() : e.data;
                 ok = voce.write(dati) == dati.size();
                 voce.close();
                 ok = ok && voce.getZipError() == 0;

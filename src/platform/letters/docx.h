@@ -6,14 +6,22 @@
 #include <QList>
 #include <QString>
 
+class QuaZip;
+
 namespace letters
 {
 
 class WordDocument
 {
   public:
+    // What a template may hold: its XML parts unpacked, its other parts (pictures) as stored.
+    static constexpr qint64 MaxBytes = 10LL * 1024 * 1024;
+    // What its text and the elements of the text may take in memory, as estimated while read.
+    static constexpr qint64 MaxHeldBytes = 64LL * 1024 * 1024;
+
     // Reads the package; false, with error(), when the file is missing, no .docx, damaged, holds
-    // no word/document.xml or unpacks to more than a zip part may (platform/zip).
+    // no word/document.xml, holds more than MaxBytes (or its text more than MaxHeldBytes) or its
+    // text is not in UTF-8.
     bool open(const QString &fileName);
     bool isOpen() const { return m_open; }
     // Why the last open() failed, in Italian.
@@ -43,10 +51,16 @@ class WordDocument
 
     struct ZipEntry {
         QString name;
-        QByteArray data;
+        QByteArray data; // unpacked; as stored for a part that is copied (stored)
+        bool stored = false;
+        int method = 0, level = 0;
+        quint32 crc = 0;
+        qint64 unpackedBytes = 0;
     };
 
     int runAt(int position, int &offset) const;
+    // The current part of the package as it is stored, to be copied unchanged.
+    bool readStored(QuaZip &zip, ZipEntry &entry);
     QByteArray documentXml() const;
 
     bool m_open = false;

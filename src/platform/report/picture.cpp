@@ -3,6 +3,7 @@
 #include "platform/jpeg/jpeg.h"
 #include "platform/report/log.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <cmath>
@@ -29,15 +30,23 @@ bool Picture::LoadFromFile(const QString &fileName)
                      .arg(fileName));
         return false;
     }
+    // A stretched picture is read no larger than its box shows at the print resolution.
+    QSize needed = Stretch ? QSizeF(Width * PIXELS_PER_UNIT, Height * PIXELS_PER_UNIT).toSize() : QSize();
+    if (Proportional && needed.isValid() && size.isValid()) // no smaller than the box across or down
+        needed = size.scaled(needed, Qt::KeepAspectRatio);
     if (reader.format() != "jpeg") {
+        // Other formats (a PNG or BMP logo) through Qt, reduced while read where the format allows
+        // it: a logo of many megapixels then needs no full-size image.
+        if (needed.isValid() && size.isValid() &&
+            (size.width() > needed.width() || size.height() > needed.height()))
+            reader.setScaledSize(Proportional ? needed : size.boundedTo(needed));
         reader.setAutoTransform(true);
-        m_image = reader.read(); // other formats (a BMP logo) through Qt
+        m_image = reader.read();
     } else if (size.isValid()) { // the size first: a broken header stops here
-        QSize needed = Stretch ? QSizeF(Width * PIXELS_PER_UNIT, Height * PIXELS_PER_UNIT).toSize() : QSize();
-        if (Proportional && needed.isValid()) // no smaller than the box across or down
-            needed = size.scaled(needed, Qt::KeepAspectRatio);
         m_image = jpeg::decode(fileName, needed);
     }
+    if (!HasPicture() && QFileInfo::exists(fileName))
+        writeLog(QStringLiteral("Immagine non leggibile, non stampata: %1").arg(fileName));
     return HasPicture();
 }
 

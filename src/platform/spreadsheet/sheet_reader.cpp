@@ -20,6 +20,12 @@ namespace
 
 constexpr int MaxColumns = 16384;
 
+// What a row, a cell and a shared text take in memory besides their characters (two bytes
+// each), with the slack of the lists that hold them: a tiny cell takes five times its XML.
+constexpr qint64 kByteRiga = 160;
+constexpr qint64 kByteCella = 80;
+constexpr qint64 kByteTesto = 48;
+
 // What the user can do about a package that does not read.
 const QString kDanneggiato = QStringLiteral("il file è danneggiato: aprirlo con Excel e salvarlo di nuovo");
 
@@ -152,7 +158,7 @@ QString numberText(double value)
     return t;
 }
 
-SheetReader::SheetReader() = default;
+SheetReader::SheetReader(qint64 mostUnpacked) : m_mostUnpacked(mostUnpacked) {}
 SheetReader::~SheetReader() = default;
 
 bool SheetReader::fail(const QString &reason)
@@ -169,6 +175,7 @@ bool SheetReader::open(const QString &fileName)
     m_ownNames.clear();
     m_targets.clear();
     m_shared.clear();
+    m_sharedHeld = 0;
     m_dateStyles.clear();
     m_error.clear();
     const QFileInfo info(fileName);
@@ -241,6 +248,15 @@ QString erroreParte(const QXmlStreamReader &x, const QuaZipFile &part)
     return zippart::xmlError(x, nome) + QStringLiteral("; ") + kDanneggiato;
 }
 
+// Refused while read, before the memory it would take: no list that can be read holds as much.
+QString troppiDati()
+{
+    return QStringLiteral(
+               "la cartella di lavoro contiene più dati di quanti se ne possano leggere (oltre %1 MB "
+               "in memoria): non è un elenco che si possa leggere")
+        .arg(SheetReader::MaxHeldBytes / zippart::MB);
+}
+
 QString attribute(const QXmlStreamReader &x, const char *name)
 {
     return x.attributes().value(QLatin1String(name)).toString();
@@ -259,12 +275,19 @@ QString partName(const QString &target)
 bool SheetReader::openXlsx()
 {
     QuaZip zip(m_file);
-    if (!zip.open(QuaZip::mdUnzip))
+    zippart::DeclaredBytes dichiarati;
+    if (!zip.open(QuaZip::mdUnzip) || !zippart::declaredBytes(zip, dichiarati))
         return fail(QStringLiteral(
             "il file non è una cartella di lavoro leggibile: salvarlo da Excel come .xlsx o .xls"));
+    // Refused before anything is unpacked: a sheet is read with the parts it shares with the
+    // others, so the parts are held to the bound together.
+    if (dichiarati.xmlUnpacked > m_mostUnpacked)
+        return fail(QStringLiteral("la cartella di lavoro supera i %1 MB una volta estratta: non è un "
+                                   "elenco che si possa leggere")
+                        .arg(m_mostUnpacked / zippart::MB));
     QStringList ids;
     {
-        const auto part = zippart::openPart(zip, QStringLiteral("xl/workbook.xml"), m_error);
+        const auto part = zippart::openPart(zip, QStringLiteral("xl/workbook.xml"), m_mostUnpacked, m_error);
         if (!part)
             return fail(QStringLiteral("il file non è una cartella di lavoro leggibile (%1)").arg(m_error));
         QXmlStreamReader x(part.get());
@@ -290,7 +313,7 @@ bool SheetReader::openXlsx()
     const auto partFacoltativa = [&](const QString &nome) -> std::unique_ptr<QuaZipFile> {
         if (!m_error.isEmpty() || !zip.setCurrentFile(nome, QuaZip::csInsensitive))
             return nullptr;
-        auto part = zippart::openCurrentPart(zip, m_error);
+        auto part = zippart::openCurrentPart(zip, m_mostUnpacked, m_error);
         if (!part)
             m_error += QStringLiteral("; ") + kDanneggiato;
         return part;
@@ -325,6 +348,9 @@ bool SheetReader::openXlsx()
                 x.skipCurrentElement(); // phonetic hints are no part of the text
             } else if (x.isEndElement() && x.name() == QLatin1String("si")) {
                 m_shared << current;
+                m_sharedHeld += kByteTesto + 2 * current.size();
+                if (m_sharedHeld > MaxHeldBytes)
+                    return fail(troppiDati());
                 inSi = false;
             }
         }
@@ -360,11 +386,13 @@ bool SheetReader::readXlsx(int index, Sheet &sheet)
     QuaZip zip(m_file);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("il file non è una cartella di lavoro leggibile"));
-    const auto part = zippart::openPart(zip, m_targets.value(index), m_error);
+    const auto part = zippart::openPart(zip, m_targets.value(index), m_mostUnpacked, m_error);
     if (!part)
         return fail(m_error + QStringLiteral("; ") + kDanneggiato);
     QXmlStreamReader x(part.get());
     Grid grid;
+    qint64 tenuti = m_sharedHeld;
+    int ultimaRiga = 0;
     int row = 0;
     int nextColumn = 0;
     while (!x.atEnd() && !x.hasError()) {
@@ -420,6 +448,14 @@ bool SheetReader::readXlsx(int index, Sheet &sheet)
                 else
                     t = ok ? numberText(v) : value;
             }
+            // A shared text is held once, however many cells show it.
+            tenuti += kByteCella + (type == QLatin1String("s") ? 0 : 2 * t.size());
+            if (row != ultimaRiga) {
+                tenuti += kByteRiga;
+                ultimaRiga = row;
+            }
+            if (tenuti > MaxHeldBytes)
+                return fail(troppiDati());
             grid[row].set(column, t);
         }
     }

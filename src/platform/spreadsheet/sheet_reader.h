@@ -56,13 +56,22 @@ class SheetReader
 {
   public:
     static constexpr qint64 MaxFileBytes = 50LL * 1024 * 1024;
+    // What an .xlsx's XML parts may unpack to together, by default: a sheet of some thousand
+    // rows (an adoption list) is well under it.
+    static constexpr qint64 MaxUnpackedBytes = 10LL * 1024 * 1024;
 
-    SheetReader();
+    // What the texts and cells read from an .xlsx may take in memory, as estimated while they
+    // are read: a distributor's catalogue of 100,000 titles takes some 95 MB by this estimate.
+    static constexpr qint64 MaxHeldBytes = 100LL * 1024 * 1024;
+
+    // `mostUnpacked`: the reader's own bound on the XML parts of an .xlsx, together.
+    explicit SheetReader(qint64 mostUnpacked = MaxUnpackedBytes);
     ~SheetReader();
     SheetReader(const SheetReader &) = delete;
     SheetReader &operator=(const SheetReader &) = delete;
 
-    // Opens the workbook; false, with error(), when it is missing, too large or no workbook.
+    // Opens the workbook; false, with error(), when it is missing, too large (the file, or an
+    // .xlsx's XML parts unpacked, refused before anything is read) or no workbook.
     bool open(const QString &fileName);
     // The worksheet names, sorted ignoring case.
     QStringList sheetNames() const { return m_names; }
@@ -76,12 +85,14 @@ class SheetReader
     bool openXlsx();
     bool fail(const QString &reason);
 
+    qint64 m_mostUnpacked;
     QString m_file;
     QString m_error;
-    QStringList m_names;    // sorted
-    QStringList m_ownNames; // in the workbook's order
-    QStringList m_targets;  // .xlsx: each sheet's part, in the workbook's order
-    QStringList m_shared;   // .xlsx shared strings
+    QStringList m_names;     // sorted
+    QStringList m_ownNames;  // in the workbook's order
+    QStringList m_targets;   // .xlsx: each sheet's part, in the workbook's order
+    QStringList m_shared;    // .xlsx shared strings
+    qint64 m_sharedHeld = 0; // what they take, estimated
     QVector<bool> m_dateStyles;
     bool m_date1904 = false;
     std::unique_ptr<biff8::Workbook> m_xls;

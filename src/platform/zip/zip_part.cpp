@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace zippart
 {
@@ -111,16 +112,16 @@ QString xmlReason(const QXmlStreamReader &x)
                : QStringLiteral("testo XML non ben formato");
 }
 
-std::unique_ptr<QuaZipFile> openPart(QuaZip &zip, const QString &name, QString &error)
+std::unique_ptr<QuaZipFile> openPart(QuaZip &zip, const QString &name, qint64 most, QString &error)
 {
     if (!zip.setCurrentFile(name, QuaZip::csInsensitive)) {
         error = QStringLiteral("parte %1 mancante").arg(name);
         return nullptr;
     }
-    return openCurrentPart(zip, error);
+    return openCurrentPart(zip, most, error);
 }
 
-std::unique_ptr<QuaZipFile> openCurrentPart(QuaZip &zip, QString &error)
+std::unique_ptr<QuaZipFile> openCurrentPart(QuaZip &zip, qint64 most, QString &error)
 {
     const QString name = zip.getCurrentFileName();
     QuaZipFileInfo64 info;
@@ -128,10 +129,10 @@ std::unique_ptr<QuaZipFile> openCurrentPart(QuaZip &zip, QString &error)
         error = QStringLiteral("parte %1 illeggibile").arg(name);
         return nullptr;
     }
-    if (qint64(info.uncompressedSize) > MaxPartBytes) {
+    if (info.uncompressedSize > quint64(most)) {
         error = QStringLiteral("parte %1 troppo grande (oltre %2 MB una volta estratta)")
                     .arg(name)
-                    .arg(MaxPartBytes / (1024 * 1024));
+                    .arg(most / MB);
         return nullptr;
     }
     auto f = std::make_unique<QuaZipFile>(&zip);
@@ -142,10 +143,10 @@ std::unique_ptr<QuaZipFile> openCurrentPart(QuaZip &zip, QString &error)
     return f;
 }
 
-bool readCurrentPart(QuaZip &zip, QByteArray &bytes, QString &error)
+bool readCurrentPart(QuaZip &zip, qint64 most, QByteArray &bytes, QString &error)
 {
     bytes.clear();
-    const auto part = openCurrentPart(zip, error);
+    const auto part = openCurrentPart(zip, most, error);
     if (!part)
         return false;
     const qint64 declared = part->usize();
@@ -159,6 +160,29 @@ bool readCurrentPart(QuaZip &zip, QByteArray &bytes, QString &error)
         return false;
     }
     return true;
+}
+
+bool isXmlPart(const QString &name)
+{
+    return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".rels"), Qt::CaseInsensitive);
+}
+
+bool declaredBytes(QuaZip &zip, DeclaredBytes &bytes)
+{
+    bytes = DeclaredBytes();
+    // A size past any bound counts as that, so that no sum overflows.
+    const auto bounded = [](quint64 n) { return qint64(std::min<quint64>(n, 1ULL << 40)); };
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return false;
+        if (isXmlPart(info.name))
+            bytes.xmlUnpacked += bounded(info.uncompressedSize);
+        else
+            bytes.otherPacked += bounded(info.compressedSize);
+    }
+    return zip.getZipError() == 0;
 }
 
 } // namespace zippart

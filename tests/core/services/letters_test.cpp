@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
 #include <quazip/quazipnewinfo.h>
 
 namespace
@@ -149,7 +150,7 @@ TEST(DocumentoWord, FileThatIsNotADocxIsRefused)
 }
 
 // Hostile templates, read in a process capped at 1 GB: each refused with what is wrong in Italian
-// and no bomb unpacked, a part at a time or all together.
+// and no bomb unpacked, a part at a time or all together, before anything is unpacked.
 TEST(DocumentoWord, HostileTemplatesRefusedInItalianWithinBoundedMemory)
 {
     if (!testmain::inProcessoLimitato())
@@ -160,6 +161,18 @@ TEST(DocumentoWord, HostileTemplatesRefusedInItalianWithinBoundedMemory)
                              "<w:p><w:r><w:t>%%RAGSOC%%</w:t></w:r></w:p></w:body></w:document>";
     const zippackage::Part tipi{s("[Content_Types].xml"), "<Types/>"};
     const QString danneggiato = s("; il file è danneggiato: aprirlo con Word e salvarlo di nuovo come .docx");
+    const QString troppo =
+        s("il modello supera i 10 MB (il testo contato una volta estratto): non è una lettera che si possa "
+          "comporre");
+    const auto utf16 = [&](QStringConverter::Encoding codifica) {
+        QStringEncoder e(codifica, QStringConverter::Flag::WriteBom);
+        return QByteArray(e(QString::fromUtf8(QByteArray(corpo).replace("UTF-8", "UTF-16"))));
+    };
+    // A picture that does not compress, stored: counted as it is stored.
+    QByteArray foto(11 * MB, Qt::Uninitialized);
+    quint32 lcg = 7;
+    for (char &c : foto)
+        c = char((lcg = lcg * 1664525u + 1013904223u) >> 24);
     struct Caso {
         const char *nome;
         QList<zippackage::Part> parti;
@@ -179,18 +192,20 @@ TEST(DocumentoWord, HostileTemplatesRefusedInItalianWithinBoundedMemory)
         {"entità sconosciuta",
          {tipi, {documento, QByteArray(corpo).replace("%%RAGSOC%%", "&nbsp;")}},
          s("riga 2 della parte word/document.xml: entità \"nbsp\" non dichiarata") + danneggiato},
-        {"bomba nel documento",
-         {tipi, {documento, corpo.left(60), 1024 * MB}},
-         s("parte word/document.xml troppo grande (oltre 200 MB una volta estratta)") + danneggiato},
-        {"bomba in un'immagine",
-         {tipi, {documento, corpo}, {s("word/media/image1.png"), "x", 1024 * MB}},
-         s("parte word/media/image1.png troppo grande (oltre 200 MB una volta estratta)") + danneggiato},
-        {"parti insieme oltre il limite",
-         {tipi,
-          {documento, corpo},
-          {s("word/media/a.png"), "x", 150 * MB},
-          {s("word/media/b.png"), "x", 150 * MB}},
-         s("il modello supera i 200 MB una volta estratto")},
+        {"UTF-16 LE",
+         {tipi, {documento, utf16(QStringConverter::Utf16LE)}},
+         s("il modello è in UTF-16: salvarlo di nuovo come documento .docx")},
+        {"UTF-16 BE",
+         {tipi, {documento, utf16(QStringConverter::Utf16BE)}},
+         s("il modello è in UTF-16: salvarlo di nuovo come documento .docx")},
+        {"Latin-1 dichiarato",
+         {tipi, {documento, QByteArray(corpo).replace("UTF-8", "ISO-8859-1")}},
+         s("il modello è in ISO-8859-1: salvarlo di nuovo come documento .docx")},
+        {"bomba nel documento", {tipi, {documento, corpo.left(60), 1024 * MB}}, troppo},
+        {"testo insieme oltre il limite",
+         {tipi, {documento, corpo.left(60), 6 * MB}, {s("word/styles.xml"), "<w:styles>", 6 * MB}},
+         troppo},
+        {"immagine oltre il limite", {tipi, {documento, corpo}, {s("word/media/foto.jpg"), foto}}, troppo},
         {"bomba che mente",
          {tipi, {documento, corpo.left(60), 1024 * MB, 4096}},
          s("parte word/document.xml danneggiata") + danneggiato},
@@ -206,6 +221,30 @@ TEST(DocumentoWord, HostileTemplatesRefusedInItalianWithinBoundedMemory)
         EXPECT_EQ(doc.error(), c.messaggio);
         EXPECT_EQ(testenglish::englishWords(doc.error()), QString()) << doc.error().toStdString();
     }
+
+    // A picture that unpacks to 1 GB is never unpacked: the letter holds it as the template stored it.
+    const QString file = dir.filePath(s("immagine.docx"));
+    ASSERT_TRUE(
+        zippackage::write(file, {tipi, {documento, corpo}, {s("word/media/image1.png"), "x", 1024 * MB}}));
+    letters::WordDocument doc;
+    ASSERT_TRUE(doc.open(file)) << doc.error().toStdString();
+    ASSERT_TRUE(doc.replace(0, 10, s("Rossi")));
+    const QString lettera = dir.filePath(s("lettera.docx"));
+    ASSERT_TRUE(doc.saveAs(lettera));
+    const auto comeSalvata = [](const QString &pacchetto) {
+        QuaZip zip(pacchetto);
+        QuaZipFile f(&zip);
+        int metodo = 0, livello = 0;
+        if (!zip.open(QuaZip::mdUnzip) || !zip.setCurrentFile(s("word/media/image1.png")) ||
+            !f.open(QIODevice::ReadOnly, &metodo, &livello, true))
+            return std::pair{QByteArray(), quint32(0)};
+        QuaZipFileInfo64 info;
+        zip.getCurrentFileInfo(&info);
+        return std::pair{f.readAll(), info.crc};
+    };
+    EXPECT_FALSE(comeSalvata(lettera).first.isEmpty());
+    EXPECT_EQ(comeSalvata(lettera), comeSalvata(file));
+    EXPECT_EQ(testoDocumento(lettera), s("Rossi\n"));
 }
 
 TEST(Segnaposto, FoundFromAPosition)

@@ -338,36 +338,41 @@ TEST(XmlReader, MalformedDocumentsAreRefused)
         const char *document;
         const char *message;
     } cases[] = {
-        {"", "Fine dei dati inattesa"},
-        {"<a>x</a", "Fine dei dati inattesa"},
-        {"<a><![CDATA[x", "Fine dei dati inattesa"},
-        {"<?xml version=\"1.0\"<a/>", "Dichiarazione XML non chiusa da \"?>\""},
-        {"<!DOCTYPE a><a/>", "Dichiarazione DOCTYPE non ammessa"},
-        {"<?xml version='1.0'?>  <!-- solo -->", "Elemento radice mancante"},
-        {"testo", "Elemento radice mancante"},
-        {"<a b='1'?>", "Tag non chiuso correttamente"},
-        {"<a/x>", "Tag non chiuso correttamente"},
-        {"<a>testo", "Manca il tag di chiusura di a"},
-        {"<a><!x></a>", "Manca il tag di chiusura di a"},
-        {"<a b\"1\"/>", "Manca il segno \"=\" in un attributo"},
-        {"<a b=1/>", "Manca il valore dell'attributo \"b\""},
-        {"<a b='<'/>", "Carattere \"<\" non ammesso nel valore di un attributo"},
-        {"<a>x]]>y</a>", "Il testo non può contenere \"]]>\""},
-        {"<a><!-- x ---></a>", "Un commento non può finire con \"--->\""},
-        {"<a><? x?></a>", "Istruzione di elaborazione senza un nome valido"},
+        {"", "Riga 1: fine dei dati inattesa"},
+        {"<a>x</a", "Riga 1: fine dei dati inattesa"},
+        {"<a><![CDATA[x", "Riga 1: fine dei dati inattesa"},
+        {"<?xml version=\"1.0\"<a/>", "Riga 1: dichiarazione XML non chiusa da \"?>\""},
+        {"<!DOCTYPE a><a/>", "Riga 1: dichiarazione DOCTYPE non ammessa"},
+        {"<?xml version='1.0'?>  <!-- solo -->", "Riga 1: elemento radice mancante"},
+        {"testo", "Riga 1: elemento radice mancante"},
+        {"<a b='1'?>", "Riga 1: tag non chiuso correttamente"},
+        {"<a/x>", "Riga 1: tag non chiuso correttamente"},
+        {"<a>testo", "Riga 1: manca il tag di chiusura di a"},
+        {"<a><!x></a>", "Riga 1: manca il tag di chiusura di a"},
+        {"<a b\"1\"/>", "Riga 1: manca il segno \"=\" in un attributo"},
+        {"<a b=1/>", "Riga 1: manca il valore dell'attributo \"b\""},
+        {"<a b='<'/>", "Riga 1: carattere \"<\" non ammesso nel valore di un attributo"},
+        {"<a>x]]>y</a>", "Riga 1: il testo non può contenere \"]]>\""},
+        {"<a><!-- x ---></a>", "Riga 1: un commento non può finire con \"--->\""},
+        {"<a><? x?></a>", "Riga 1: istruzione di elaborazione senza un nome valido"},
         {"<!-- prima --><?xml version=\"1.0\"?><a/>",
-         "Un'istruzione di elaborazione non può chiamarsi \"xml\""},
-        {"<a><?pi dati</a>", "Istruzione di elaborazione non chiusa"},
-        {"<a></b>", "Il tag di chiusura \"b\" non corrisponde al tag di apertura \"a\""},
-        {"<a></a x>", "Manca \">\" nel tag di chiusura"},
-        {"<a>&#xZZ;</a>", "Numero non valido nel riferimento &#xZZ;"},
-        {"<a>&#;</a>", "Numero non valido nel riferimento &#;"},
-        {"<a>&#99999999999;</a>", "Numero non valido nel riferimento &#99999999999;"},
-        {"<a>&nbsp;</a>", "Riferimento sconosciuto"},
+         "Riga 1: un'istruzione di elaborazione non può chiamarsi \"xml\""},
+        {"<a><?pi dati</a>", "Riga 1: istruzione di elaborazione non chiusa"},
+        {"<a></b>", "Riga 1: il tag di chiusura \"b\" non corrisponde al tag di apertura \"a\""},
+        {"<a></a x>", "Riga 1: manca \">\" nel tag di chiusura"},
+        {"<a>&#xZZ;</a>", "Riga 1: numero non valido nel riferimento &#xZZ;"},
+        {"<a>&#;</a>", "Riga 1: numero non valido nel riferimento &#;"},
+        {"<a>&#99999999999;</a>", "Riga 1: numero non valido nel riferimento &#99999999999;"},
+        {"<a>&nbsp;</a>", "Riga 1: riferimento sconosciuto"},
         // References to no character: a surrogate's code, beyond U+10FFFF.
-        {"<a>&#xD800;</a>", "Il riferimento &#xD800; non indica un carattere valido"},
-        {"<a>&#57343;</a>", "Il riferimento &#57343; non indica un carattere valido"},
-        {"<a>&#x110000;</a>", "Il riferimento &#x110000; non indica un carattere valido"},
+        {"<a>&#xD800;</a>", "Riga 1: il riferimento &#xD800; non indica un carattere valido"},
+        {"<a>&#57343;</a>", "Riga 1: il riferimento &#57343; non indica un carattere valido"},
+        {"<a>&#x110000;</a>", "Riga 1: il riferimento &#x110000; non indica un carattere valido"},
+        // The line where the parser stopped, whatever the line ends.
+        {"<a>\n<b>\r\n</c>", "Riga 3: il tag di chiusura \"c\" non corrisponde al tag di apertura \"b\""},
+        {"<a>\r<b>\r</c>", "Riga 3: il tag di chiusura \"c\" non corrisponde al tag di apertura \"b\""},
+        {"<a>\n\n<b x='1'\n y/>", "Riga 4: manca il segno \"=\" in un attributo"},
+        {"<a>\r\n<b x='1", "Riga 2: fine dei dati inattesa"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(parseError(c.document), QString::fromUtf8(c.message)) << c.document;
@@ -379,8 +384,8 @@ TEST(XmlReader, DoctypeAndDeepNestingAreRefusedSafely)
     const QByteArray laughs =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n <!ENTITY lol \"lol\">\n"
         " <!ENTITY lol2 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n]>\n<lolz>&lol2;</lolz>";
-    EXPECT_EQ(parseError(laughs), QStringLiteral("Dichiarazione DOCTYPE non ammessa"));
-    EXPECT_EQ(parseError("<a>&lol;</a>"), QStringLiteral("Riferimento sconosciuto"));
+    EXPECT_EQ(parseError(laughs), QStringLiteral("Riga 2: dichiarazione DOCTYPE non ammessa"));
+    EXPECT_EQ(parseError("<a>&lol;</a>"), QStringLiteral("Riga 1: riferimento sconosciuto"));
 
     auto nested = [](int depth) {
         return QByteArray("<e>").repeated(depth) + QByteArray("</e>").repeated(depth);
@@ -394,9 +399,9 @@ TEST(XmlReader, DoctypeAndDeepNestingAreRefusedSafely)
     }
     EXPECT_EQ(depth, TXMLReader::MaxDepth);
     EXPECT_EQ(parseError(nested(TXMLReader::MaxDepth + 1)),
-              QStringLiteral("Elementi annidati oltre 256 livelli"));
+              QStringLiteral("Riga 1: elementi annidati oltre 256 livelli"));
     EXPECT_EQ(parseError(QByteArray("<e>").repeated(1000000)),
-              QStringLiteral("Elementi annidati oltre 256 livelli"));
+              QStringLiteral("Riga 1: elementi annidati oltre 256 livelli"));
 }
 
 TEST(XmlReader, EveryTruncationEndsOrFailsCleanly)

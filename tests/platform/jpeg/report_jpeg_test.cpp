@@ -1,12 +1,14 @@
 // JPEG pictures read with libjpeg: size from the header, RGB and CMYK pictures decoded,
 // missing and broken files refused, sizes claimed by the header refused before decoding,
-// camera orientation, reduced decoding, and pictures in a PDF at print resolution.
+// camera orientation, reduced decoding, and pictures in a PDF at print resolution; a huge PNG
+// logo read at its box's size, and a picture that cannot be read named in the log.
 
 #include "../report/report_pdf.h"
 #include "platform/jpeg/jpeg.h"
 #include "platform/report/log.h"
 #include "platform/report/report.h"
 #include "support/test_main_forms.h"
+#include "support/zip_package.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -235,4 +237,89 @@ TEST(Jpeg, PdfHoldsPicturesAtPrintResolution)
         EXPECT_EQ(QSize(images[0][3].toInt(), images[0][4].toInt()), c.pixels);
         EXPECT_LT(QFileInfo(pdf).size(), 600'000);
     }
+}
+
+namespace
+{
+
+QByteArray bigEndian(quint32 v)
+{
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+QByteArray pngChunk(const char *type, const QByteArray &data)
+{
+    const QByteArray typed = QByteArray(type) + data;
+    return bigEndian(quint32(data.size())) + typed +
+           bigEndian(
+               quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))));
+}
+
+// An RGBA PNG, red on its left half and blue on its right, written without ever holding the
+// picture: one row deflated once and repeated.
+QByteArray bigPng(int width, int height)
+{
+    QByteArray row(1 + 4 * width, '\0'); // filter byte 0, then the pixels
+    for (int x = 0; x < width; ++x) {
+        const bool left = x < width / 2;
+        row.replace(1 + 4 * x, 4, QByteArray(left ? "\xDC\x14\x14\xFF" : "\x14\x14\xDC\xFF", 4));
+    }
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    const QByteArray block = zippackage::flushed(z, row, Z_FULL_FLUSH);
+    const QByteArray end = zippackage::flushed(z, QByteArray(), Z_FINISH);
+    deflateEnd(&z);
+    const uLong rowAdler = adler32(1, reinterpret_cast<const Bytef *>(row.constData()), uInt(row.size()));
+    uLong adler = rowAdler;
+    for (int y = 1; y < height; ++y)
+        adler = adler32_combine(adler, rowAdler, z_off_t(row.size()));
+    const QByteArray idat = QByteArray("\x78\xDA") + block.repeated(height) + end + bigEndian(quint32(adler));
+    return QByteArray("\x89PNG\r\n\x1A\n") +
+           pngChunk("IHDR", bigEndian(quint32(width)) + bigEndian(quint32(height)) +
+                                QByteArray("\x08\x06\0\0\0", 5)) +
+           pngChunk("IDAT", idat) + pngChunk("IEND", {});
+}
+
+} // namespace
+
+// A 9,000 x 9,000 PNG logo (over Qt's allocation limit at full size) is read at its box's size
+// and printed; a picture that cannot be read is named once in the log.
+TEST(Picture, HugeLogoReadAtItsBoxSizeAndAnUnreadablePictureNamed)
+{
+    QTemporaryDir dir;
+    const QString logo = dir.filePath(QStringLiteral("logo.png"));
+    {
+        QFile f(logo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bigPng(9000, 9000));
+    }
+    ASSERT_LT(QFileInfo(logo).size(), 2'000'000);
+    QStringList log;
+    report::setLogSink([&log](const QString &line) { log << line; });
+    report::Report r;
+    report::Picture &picture = r.Detail().AddPicture(0, 0, report::mm(40), report::mm(30));
+    picture.Stretch = true;
+    picture.Proportional = true;
+    EXPECT_TRUE(picture.LoadFromFile(logo));
+    EXPECT_EQ(picture.ImageSize(), QSize(354, 354));
+    const QString pdf = dir.filePath(QStringLiteral("logo.pdf"));
+    ASSERT_TRUE(r.ExportPdf(pdf));
+    const QVector<QStringList> images = reportpdf::pdfImages(pdf);
+    ASSERT_EQ(images.size(), 1);
+    ASSERT_GE(images[0].size(), 5);
+    EXPECT_EQ(QSize(images[0][3].toInt(), images[0][4].toInt()), QSize(354, 354));
+    EXPECT_EQ(log, QStringList());
+
+    const QString broken = dir.filePath(QStringLiteral("rotto.png"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bigPng(100, 100).left(200));
+    }
+    report::Picture unread;
+    unread.SetBounds(0, 0, 100, 100);
+    EXPECT_FALSE(unread.LoadFromFile(broken));
+    report::setLogSink({});
+    EXPECT_EQ(log, QStringList{QStringLiteral("Immagine non leggibile, non stampata: ") + broken});
 }

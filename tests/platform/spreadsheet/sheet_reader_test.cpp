@@ -9,6 +9,7 @@
 #include "support/text.h"
 #include "support/zip_package.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <quazip/quazip.h>
@@ -239,12 +240,16 @@ QList<zippackage::Part> workbook(const QList<zippackage::Part> &changed)
 
 // Hostile workbooks, read in a process capped at 1 GB: each refused with what is wrong in
 // Italian (the part and line where known), none of the XML or zip library's English text, and no
-// bomb unpacked.
+// bomb unpacked: the XML parts together are held to the reader's bound.
 TEST(LettoreFogli, HostileWorkbooksRefusedInItalianWithinBoundedMemory)
 {
     if (!testmain::inProcessoLimitato())
         return;
-    constexpr qint64 GB = 1024LL * 1024 * 1024;
+    constexpr qint64 MB = 1024LL * 1024;
+    constexpr qint64 GB = 1024 * MB;
+    const char *kTroppo =
+        "la cartella di lavoro supera i 10 MB una volta estratta: non è un elenco che si possa "
+        "leggere";
     const QString sheet1 = s("xl/worksheets/sheet1.xml");
     struct Caso {
         const char *nome;
@@ -297,15 +302,15 @@ TEST(LettoreFogli, HostileWorkbooksRefusedInItalianWithinBoundedMemory)
          "riga 2 della parte xl/sharedStrings.xml: tag di chiusura non corrispondente"},
         {"stili rotti", workbook({{s("xl/styles.xml"), xml("<styleSheet><numFmts></styleSheet>")}}),
          "riga 2 della parte xl/styles.xml: tag di chiusura non corrispondente"},
-        // Bombs: 1 GB of spaces in a package of about 1 MB.
-        {"bomba nel foglio", workbook({{sheet1, xml("<worksheet>"), GB}}),
-         "\"Ordine\": parte xl/worksheets/sheet1.xml troppo grande (oltre 200 MB una volta estratta)"},
-        {"bomba nei testi condivisi", workbook({{s("xl/sharedStrings.xml"), xml("<sst>"), GB}}),
-         "parte xl/sharedStrings.xml troppo grande (oltre 200 MB una volta estratta)"},
-        {"bomba negli stili", workbook({{s("xl/styles.xml"), xml("<styleSheet>"), GB}}),
-         "parte xl/styles.xml troppo grande (oltre 200 MB una volta estratta)"},
-        {"bomba in workbook.xml", workbook({{s("xl/workbook.xml"), xml("<workbook>"), GB}}),
-         "il file non è una cartella di lavoro leggibile (parte xl/workbook.xml troppo grande"},
+        // Bombs: 1 GB of spaces in a package of about 1 MB, refused before anything is unpacked;
+        // parts each under the bound, together over it.
+        {"bomba nel foglio", workbook({{sheet1, xml("<worksheet>"), GB}}), kTroppo},
+        {"bomba nei testi condivisi", workbook({{s("xl/sharedStrings.xml"), xml("<sst>"), GB}}), kTroppo},
+        {"bomba negli stili", workbook({{s("xl/styles.xml"), xml("<styleSheet>"), GB}}), kTroppo},
+        {"bomba in workbook.xml", workbook({{s("xl/workbook.xml"), xml("<workbook>"), GB}}), kTroppo},
+        {"parti insieme oltre il limite",
+         workbook({{sheet1, xml("<worksheet>"), 6 * MB}, {s("xl/sharedStrings.xml"), xml("<sst>"), 6 * MB}}),
+         kTroppo},
         // A bomb that declares a small size: unpacked no further than it declares.
         {"bomba che mente", workbook({{sheet1, xml("<worksheet>"), GB, 4096}}),
          "\"Ordine\": riga 2 della parte xl/worksheets/sheet1.xml: il testo finisce prima della chiusura dei "
@@ -344,4 +349,17 @@ TEST(LettoreFogli, HostileWorkbooksRefusedInItalianWithinBoundedMemory)
     EXPECT_FALSE(readFirst(file, sheet, error));
     EXPECT_EQ(error,
               s("il file non è una cartella di lavoro leggibile: salvarlo da Excel come .xlsx o .xls"));
+
+    // A sheet of rows of one tiny cell each, within a larger reader's bound, would take six times
+    // its XML: refused once what it holds passes what any list can need.
+    const QByteArray righe = QByteArray("<row><c><v>1</v></c></row>").repeated(60 * MB / 26);
+    ASSERT_TRUE(zippackage::write(
+        file, workbook({{sheet1, xml("<worksheet><sheetData>") + righe + "</sheetData></worksheet>"}})));
+    ASSERT_LT(QFileInfo(file).size(), 1024 * 1024);
+    spreadsheet::SheetReader grande(64 * MB);
+    ASSERT_TRUE(grande.open(file)) << grande.error().toStdString();
+    EXPECT_FALSE(grande.read(s("Ordine"), sheet));
+    EXPECT_EQ(grande.error(), s("\"Ordine\": la cartella di lavoro contiene più dati di quanti se ne possano "
+                                "leggere (oltre 100 MB in memoria): non è un elenco che si possa leggere"));
+    EXPECT_TRUE(sheet.rows.isEmpty());
 }
