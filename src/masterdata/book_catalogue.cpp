@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QThread>
 #include <cmath>
@@ -28,6 +29,13 @@ namespace
 
 // The catalogue's archive is a file of its own, named in the registry.
 const installazione::Tabella<bool> kArchivioVespraProprio{{{{1041}, true}}, false};
+
+// Barcodes whose card came without a title, for this run of the program.
+QSet<QString> &schedeSenzaTitolo()
+{
+    static QSet<QString> codici;
+    return codici;
+}
 
 void logCatalogo(const QString &testo)
 {
@@ -275,14 +283,26 @@ bool IMPORTA_LIBRO_DA_WEB(SCH_ARTICOLO &articolo, const QString &colonne)
         rifiuto = QStringLiteral(
                       "La scheda del libro %1 ha valori non leggibili (%2): il libro non è stato scritto.")
                       .arg(articolo.CODBAR_UNITARIO, s.avvisi.join(QStringLiteral("; ")));
-    else if (articolo.DESCRIZIONE.trimmed().isEmpty() &&
-             d.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = :B"),
-                      {{QStringLiteral("B"), articolo.CODBAR_UNITARIO}})
-                     .toInt() == 0)
-        rifiuto =
-            QStringLiteral("La scheda del libro %1 non riporta il titolo (riga \"TITOLO :\"): il libro non "
-                           "è stato inserito.")
-                .arg(articolo.CODBAR_UNITARIO);
+    else if (articolo.DESCRIZIONE.trimmed().isEmpty()) {
+        if (d.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO WHERE CODBAR_UNITARIO = :B"),
+                     {{QStringLiteral("B"), articolo.CODBAR_UNITARIO}})
+                .toInt() == 0)
+            rifiuto = QStringLiteral(
+                          "La scheda del libro %1 non riporta il titolo (riga \"TITOLO :\"): il libro non "
+                          "è stato inserito.")
+                          .arg(articolo.CODBAR_UNITARIO);
+        else {
+            // An untitled book of the archive stays as it is; the unattended completion of
+            // cards does not ask for it again in this run.
+            schedeSenzaTitolo().insert(articolo.CODBAR_UNITARIO);
+            logCatalogo(
+                QStringLiteral("La scheda del libro %1 non riporta il titolo (riga \"TITOLO :\"): il libro "
+                               "non è stato completato.")
+                    .arg(articolo.CODBAR_UNITARIO));
+            QFile::remove(nomeFile);
+            return false;
+        }
+    }
     if (!rifiuto.isEmpty()) {
         logCatalogo(rifiuto);
         NOTIFICA().warning(rifiuto);
@@ -397,6 +417,11 @@ bool IMPORTA_LIBRO_DA_WEB(SCH_ARTICOLO &articolo, const QString &colonne)
     }
     QFile::remove(nomeFile);
     return scritto;
+}
+
+bool SCHEDA_SENZA_TITOLO(const QString &codiceBarre)
+{
+    return schedeSenzaTitolo().contains(codiceBarre);
 }
 
 int CERCA_MARCA_DA_ISBN(const QString &codiceBarre)

@@ -35,6 +35,10 @@ bool CERCA_LIBRO_CATALOGO_ESTERNO(SCH_ARTICOLO &articolo);
 // the title from "Libri.html". colonne restricts the update of an existing title (empty: all).
 bool IMPORTA_LIBRO_DA_WEB(SCH_ARTICOLO &articolo, const QString &colonne = QString());
 
+// True when a card of this barcode came without a title since the program started: the
+// unattended completion of book cards does not ask for it again until the next start.
+bool SCHEDA_SENZA_TITOLO(const QString &codiceBarre);
+
 // The values of a book card, as read from "Libri.html": by label without " :" ("ISBN", "TITOLO",
 // ...), only the labels present; page count and price already read as numbers.
 struct SCHEDA_LIBRO_WEB {

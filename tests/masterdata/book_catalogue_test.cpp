@@ -291,6 +291,29 @@ TEST_F(LibroDaWeb, AGarbledCardWritesNothingAndSaysWhy)
     }
 }
 
+TEST_F(LibroDaWeb, AnUntitledBookWhoseCardHasNoTitleStaysAsItIsAndIsNotAskedAgain)
+{
+    libro(a, 40, 0, QStringLiteral("9788808123459"), 12.0);
+    a.esegui(QStringLiteral("UPDATE TB_ARTICOLO SET DESCRIZIONE = NULL WHERE CODICE = 40"));
+    const QString scheda = a.cartella() + QStringLiteral("/senza_titolo.html");
+    QFile f(scheda);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("CASA EDITRICE : Nuova Casa<br>\nPREZZO DI COPERTINA : 18,50<br>\n");
+    f.close();
+    qputenv("ZUP_TEST_SCHEDA_LIBRO", scheda.toUtf8());
+    EXPECT_FALSE(SCHEDA_SENZA_TITOLO(QStringLiteral("9788808123459")));
+    SCH_ARTICOLO art;
+    art.CODBAR_UNITARIO = QStringLiteral("9788808123459");
+    EXPECT_FALSE(IMPORTA_LIBRO_DA_WEB(art));
+    EXPECT_TRUE(a.messaggi->messages.isEmpty()); // the unattended job shows nothing
+    EXPECT_TRUE(a.valore(QStringLiteral("SELECT DESCRIZIONE FROM TB_ARTICOLO WHERE CODICE = 40")).isNull());
+    EXPECT_EQ(
+        a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_MARCA WHERE DESCRIZIONE = 'Nuova Casa'")).toInt(),
+        0);
+    EXPECT_FALSE(QFile::exists(libriHtml()));
+    EXPECT_TRUE(SCHEDA_SENZA_TITOLO(QStringLiteral("9788808123459")));
+}
+
 TEST_F(LibroDaWeb, NothingAskedOrReadWithoutABookBarcodeAnArchiveOrACard)
 {
     SCH_ARTICOLO art;

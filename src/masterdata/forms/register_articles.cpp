@@ -36,5 +36,7 @@ void registerArticleCommands()
     REGISTRA_COMANDO(Comandi::ASSOCIA_EDITORI, apriAssociazione);
     REGISTRA_COMANDO(Comandi::RICERCA_ARTICOLI, apriRicercaArticoli);
     if (FRM_MAIN)
-        FRM_MAIN->IMPOSTA_IMPORTATORE([](SCH_ARTICOLO &articolo) { return IMPORTA_LIBRO_DA_WEB(articolo); });
+        FRM_MAIN->IMPOSTA_IMPORTATORE([](SCH_ARTICOLO &articolo) {
+            return !SCHEDA_SENZA_TITOLO(articolo.CODBAR_UNITARIO) && IMPORTA_LIBRO_DA_WEB(articolo);
+        });
 }
