@@ -40,6 +40,16 @@ class FinestrePagamenti : public Archivio
         scheda = q.QUADRA_DOCUMENTO(1);
         SERVIZI().confermaPrimaNota = ConfermaPrimaNota(REGISTRA_SENZA_FINESTRA);
     }
+    // The card's due dates shown in the window; returns its grid.
+    QTableView *apriScadenze(TFRM_SCHEDA_004 &f)
+    {
+        f.CODICE_SCHEDA_SCADENZE = scheda;
+        f.DAREAVERE_SCADENZE = 1;
+        f.DITTA_SCADENZE = 1;
+        f.CARICA_SCADENZE();
+        f.show();
+        return w<QTableView>(f, "DBGrid1");
+    }
     ServiziSalvati servizi;
     int documentoFattura = 0;
     int scheda = 0;
@@ -91,12 +101,7 @@ TEST_P(FinestrePagamenti, PrimaNotaPropostaSalvataEPoiCancellataAllApertura)
 TEST_P(FinestrePagamenti, ScadenzaSpuntataPagataDallaGriglia)
 {
     TFRM_SCHEDA_004 f;
-    f.CODICE_SCHEDA_SCADENZE = scheda;
-    f.DAREAVERE_SCADENZE = 1;
-    f.DITTA_SCADENZE = 1;
-    f.CARICA_SCADENZE();
-    f.show();
-    auto *griglia = w<QTableView>(f, "DBGrid1");
+    auto *griglia = apriScadenze(f);
     ASSERT_EQ(griglia->model()->rowCount(), 3);
     EXPECT_FALSE(w<QLabel>(f, "L_NESSUNA_SCADENZA")->isVisible());
     griglia->setCurrentIndex(griglia->model()->index(1, 0));
@@ -121,12 +126,7 @@ TEST_P(FinestrePagamenti, ScadenzaSpuntataPagataDallaGriglia)
 TEST_P(FinestrePagamenti, ScadenzaCambiataAltroveRiapplicataESalvata)
 {
     TFRM_SCHEDA_004 f;
-    f.CODICE_SCHEDA_SCADENZE = scheda;
-    f.DAREAVERE_SCADENZE = 1;
-    f.DITTA_SCADENZE = 1;
-    f.CARICA_SCADENZE();
-    f.show();
-    auto *griglia = w<QTableView>(f, "DBGrid1");
+    auto *griglia = apriScadenze(f);
     griglia->setCurrentIndex(griglia->model()->index(1, 0));
     esegui(s("UPDATE TB_SCADENZIARIO SET NOTA = 'altrove' WHERE COD_DOCUMENTO = ? AND ORDINE = 2"), {scheda});
     w<QCheckBox>(f, "CK_STATO")->setChecked(true);
