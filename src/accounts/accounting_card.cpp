@@ -433,20 +433,27 @@ void SchedaContabile::SALVA()
         cambiate(*m_letta, scheda, {QStringLiteral("TOTALE_IMPONIBILE"), QStringLiteral("TOTALE_IVA")}))
         scheda.BLOCCO_IMPORTI = true;
     const bool cambiatiImporti = nuova || cambiate(*m_letta, scheda, lettiDalGeneratore());
+    // Only the save that turns the card paid (or unpaid) registers (or deletes) its payment: the
+    // paid flag is written only where the row still holds the state read, so that state is the
+    // stored one when the save goes through.
+    const std::optional<bool> pagamento =
+        nuova || m_letta->PAGATO != scheda.PAGATO ? std::optional<bool>(scheda.PAGATO) : std::nullopt;
 
     db::Database &d = archivio();
     std::optional<RichiestaPrimaNota> registra;
+    QString avviso;
     const Scheda daScrivere = scheda;
     const auto scrivi = [&](int protocollo) {
         scheda = daScrivere;
         if (protocollo > 0)
             scheda.PROTOCOLLO = protocollo;
         registra.reset();
+        avviso.clear();
         if (nuova)
             m_codice = scheda.CODICE = inserisciScheda(d, scheda);
         else
             aggiornaScheda(d, *m_letta, scheda);
-        dopoSalvataggio(d, cambiatiImporti, registra);
+        dopoSalvataggio(d, cambiatiImporti, pagamento, registra, avviso);
     };
     const int prima = m_codice;
     // What this window read and what its user typed, re-applied should another workstation's
@@ -514,6 +521,8 @@ void SchedaContabile::SALVA()
 
     // The cash-book window after the commit: no transaction waits on the user. The entry saved
     // there is the card's through the cash book's store.
+    if (!avviso.isEmpty())
+        NOTIFICA().warning(avviso);
     if (registra) {
         const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(*registra);
         if (entry > 0)
@@ -600,14 +609,13 @@ void SchedaContabile::riapplica(const Scheda &letta, const Scheda &mia,
     m_modifica = true;
 }
 
-void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
-                                      std::optional<RichiestaPrimaNota> &registra)
+void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti, std::optional<bool> pagamento,
+                                      std::optional<RichiestaPrimaNota> &registra, QString &avviso)
 {
     const int codice = m_codice;
     const int documento = scheda.COD_DOCUMENTO;
     const QString cliFor = scheda.CLI_FOR;
     const bool blocco = scheda.BLOCCO_IMPORTI;
-    const bool pagato = scheda.PAGATO;
     using V = VarianteSchedaContabile;
 
     // 1-2: the agent commission and the electronic-invoice data of the document
@@ -636,9 +644,19 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
     else if (esigibilitaCambiata)
         scadenzeDopoEsigibilita(documento);
 
-    // 5: the single due date and its cash-book entry
-    CODICE_PRIMANOTA =
-        intero(d, QStringLiteral("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {codice});
+    // 5: the single due date and its cash-book entry, from the card as stored now (locked until the
+    // commit): another workstation may have changed its paid state since this one read it
+    bool pagato = false;
+    {
+        bound::Rows r(d,
+                      QStringLiteral("SELECT PAGATO, COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?") +
+                          bound::forUpdate(d),
+                      {codice});
+        if (r.next()) {
+            pagato = r.integer(0) != 0;
+            CODICE_PRIMANOTA = r.integer(1);
+        }
+    }
     if (SCADENZA_UNICA_CON_PRIMANOTA(installazione::codice())) {
         const int righe =
             intero(d,
@@ -657,7 +675,9 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
                         {importoDovuto(codice), pagato ? 1 : 0, scheda.COD_DITTA, codice});
         }
         if (righe <= 1) {
-            if (pagato && !registrata && !senzaPrimaNota) {
+            if (pagamento == true && registrata && !senzaPrimaNota) {
+                avviso = MSG_PAGAMENTO_GIA_REGISTRATO.arg(CODICE_PRIMANOTA);
+            } else if (pagamento == true && !senzaPrimaNota) {
                 RichiestaPrimaNota r;
                 r.VERSO = versoDaDareAvere(scheda.DAREAVERE);
                 r.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;
@@ -668,7 +688,7 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti,
                 r.CODICE_REGISTRAZIONE = righe == 1 ? 0 : -1;
                 r.REGISTRAZIONE_PAGATA = righe == 0;
                 registra = r;
-            } else if (!pagato && CODICE_PRIMANOTA > 0) {
+            } else if (pagamento == false && CODICE_PRIMANOTA > 0) {
                 // unpaid: the entry this card names goes, and its pointers with it (a stale
                 // pointer to another card's entry is only cleared)
                 eliminaVoce(d, CODICE_PRIMANOTA, codice);

@@ -199,7 +199,9 @@ class SchedaContabile : public QObject
     // true when the VAT chargeability changed
     bool salvaPA(db::Database &d, int documento);
     void salvaAgente(db::Database &d, int documento);
-    void dopoSalvataggio(db::Database &d, bool cambiatiImporti, std::optional<RichiestaPrimaNota> &registra);
+    // pagamento: the paid state this save gives the card (none: it keeps the stored one).
+    void dopoSalvataggio(db::Database &d, bool cambiatiImporti, std::optional<bool> pagamento,
+                         std::optional<RichiestaPrimaNota> &registra, QString &avviso);
     // After a save refused by another workstation's change, on the card as stored again: the
     // fields this window's user changed (card, document, P.A. data and agent: as read -> as typed)
     // re-applied, one question where both changed the same field. Nothing is written.

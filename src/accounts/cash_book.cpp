@@ -1,5 +1,6 @@
 #include "accounts/cash_book.h"
 
+#include "core/base/notifier.h"
 #include "core/base/service_registry.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
@@ -157,20 +158,27 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
         v.FLAG_EU = richiesta.VERSO;
     if (m_scheda.esiste)
         v.COD_DITTA = m_scheda.COD_DITTA;
-    // A card source takes the entry into its COD_PRIMANOTA with it.
-    const int scheda =
-        richiesta.TABELLA_PROVENIENZA == TABELLA_SCHEDARIO ? richiesta.CODICE_SCHEDA_CONTABILE : 0;
+    // A card source, or a due date with its card, takes the entry into its COD_PRIMANOTA with it.
+    const int ordine = richiesta.ORDINE_SCADENZA;
+    const int scheda = richiesta.TABELLA_PROVENIENZA == TABELLA_SCHEDARIO || ordine > 0
+                           ? richiesta.CODICE_SCHEDA_CONTABILE
+                           : 0;
     db::Database &db = archivio();
     try {
         db::retryOnDeadlock(db, [&] {
-            db::Transaction tr(db);
+            db::Transaction tr(db, db::TransactionMode::RowLocked);
             if (m_nuova)
-                v.CODICE = inserisciVoce(db, v, scheda);
+                v.CODICE = scheda > 0 ? registraPagamento(db, v, scheda, ordine) : inserisciVoce(db, v);
             else
                 aggiornaVoce(db, *m_letta, v, scheda);
             tr.commit();
         });
     } catch (const db::DbError &e) {
+        // a payment registered meanwhile: this one is not, and nothing is left to save
+        if (e.isConflict() && m_nuova) {
+            ANNULLA();
+            throw;
+        }
         if (!e.isConflict() || m_nuova || !m_letta)
             throw;
         // Changed by another workstation: the entry as stored now, with what was typed here on it.
@@ -220,8 +228,16 @@ int REGISTRA_SENZA_FINESTRA(const RichiestaPrimaNota &richiesta)
 {
     RegistrazionePrimaNota r;
     r.richiesta = richiesta;
-    if (r.APRI() == RegistrazionePrimaNota::Esito::Nuova)
-        r.SALVA();
+    if (r.APRI() == RegistrazionePrimaNota::Esito::Nuova) {
+        try {
+            r.SALVA();
+        } catch (const db::DbError &e) {
+            if (!e.isConflict())
+                throw;
+            NOTIFICA().warning(e.message());
+            return 0;
+        }
+    }
     return r.richiesta.CODICE_REGISTRAZIONE;
 }
 

@@ -24,6 +24,7 @@ struct RichiestaPrimaNota {
     QString TABELLA_PROVENIENZA;       // "TB_SCHEDARIO": the entry code is written into the card
     int CODICE_DOCUMENTO = 0;          // not written: the entry takes the card's document
     int NUMERO_RATA = 0;               // ORDINE of the entry
+    int ORDINE_SCADENZA = 0;           // the card's due date paid (its ORDINE): it names the entry too
     int CODICE_REGISTRAZIONE = 0;      // the entry to work on; none (0, -1): a new one
     int VERSO = 0;                     // FLAG_EU: 2 money received, 1 money paid out; 0 leaves it
     bool REGISTRAZIONE_PAGATA = false; // false: the entry named is deleted
@@ -66,9 +67,11 @@ class RegistrazionePrimaNota
     // The entry shown (empty when none), and what the window lets the user type over it.
     const VocePrimaNota &voce() const { return m_voce; }
     ValoriPrimaNota valori() const;
-    // Saves the entry with the values typed (none: as proposed); a card source also takes the
-    // entry code into its COD_PRIMANOTA, in the same transaction. The entry code is left in
-    // richiesta.CODICE_REGISTRAZIONE.
+    // Saves the entry with the values typed (none: as proposed); a card source, or a due date
+    // (ORDINE_SCADENZA) with its card, also takes the entry code into its COD_PRIMANOTA, in the same
+    // transaction. A new payment whose card or due date already names an entry of the card is
+    // refused (DbError isConflict(), nothing written) and the new entry dropped. The entry code is
+    // left in richiesta.CODICE_REGISTRAZIONE.
     void SALVA(const std::optional<ValoriPrimaNota> &valori = std::nullopt);
     // A new entry not saved is dropped; a stored one shows as stored.
     void ANNULLA();
@@ -101,7 +104,8 @@ class RegistrazionePrimaNota
 using ConfermaPrimaNota = std::function<int(const RichiestaPrimaNota &richiesta)>;
 // The caller's side of a registration: the program shows the window (the service
 // confermaPrimaNota), where the user checks and saves the entry; without a window (tests, batch)
-// the entry is saved as proposed. Returns the entry code afterwards (0 when deleted or not saved).
+// the entry is saved as proposed, and a payment already registered is told through the notifier.
+// Returns the entry code afterwards (0 when deleted or not saved).
 int ESEGUI_REGISTRAZIONE_PRIMANOTA(const RichiestaPrimaNota &richiesta);
 // Without a window: opens as the window does and saves a new or refreshed entry.
 int REGISTRA_SENZA_FINESTRA(const RichiestaPrimaNota &richiesta);

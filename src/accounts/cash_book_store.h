@@ -19,6 +19,10 @@
 namespace contabilita
 {
 
+inline const QString MSG_PAGAMENTO_GIA_REGISTRATO =
+    QStringLiteral("Il pagamento è già registrato in prima nota (registrazione n. %1): non viene registrato "
+                   "una seconda volta.");
+
 // X(kind, column), the kinds of documents/document.h.
 #define ZUP_COLONNE_PRIMANOTA(X)                                                                             \
     X(I, CODICE)                                                                                             \
@@ -63,6 +67,12 @@ bool voceDellaScheda(db::Database &db, int voce, int scheda);
 // workstation took meanwhile gives the next one); with scheda above 0 that card's COD_PRIMANOTA
 // names it. Returns the entry's code.
 int inserisciVoce(db::Database &db, const VocePrimaNota &v, int scheda = 0);
+// The payment of a card (ordine 0) or of its due date of that ORDINE, inserted and linked in one
+// transaction: the entry is named by the card's COD_PRIMANOTA and, for a due date, by the due
+// date's. The object paid is read first, locked until the end: when its COD_PRIMANOTA already names
+// an entry of this card the payment was registered, and DbError (isConflict(), the message
+// MSG_PAGAMENTO_GIA_REGISTRATO) is thrown with nothing written. Returns the entry's code.
+int registraPagamento(db::Database &db, const VocePrimaNota &v, int scheda, int ordine = 0);
 // Writes the fields in which nuova differs from letta (the entry as read), where the row still
 // holds letta's values; otherwise throws the conflict and writes nothing. With scheda above 0 that
 // card's COD_PRIMANOTA names the entry.

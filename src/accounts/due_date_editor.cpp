@@ -10,6 +10,8 @@
 #include "core/records/codes.h"
 #include "core/records/records.h"
 
+#include <algorithm>
+
 namespace contabilita
 {
 
@@ -62,16 +64,8 @@ ScadenzeScheda::ScadenzeScheda(QObject *parent) : QObject(parent)
             .SetAsInteger(TROVA_CAMPO_DISPONIBILE(QStringLiteral("ORDINE"), QStringLiteral("TB_SCADENZIARIO"),
                                                   ARCHIVIO_DATI));
     };
-    // the paid state and entry of a row as read, before the user changes it
-    connect(&Q_SCADENZE, &db::DataSet::stateChanged, this, [this] {
-        if (Q_SCADENZE.State() == db::DataSetState::Edit && !m_lettaValida) {
-            m_eraPagata = Q_SCADENZE.FieldByName(QStringLiteral("STATO")).AsBoolean();
-            m_registrazioneLetta = Q_SCADENZE.FieldByName(QStringLiteral("COD_PRIMANOTA")).AsInteger();
-            m_lettaValida = true;
-        } else if (Q_SCADENZE.State() != db::DataSetState::Edit) {
-            m_lettaValida = false;
-        }
-    });
+    // a due date is found again by its card and instalment when another workstation changed it
+    Q_SCADENZE.SetRereadKey({QStringLiteral("COD_DOCUMENTO"), QStringLiteral("ORDINE")});
     Q_SCADENZE.BeforePost = [this](db::DataSet &ds) {
         ds.FieldByName(QStringLiteral("COD_DOCUMENTO")).SetAsInteger(CODICE_SCHEDA_SCADENZE);
         ds.FieldByName(QStringLiteral("COD_DITTA")).SetAsInteger(DITTA_SCADENZE);
@@ -162,31 +156,55 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
         Q_SCADENZE.Edit();
     }
     const bool nuova = Q_SCADENZE.State() == db::DataSetState::Insert;
-    const bool eraPagata = !nuova && m_lettaValida && m_eraPagata;
-    const int registrazione = nuova || !m_lettaValida ? 0 : m_registrazioneLetta;
-    Q_SCADENZE.FieldByName(QStringLiteral("DM_SCADENZA"))
-        .SetValue(v.DM_SCADENZA.isValid() ? bound::day(v.DM_SCADENZA) : QVariant());
-    Q_SCADENZE.FieldByName(QStringLiteral("IMPORTO")).SetAsFloat(v.IMPORTO);
-    Q_SCADENZE.FieldByName(QStringLiteral("STATO")).SetAsBoolean(v.STATO);
-    Q_SCADENZE.FieldByName(QStringLiteral("FLAG_PRESENTATO")).SetAsBoolean(v.FLAG_PRESENTATO);
-    Q_SCADENZE.FieldByName(QStringLiteral("COD_TIPOSCADENZA")).SetAsInteger(v.COD_TIPOSCADENZA);
-    Q_SCADENZE.FieldByName(QStringLiteral("NOTA")).SetAsString(v.NOTA);
+    const int ordine = Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger();
+    // A stored due date takes the fields that differ from what the window shows (an empty note
+    // that is Null stays Null); a new one takes them all.
+    const auto scrivi = [&](const char *campo, bool diverso, const QVariant &valore) {
+        if (nuova || diverso)
+            Q_SCADENZE.FieldByName(QLatin1String(campo)).SetValue(valore);
+    };
+    const auto campo = [&](const char *nome) { return Q_SCADENZE.FieldByName(QLatin1String(nome)); };
+    scrivi("DM_SCADENZA", v.DM_SCADENZA != campo("DM_SCADENZA").AsDate(),
+           v.DM_SCADENZA.isValid() ? bound::day(v.DM_SCADENZA) : QVariant());
+    scrivi("IMPORTO", v.IMPORTO != campo("IMPORTO").AsFloat(), v.IMPORTO);
+    scrivi("STATO", v.STATO != campo("STATO").AsBoolean(), v.STATO ? 1 : 0);
+    scrivi("FLAG_PRESENTATO", v.FLAG_PRESENTATO != campo("FLAG_PRESENTATO").AsBoolean(),
+           v.FLAG_PRESENTATO ? 1 : 0);
+    scrivi("COD_TIPOSCADENZA", v.COD_TIPOSCADENZA != campo("COD_TIPOSCADENZA").AsInteger(),
+           v.COD_TIPOSCADENZA);
+    scrivi("NOTA", v.NOTA != campo("NOTA").AsString(), v.NOTA);
     const bool pagata = v.STATO;
-    const bool cancella = eraPagata && !pagata && !senzaPrimaNota() && registrazione > 0;
 
+    // Whether this save turns the due date paid or unpaid is judged on the row as stored when it
+    // is written (locked until the commit), not as the window read it.
     db::Database &d = archivio();
+    bool eraPagata = false;
+    bool cancella = false;
     {
-        db::Transaction tr(d);
+        db::Transaction tr(d, db::TransactionMode::RowLocked);
+        int registrazione = 0;
+        if (!nuova && !senzaPrimaNota()) {
+            bound::Rows r(
+                d,
+                QStringLiteral("SELECT STATO, COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = "
+                               "? AND ORDINE = ?") +
+                    bound::forUpdate(d),
+                {CODICE_SCHEDA_SCADENZE, ordine});
+            if (r.next()) {
+                eraPagata = r.integer(0) != 0;
+                registrazione = r.integer(1);
+            }
+        }
         Q_SCADENZE.Post();
         // The entry goes with every pointer to it, this due date's too.
+        cancella = eraPagata && !pagata && registrazione > 0;
         if (cancella)
             eliminaVoce(d, registrazione, CODICE_SCHEDA_SCADENZE);
         tr.commit();
     }
-    const int ordine = Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger();
     if (cancella)
         rileggi(ordine);
-    if (!pagata || senzaPrimaNota() || (eraPagata && voceDellaScheda(d, registrazione, 0)))
+    if (!pagata || eraPagata || senzaPrimaNota())
         return 0;
 
     // The window asks the user to check the entry: no transaction is open while it shows.
@@ -196,18 +214,11 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
     richiesta.IMPORTO_REGISTRAZIONE = v.IMPORTO;
     richiesta.CODICE_SCHEDA_CONTABILE = CODICE_SCHEDA_SCADENZE;
     richiesta.CODICE_DOCUMENTO = DOCUMENTO_SCHEDA;
+    // the entry is inserted with the due date's and the card's pointers to it
+    richiesta.ORDINE_SCADENZA = ordine;
     const int nuovaRegistrazione = ESEGUI_REGISTRAZIONE_PRIMANOTA(richiesta);
-    if (nuovaRegistrazione <= 0)
-        return 0;
-    // The due date and the card name the entry.
-    db::retryOnDeadlock(d, [&] {
-        db::Transaction tr(d);
-        collegaScadenza(d, CODICE_SCHEDA_SCADENZE, ordine, nuovaRegistrazione);
-        collegaScheda(d, CODICE_SCHEDA_SCADENZE, nuovaRegistrazione);
-        tr.commit();
-    });
     rileggi(ordine);
-    return nuovaRegistrazione;
+    return std::max(nuovaRegistrazione, 0);
 }
 
 void ScadenzeScheda::ELIMINA()

@@ -54,8 +54,8 @@ class ScadenzeScheda : public QObject
     // The current due date's values (a new one's as proposed).
     ValoriScadenza valori();
     // Writes the values into the current due date and posts it, then registers or deletes its
-    // cash-book entry (through the cash book's store) as its paid state changed. Returns the entry
-    // registered (0: none).
+    // cash-book entry (through the cash book's store) as this save changed its paid state from the
+    // state stored. Returns the entry registered (0: none).
     int SALVA(const ValoriScadenza &valori);
     void ELIMINA();
     void ANNULLA();
@@ -63,9 +63,6 @@ class ScadenzeScheda : public QObject
   private:
     // Read again after the cash book's store changed the row's pointer, on the same due date.
     void rileggi(int ordine);
-    bool m_lettaValida = false;
-    bool m_eraPagata = false;
-    int m_registrazioneLetta = 0;
 };
 
 } // namespace contabilita

@@ -180,6 +180,72 @@ int cambiaTermine(const QStringList &args)
     return 0;
 }
 
+// A workstation paying an invoice: --paga, backend, location, folder, card, instalment (0: the
+// card in its window; else the due date of that ORDINE in the due-date editor), the file to wait
+// for before the first save and the file the cash-book window waits for before saving its entry
+// ("-": none), then the saves: "pagato", "nonpagato" or "nota". Prints "letta", "finestra" when the
+// cash-book window opens, "salvata" or "rifiutata <message>" for each save, then "avviso <text>"
+// for each message the user was shown.
+int pagaScheda(const QStringList &args)
+{
+    try {
+        apriPostazione(args, 30);
+        auto notifica = std::make_unique<RecordingNotifier>();
+        RecordingNotifier *avvisi = notifica.get();
+        IMPOSTA_NOTIFICA(std::move(notifica));
+        const QString finestra = args.value(8);
+        SERVIZI().confermaPrimaNota = ConfermaPrimaNota([finestra](const RichiestaPrimaNota &r) {
+            scrivi("finestra");
+            if (finestra != QLatin1String("-") && !aspettaFile(finestra))
+                return 0;
+            return REGISTRA_SENZA_FINESTRA(r);
+        });
+        const int codice = args.value(5).toInt();
+        const int ordine = args.value(6).toInt();
+        SchedaContabile c;
+        ScadenzeScheda sc;
+        sc.CODICE_SCHEDA_SCADENZE = codice;
+        sc.DAREAVERE_SCADENZE = 1;
+        sc.DITTA_SCADENZE = 1;
+        if (ordine == 0 ? !c.APRI_SCHEDA_CONTABILE(codice, false)
+                        : !sc.CARICA_SCADENZE() || !sc.Q_SCADENZE.Locate({s("ORDINE")}, {ordine}))
+            return 3;
+        scrivi("letta");
+        if (args.value(7) != QLatin1String("-") && !aspettaFile(args.value(7)))
+            return 4;
+        for (const QString &azione : args.mid(9)) {
+            const bool nota = azione == QLatin1String("nota");
+            const bool pagato = azione == QLatin1String("pagato");
+            try {
+                if (ordine > 0) {
+                    salvaCon(sc, [&](auto &v) {
+                        if (nota)
+                            v.NOTA = s("nota");
+                        else
+                            v.STATO = pagato;
+                    });
+                } else {
+                    if (nota)
+                        c.scheda.NOTA = s("nota");
+                    else
+                        c.scheda.PAGATO = pagato;
+                    c.SALVA();
+                }
+                scrivi("salvata");
+            } catch (const db::DbError &e) {
+                if (!e.isConflict())
+                    throw;
+                scrivi((s("rifiutata ") + e.message()).toUtf8().constData());
+            }
+        }
+        for (const QString &m : std::as_const(avvisi->messages))
+            scrivi((s("avviso ") + m).toUtf8().constData());
+    } catch (const db::DbError &e) {
+        scrivi(("errore " + e.message().toStdString()).c_str());
+    }
+    return 0;
+}
+
 class Scheda : public Archivio
 {
   protected:
@@ -508,8 +574,8 @@ TEST_P(Scheda, PercorsoDelDenaro)
     m.SALVA();
     EXPECT_EQ(registrazioni(), 1);
 
-    // 5. the entry deleted from the cash-book window: the card no longer names it, and saving
-    //    the card paid again registers it anew, once
+    // 5. the entry deleted from the cash-book window: the card no longer names it; saved paid again
+    //    it registers nothing, set unpaid and paid again it registers anew, once
     RegistrazionePrimaNota r;
     r.richiesta.CODICE_SCHEDA_CONTABILE = manuale;
     r.richiesta.CODICE_REGISTRAZIONE = entryManuale;
@@ -519,6 +585,11 @@ TEST_P(Scheda, PercorsoDelDenaro)
     EXPECT_EQ(registrazioni(), 0);
     EXPECT_EQ(primaNota(manuale), 0);
     m.scheda.NOTA = s("contanti, registrato di nuovo");
+    m.SALVA();
+    EXPECT_EQ(registrazioni(), 0);
+    m.scheda.PAGATO = false;
+    m.SALVA();
+    m.scheda.PAGATO = true;
     m.SALVA();
     const int nuovaManuale = primaNota(manuale);
     EXPECT_GT(nuovaManuale, 0);
@@ -1145,6 +1216,142 @@ TEST_P(DettaglioContabile, UnaRigaPerCodiceIvaOUnaDelFornitore)
     EXPECT_EQ(f.integer(4), 3);
 }
 
+// A payment is registered once, whatever two workstations (two programs) do: only the save that
+// turns the card or the due date paid registers, and the entry is inserted with its pointers only
+// where the card or due date paid names no entry yet. Afterwards each payment has one entry, named
+// by its due date and by the card, and the cash book adds up to the payments; the side whose save
+// or entry was refused is told in Italian.
+TEST_P(Scheda, UnPagamentoUnaRegistrazione)
+{
+    enum Ordine { PrimaB, Insieme, FinestraAperta }; // A's cash-book window open while B saves
+    enum Rifiuto { Nessuno, A, B, UnoDeiDue };
+    struct Caso {
+        const char *nome;
+        int termine;      // 2: one due date, 3: three
+        int rataA, rataB; // 0: the card, else the due date of that instalment
+        QStringList a, b;
+        Ordine ordine;
+        int registrazioni;
+        Rifiuto rifiuto;
+    };
+    const QString P = s("pagato"), N = s("nonpagato"), NOTA = s("nota");
+    const Caso casi[] = {
+        {"scadenza pagata altrove, poi Salva qui due volte", 3, 1, 1, {P, P}, {P}, PrimaB, 1, A},
+        {"scadenza pagata insieme", 3, 1, 1, {P, P}, {P, P}, Insieme, 1, UnoDeiDue},
+        {"una rata pagata dopo l'altra", 3, 2, 1, {P}, {P}, PrimaB, 2, Nessuno},
+        {"scadenza pagata, non pagata e pagata di nuovo altrove con la prima nota aperta qui",
+         3,
+         1,
+         1,
+         {P},
+         {P, N, P},
+         FinestraAperta,
+         1,
+         A},
+        {"scheda pagata insieme", 2, 0, 0, {P, P}, {P, P}, Insieme, 1, UnoDeiDue},
+        {"scheda pagata con la prima nota aperta, una nota salvata altrove",
+         2,
+         0,
+         0,
+         {P},
+         {NOTA},
+         FinestraAperta,
+         1,
+         Nessuno},
+        {"scheda pagata, non pagata e pagata di nuovo altrove con la prima nota aperta qui",
+         2,
+         0,
+         0,
+         {P},
+         {P, N, P},
+         FinestraAperta,
+         1,
+         A},
+        {"scheda pagata, non pagata e pagata di nuovo", 2, 0, 0, {P, N, P}, {}, Insieme, 1, Nessuno},
+    };
+    const auto tocca = [](const QString &file) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const int scheda = fattura(c.termine);
+        const QString cartella = archivio->tempDir() + s("/%1-").arg(scheda);
+        const QString viaA = cartella + s("a"), viaB = c.ordine == Insieme ? viaA : cartella + s("b"),
+                      finestra = c.ordine == FinestraAperta ? cartella + s("finestra") : s("-");
+        const auto avvia = [&](int rata, const QString &via, const QString &finestraPostazione,
+                               const QStringList &salvataggi) {
+            return postazione(QStringList{s("--paga"), QString::number(scheda), QString::number(rata), via,
+                                          finestraPostazione} +
+                              salvataggi);
+        };
+        auto a = avvia(c.rataA, viaA, finestra, c.a);
+        auto b = avvia(c.rataB, viaB, s("-"), c.b);
+        QString uscitaA, uscitaB;
+        if (c.ordine == PrimaB) {
+            tocca(viaB);
+            uscitaB = uscita(*b);
+            tocca(viaA);
+            uscitaA = uscita(*a);
+        } else if (c.ordine == Insieme) {
+            tocca(viaA);
+            uscitaA = uscita(*a);
+            uscitaB = uscita(*b);
+        } else {
+            tocca(viaA);
+            while (!a->peek(a->bytesAvailable()).contains("finestra"))
+                ASSERT_TRUE(a->waitForReadyRead(60000)) << a->peek(a->bytesAvailable()).toStdString();
+            tocca(viaB);
+            uscitaB = uscita(*b);
+            tocca(finestra);
+            uscitaA = uscita(*a);
+        }
+        SCOPED_TRACE((s("A: ") + uscitaA + s("\nB: ") + uscitaB).toStdString());
+        EXPECT_FALSE(uscitaA.contains(s("errore")) || uscitaB.contains(s("errore")));
+
+        // the payments: the card's total, or each due date paid with its own entry
+        QMap<int, double> voci; // the card's live entries and their amounts
+        for (bound::Rows r(d(),
+                           s("SELECT CODICE, IMPORTO_IMPONIBILE + IMPORTO_IVA FROM TB_MOVIMENTI WHERE "
+                             "COD_SCHEDARIO = ?"),
+                           {scheda});
+             r.next();)
+            voci.insert(r.integer(0), r.number(1));
+        EXPECT_EQ(voci.size(), c.registrazioni);
+        EXPECT_TRUE(voci.contains(primaNota(scheda)));
+        double pagamenti = 0;
+        if (c.rataA == 0) {
+            EXPECT_EQ(intero("SELECT PAGATO FROM TB_SCHEDARIO WHERE CODICE = ?", {scheda}), 1);
+            EXPECT_EQ(intero("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?", {scheda}), 1);
+            pagamenti = 1220;
+        } else {
+            QSet<int> nominate;
+            for (bound::Rows r(d(),
+                               s("SELECT IMPORTO, COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = "
+                                 "? AND STATO = 1"),
+                               {scheda});
+                 r.next();) {
+                pagamenti += r.number(0);
+                EXPECT_DOUBLE_EQ(voci.value(r.integer(1)), r.number(0));
+                nominate << r.integer(1);
+            }
+            EXPECT_EQ(nominate.size(), c.registrazioni);
+        }
+        double registrato = 0;
+        for (double v : std::as_const(voci))
+            registrato += v;
+        EXPECT_NEAR(registrato, pagamenti, 0.005);
+
+        const auto avvisata = [](const QString &uscita) {
+            return uscita.contains(s("rifiutata ") + db::reappliedConflictMessage()) ||
+                   uscita.contains(s("avviso ") + MSG_PAGAMENTO_GIA_REGISTRATO.section(u'(', 0, 0));
+        };
+        EXPECT_EQ(avvisata(uscitaA) || avvisata(uscitaB), c.rifiuto != Nessuno);
+        if (c.rifiuto == A || c.rifiuto == B)
+            EXPECT_TRUE(avvisata(c.rifiuto == A ? uscitaA : uscitaB));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, DettaglioContabile, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 
@@ -1156,3 +1363,4 @@ INSTANTIATE_TEST_SUITE_P(Backend, Scheda, ::testing::ValuesIn(testdb::availableB
 const testmain::HelperProcess kScheda("--scheda", salvaScheda);
 const testmain::HelperProcess kBlocca("--blocca", bloccaDocumento);
 const testmain::HelperProcess kTermine("--termine", cambiaTermine);
+const testmain::HelperProcess kPaga("--paga", pagaScheda);

@@ -245,11 +245,11 @@ TEST_P(PrimaNota, ScadenzeSpuntatePagateUnaRegistrazionePerScadenza)
               0);
 }
 
-// Two workstations on one due date and on one cash-book entry. A due date has no key: it is
-// found by all it held when read, so the other's change of any field refuses the save (nothing
-// written, nor the entry the paid tick would register) and shows the row as stored. An entry
-// keeps the other's change of another field; a change over the other's change of the same field
-// writes nothing.
+// Two workstations on one due date and on one cash-book entry. A due date is written where it
+// still holds all it held when read, so the other's change of any field refuses the save (nothing
+// written, nor the entry the paid tick would register); the row is read again by its card and
+// instalment with the changes made here on it, and "Salva" stores them. An entry keeps the other's
+// change of another field; a change over the other's change of the same field writes nothing.
 TEST_P(PrimaNota, DuePostazioniSuScadenzaERegistrazione)
 {
     const int scheda = fattura();
@@ -281,14 +281,19 @@ TEST_P(PrimaNota, DuePostazioniSuScadenzaERegistrazione)
     EXPECT_DOUBLE_EQ(scadenza("IMPORTO").toDouble(), importo);
     EXPECT_EQ(scadenza("STATO").toInt(), 0);
     EXPECT_EQ(registrazioni(), 0);
-    b.Q_SCADENZE.First();
-    EXPECT_EQ(b.Q_SCADENZE.FieldByName(s("NOTA")).AsString(), s("da A"));
-    // read again, B's change is stored beside A's
-    salvaCon(b, [&](auto &v) { v.IMPORTO = 400.0; });
+    ASSERT_TRUE(b.IN_MODIFICA());
+    EXPECT_EQ(b.valori().NOTA, s("da A"));
+    EXPECT_DOUBLE_EQ(b.valori().IMPORTO, 400);
+    EXPECT_TRUE(b.valori().STATO);
+    // saved again, B's change is stored beside A's and the payment registered once
+    const int entry = salvaCon(b, [](auto &) {});
+    ASSERT_GT(entry, 0);
     EXPECT_EQ(scadenza("NOTA").toString(), s("da A"));
     EXPECT_DOUBLE_EQ(scadenza("IMPORTO").toDouble(), 400);
+    EXPECT_EQ(scadenza("COD_PRIMANOTA").toInt(), entry);
+    EXPECT_EQ(salvaCon(b, [](auto &) {}), 0);
+    EXPECT_EQ(registrazioni(), 1);
 
-    const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(dallaScheda(scheda, true, 0));
     RegistrazionePrimaNota x, y;
     x.richiesta = y.richiesta = dallaScheda(scheda, true, entry);
     x.APRI();

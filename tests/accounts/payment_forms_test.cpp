@@ -40,6 +40,16 @@ class FinestrePagamenti : public Archivio
         scheda = q.QUADRA_DOCUMENTO(1);
         SERVIZI().confermaPrimaNota = ConfermaPrimaNota(REGISTRA_SENZA_FINESTRA);
     }
+    // The card's due dates shown in the window; returns its grid.
+    QTableView *apriScadenze(TFRM_SCHEDA_004 &f)
+    {
+        f.CODICE_SCHEDA_SCADENZE = scheda;
+        f.DAREAVERE_SCADENZE = 1;
+        f.DITTA_SCADENZE = 1;
+        f.CARICA_SCADENZE();
+        f.show();
+        return w<QTableView>(f, "DBGrid1");
+    }
     ServiziSalvati servizi;
     int documentoFattura = 0;
     int scheda = 0;
@@ -91,12 +101,7 @@ TEST_P(FinestrePagamenti, PrimaNotaPropostaSalvataEPoiCancellataAllApertura)
 TEST_P(FinestrePagamenti, ScadenzaSpuntataPagataDallaGriglia)
 {
     TFRM_SCHEDA_004 f;
-    f.CODICE_SCHEDA_SCADENZE = scheda;
-    f.DAREAVERE_SCADENZE = 1;
-    f.DITTA_SCADENZE = 1;
-    f.CARICA_SCADENZE();
-    f.show();
-    auto *griglia = w<QTableView>(f, "DBGrid1");
+    auto *griglia = apriScadenze(f);
     ASSERT_EQ(griglia->model()->rowCount(), 3);
     EXPECT_FALSE(w<QLabel>(f, "L_NESSUNA_SCADENZA")->isVisible());
     griglia->setCurrentIndex(griglia->model()->index(1, 0));
@@ -113,6 +118,37 @@ TEST_P(FinestrePagamenti, ScadenzaSpuntataPagataDallaGriglia)
     EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 2"), {scheda})
                   .toString(),
               s("bonifico"));
+}
+
+// Another workstation changed the due date's note after this window read it: ticking it paid and
+// saving writes nothing and says so; the window shows the due date as stored with the tick made
+// here, and "Salva" again stores both and registers the payment once.
+TEST_P(FinestrePagamenti, ScadenzaCambiataAltroveRiapplicataESalvata)
+{
+    TFRM_SCHEDA_004 f;
+    auto *griglia = apriScadenze(f);
+    griglia->setCurrentIndex(griglia->model()->index(1, 0));
+    esegui(s("UPDATE TB_SCADENZIARIO SET NOTA = 'altrove' WHERE COD_DOCUMENTO = ? AND ORDINE = 2"), {scheda});
+    w<QCheckBox>(f, "CK_STATO")->setChecked(true);
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.contains(db::reappliedConflictMessage()))
+        << messaggi->messages.join(u'|').toStdString();
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 0);
+    EXPECT_EQ(w<QLineEdit>(f, "E_NOTA")->text(), s("altrove"));
+    EXPECT_TRUE(w<QCheckBox>(f, "CK_STATO")->isChecked());
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    bound::Rows r(d(),
+                  s("SELECT STATO, NOTA, COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
+                    "ORDINE = 2"),
+                  {scheda});
+    ASSERT_TRUE(r.next());
+    EXPECT_EQ(r.integer(0), 1);
+    EXPECT_EQ(r.text(1), s("altrove"));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 1);
+    EXPECT_EQ(valore(s("SELECT CODICE FROM TB_MOVIMENTI")).toInt(), r.integer(2));
+    EXPECT_EQ(valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt(),
+              r.integer(2));
 }
 
 TEST_P(FinestrePagamenti, NessunaScadenzaENuovoPagamento)

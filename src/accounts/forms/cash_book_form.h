@@ -25,6 +25,7 @@ class TFRM_REGISTRAZIONE : public QDialog
     QString TABELLA_PROVENIENZA;
     int CODICE_DOCUMENTO = 0;
     int NUMERO_RATA = 0;
+    int ORDINE_SCADENZA = 0;
     int CODICE_REGISTRAZIONE = 0;
     int VERSO = 0;
     bool REGISTRAZIONE_PAGATA = false;

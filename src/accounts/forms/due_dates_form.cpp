@@ -177,7 +177,19 @@ void TFRM_SCHEDA_004::SalvaClick()
                                   ? 0
                                   : ui->CB_TIPOSCADENZA->currentData(RUOLO_CODICE).toInt();
     valori.NOTA = ui->E_NOTA->text();
-    m_scadenze.SALVA(valori);
+    try {
+        m_scadenze.SALVA(valori);
+    } catch (const db::DbError &e) {
+        // refused by another workstation's change: the due date as stored with what was typed here
+        // on it, still to be saved
+        if (e.isConflict() && m_scadenze.IN_MODIFICA()) {
+            const auto letti = m_campiLetti;
+            selezionaCorrente();
+            mostraRiga();
+            m_campiLetti = letti;
+        }
+        throw;
+    }
     mostraGriglia();
     selezionaCorrente();
     mostraRiga();

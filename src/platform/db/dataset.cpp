@@ -255,6 +255,7 @@ void DataSet::Open()
     First();
     if (AfterOpen)
         AfterOpen(*this);
+    emit stateChanged();
     emit opened();
 }
 
@@ -274,6 +275,7 @@ void DataSet::Close()
     m_state = DataSetState::Inactive;
     if (AfterClose)
         AfterClose(*this);
+    emit stateChanged();
     emit closed();
 }
 
@@ -789,12 +791,16 @@ void DataSet::Post()
                                                     QStringLiteral(" WHERE ") + cond,
                                                 where) == 0) {
                         const QVector<QVariant> base = m_originalRow, mine = m_editRow;
-                        // The row is found again by its key; without one, by its code.
+                        // The row is found again by its key; without one, by its re-read key.
                         QVariantMap key = keyValues(base);
-                        const int code = FieldIndex(QStringLiteral("CODICE"));
-                        if (m_useRowId && code >= 0 && code < m_dbFieldCount &&
-                            !isNullValue(base.value(code)))
-                            key.insert(m_fieldNames.at(code), base.value(code));
+                        if (m_useRowId)
+                            for (const QString &f : m_rereadKey.isEmpty()
+                                                        ? QStringList{QStringLiteral("CODICE")}
+                                                        : m_rereadKey) {
+                                const int i = FieldIndex(f);
+                                if (i >= 0 && i < m_dbFieldCount && !isNullValue(base.value(i)))
+                                    key.insert(m_fieldNames.at(i), base.value(i));
+                            }
                         Refresh();
                         const bool kept = reapply(key, base, mine);
                         throw DbError::conflict(QStringLiteral("UPDATE ") + table, objectName(),

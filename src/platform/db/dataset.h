@@ -122,7 +122,8 @@ class DataSet : public QObject
     void Close();
     bool Active() const { return m_state != DataSetState::Inactive; }
     DataSetState State() const { return m_state; }
-    // Closes and opens again, keeping the position where the row still exists.
+    // Closes and opens again, keeping the position where the row still exists. Closing ends a
+    // pending edit: stateChanged is emitted on closing and on opening.
     void Refresh();
 
     void First();
@@ -169,6 +170,9 @@ class DataSet : public QObject
     // as stored now with the fields changed here put back on it (reappliedConflictMessage()).
     // Values are checked against their columns first.
     void Post();
+    // For a table without key: the fields that find a row again after another workstation's
+    // change refused its edit (by default CODICE); the edit itself still goes by every value read.
+    void SetRereadKey(const QStringList &fields) { m_rereadKey = fields; }
     // Where both workstations changed the same fields (their labels) of a row, true keeps the
     // values typed here; none set: they are kept.
     static void setConflictChoice(std::function<bool(const QStringList &fields)> keepOwn);
@@ -266,6 +270,7 @@ class DataSet : public QObject
     QStringList m_key;       // key columns of the update table
     bool m_useRowId = false; // SQLite rowid for a table without key
     bool m_keyKnown = false;
+    QStringList m_rereadKey;
 
   protected:
     // The detail's link values from the master's current row, by detail field name (upper case).

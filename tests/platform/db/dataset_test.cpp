@@ -663,6 +663,49 @@ TEST_P(TwoWorkstations, ARowWithoutKeyIsFoundByAllItsValuesExactly)
     EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT COUNT(*) FROM TB_NOMI WHERE N = 3")).toInt(), 0);
 }
 
+// A table without key whose rows a re-read key names: a refused edit finds its row again by it and
+// puts the changes made here back on it; a listener of the state sees the edit end when the data
+// are read again.
+TEST_P(TwoWorkstations, ARowWithoutKeyIsFoundAgainByItsRereadKey)
+{
+    t->db().exec(
+        QStringLiteral("CREATE TABLE TB_RATE (DOC INTEGER, ORD INTEGER, NOTA VARCHAR(20), STATO INTEGER)"));
+    t->db().invalidateStructure();
+    for (int ord : {1, 2})
+        t->db().exec(
+            QStringLiteral("INSERT INTO TB_RATE (DOC, ORD, NOTA, STATO) VALUES (7, %1, 'x', 0)").arg(ord));
+    Table r;
+    r.TableName = QStringLiteral("TB_RATE");
+    r.IndexFieldNames = QStringLiteral("ORD");
+    r.SetRereadKey({QStringLiteral("DOC"), QStringLiteral("ORD")});
+    r.Open();
+    QList<DataSetState> stati;
+    QObject::connect(&r, &DataSet::stateChanged, [&] { stati << r.State(); });
+    r.SetRecNo(1);
+    r.Edit();
+    r.FieldByName(QStringLiteral("NOTA")).SetValue(QStringLiteral("qui"));
+    altra(QStringLiteral("UPDATE TB_RATE SET STATO = 1 WHERE ORD = 2"));
+    stati.clear();
+    try {
+        r.Post();
+        ADD_FAILURE() << "saved over the other workstation's change";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.message(), reappliedConflictMessage());
+    }
+    ASSERT_GE(stati.size(), 3);
+    EXPECT_EQ(stati.mid(0, 2), (QList<DataSetState>{DataSetState::Inactive, DataSetState::Browse}));
+    EXPECT_EQ(stati.last(), DataSetState::Edit);
+    EXPECT_EQ(r.FieldByName(QStringLiteral("ORD")).AsInteger(), 2);
+    EXPECT_EQ(r.FieldByName(QStringLiteral("NOTA")).AsString(), QStringLiteral("qui"));
+    EXPECT_EQ(r.FieldByName(QStringLiteral("STATO")).AsInteger(), 1);
+    r.Post();
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT NOTA FROM TB_RATE WHERE ORD = 2")).toString(),
+              QStringLiteral("qui"));
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT NOTA FROM TB_RATE WHERE ORD = 1")).toString(),
+              QStringLiteral("x"));
+    EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT STATO FROM TB_RATE WHERE ORD = 2")).toInt(), 1);
+}
+
 TEST_P(DataSetTest, AnInsertReadsBackItsNumberedKeyAndWritesAClearedFieldAsNull)
 {
     const QString key = GetParam() == Backend::SQLite ? QStringLiteral("INTEGER PRIMARY KEY")
