@@ -436,6 +436,46 @@ TEST_F(SchedaTest, CardSavedOnACodeTakenMeanwhileGetsAFreshOne)
     EXPECT_EQ(w<QLineEdit>(scheda, "CODICE")->text().toInt(), nuovo);
 }
 
+// Another workstation changed the account meanwhile, partly the same fields: the question comes
+// first and names those fields by their captions, then the message says what the answer did; the
+// fields changed only here keep what was typed, and nothing is written before "Salva".
+TEST_F(SchedaTest, ConflictAsksByCaptionBeforeTheMessageThatMatchesTheAnswer)
+{
+    a.esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_SUBCATCLI, RAGSOC, RAGSOC2, TEL, FAX) "
+              "VALUES (60, 'C', 5, 'ROSSI', 'SRL', '1', '5')"});
+    for (const auto versione : {Notifier::Versione::Propria, Notifier::Versione::Altrui}) {
+        const bool propria = versione == Notifier::Versione::Propria;
+        a.esegui({"UPDATE TB_ANAGRAFICA SET RAGSOC2 = 'SRL', TEL = '1', FAX = '5' WHERE CODICE = 60"});
+        TFRM_SCHEDA_002 scheda;
+        scheda.APRI_ANAGRAFICA(60, 5, QStringLiteral("C"), false);
+        digita(w<QLineEdit>(scheda, "RAGSOC2"), QStringLiteral("SPA"));
+        digita(w<QLineEdit>(scheda, "TEL"), QStringLiteral("2"));
+        digita(w<QLineEdit>(scheda, "FAX"), QStringLiteral("6"));
+        a.esegui({"UPDATE TB_ANAGRAFICA SET RAGSOC2 = 'SAS', TEL = '3' WHERE CODICE = 60"});
+        a.messaggi->messages.clear();
+        a.messaggi->versionAnswers = {versione};
+        w<QPushButton>(scheda, "SB_SALVA")->click();
+
+        ASSERT_EQ(a.messaggi->messages.size(), 2)
+            << a.messaggi->messages.join(QLatin1Char('|')).toStdString();
+        const QString domanda = a.messaggi->messages.at(0);
+        EXPECT_TRUE(domanda.endsWith(QStringLiteral("Quale versione tenere?"))) << domanda.toStdString();
+        EXPECT_TRUE(domanda.contains(QStringLiteral("Rag. sociale (seconda riga)"))) << domanda.toStdString();
+        EXPECT_TRUE(domanda.contains(QStringLiteral("Telefono"))) << domanda.toStdString();
+        EXPECT_FALSE(domanda.contains(QStringLiteral("RAGSOC2"))) << domanda.toStdString();
+        EXPECT_FALSE(domanda.contains(QStringLiteral("Fax"))) << domanda.toStdString();
+        EXPECT_EQ(a.messaggi->messages.at(1),
+                  propria ? db::reappliedConflictMessage() : db::reappliedKeepingTheirsConflictMessage());
+        EXPECT_EQ(w<QLineEdit>(scheda, "RAGSOC2")->text(),
+                  propria ? QStringLiteral("SPA") : QStringLiteral("SAS"));
+        EXPECT_EQ(w<QLineEdit>(scheda, "TEL")->text(), propria ? QStringLiteral("2") : QStringLiteral("3"));
+        EXPECT_EQ(w<QLineEdit>(scheda, "FAX")->text(), QStringLiteral("6"));
+        EXPECT_EQ(a.valore(QStringLiteral("SELECT FAX FROM TB_ANAGRAFICA WHERE CODICE = 60")).toString(),
+                  QStringLiteral("5"));
+        scheda.SCHEDA().ANNULLA();
+    }
+}
+
 TEST_F(SchedaTest, CausalIsStoredAndNotBlankedByALaterSave)
 {
     TFRM_SCHEDA_002 scheda;

@@ -53,6 +53,9 @@ QString FILE_ODBC_INI()
 
 bool SCRIVI_ODBC_INI(const ZUP_ParametriDB &parametri, const QString &file)
 {
+    // A section without them would hide a system source of the same name.
+    if (parametri.SERVER.trimmed().isEmpty() || parametri.DATABASE.trimmed().isEmpty())
+        return false;
     QStringList righe;
     {
         QFile f(file);

@@ -10,6 +10,7 @@ QString FILE_ODBC_INI();
 
 // Writes the source's SERVER, PORT, DATABASE, USER and PASSWORD into its section of the file,
 // keeping the other sections and the section's other values (a missing Driver becomes the
-// MariaDB Connector/ODBC). The file is readable by its owner only. False when it cannot be
-// written.
+// MariaDB Connector/ODBC). The file is readable by its owner only. Without a server or a
+// database nothing is written (such a section would hide a system source of that name). False
+// when nothing was written.
 bool SCRIVI_ODBC_INI(const ZUP_ParametriDB &parametri, const QString &file = FILE_ODBC_INI());

@@ -173,15 +173,21 @@ TAccesso_dati::EsitoAvvio TAccesso_dati::ACCESSO_DATICreate(const std::function<
     ErroreConnessione.clear();
     try {
         collegaArchivio();
-        // What the server must provide: said before any table is made or read.
-        if (Archivio().backend() != db::Backend::SQLite) {
-            const QString opzione = OPZIONE_SERVER_MANCANTE(LEGGI_STATO_SERVER(Archivio()));
+        // What the server must provide: said before any table is made or read. On a server a
+        // new archive is made only in a database without tables.
+        bool nuovo = false;
+        if (Archivio().backend() == db::Backend::SQLite) {
+            nuovo = !Archivio().hasTable(QStringLiteral("TB_UTENTI"));
+        } else {
+            const STATO_SERVER stato = LEGGI_STATO_SERVER(Archivio());
+            const QString opzione = OPZIONE_SERVER_MANCANTE(stato);
             if (!opzione.isEmpty())
                 throw db::DbError(opzione);
+            nuovo = DATABASE_VUOTO(stato);
         }
         // A new archive gets its base tables here, so that the built-in user can be stored; a
         // server reached directly is never upgraded, so it gets none either.
-        if (IMPOSTAZIONI.TIPO_DATABASE != 2 && !Archivio().hasTable(QStringLiteral("TB_UTENTI")))
+        if (IMPOSTAZIONI.TIPO_DATABASE != 2 && nuovo)
             schema::CREA_SCHEMA_BASE(Archivio());
     } catch (const db::DbError &e) {
         return connessioneFallita(e.message());

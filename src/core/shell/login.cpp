@@ -296,10 +296,13 @@ bool TFRM_LOGINT::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QDialog::eventFilter(watched, event);
-    const int tasto = static_cast<QKeyEvent *>(event)->key();
-    const bool comando = tasto == Qt::Key_Return || tasto == Qt::Key_Enter || tasto == Qt::Key_Escape;
-    if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent *>(event)->isAutoRepeat())
-        E_LOGINKeyUp(tasto);
+    const auto *tasto = static_cast<QKeyEvent *>(event);
+    const bool comando =
+        tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter || tasto->key() == Qt::Key_Escape;
+    if (event->type() == QEvent::KeyPress)
+        m_premuti.insert(tasto->key(), watched);
+    else if (!tasto->isAutoRepeat() && m_premuti.take(tasto->key()) == watched)
+        E_LOGINKeyUp(tasto->key()); // not a release whose press closed a message box
     return comando;
 }
 
@@ -579,11 +582,14 @@ void TFRM_LOGINT::SB_SALVAClick()
     scriviStringa(RegKeys::Odbc, QStringLiteral("*UID"), Parametri_DB.UID);
     scriviStringa(RegKeys::Odbc, QStringLiteral("*SERVER"), Parametri_DB.SERVER);
     scriviStringa(RegKeys::Odbc, QStringLiteral("*PORT"), Parametri_DB.PORT);
-    SCRIVI_ODBC_INI(Parametri_DB);
+    // The direct access keeps its values in the settings file and leaves the user's data
+    // sources as they are.
     if (tipo == 2)
         credenziali::scriviServerDiretto(
             {m_diretto.server, porta, m_diretto.database, m_diretto.utente, m_diretto.password},
             !m_diretto.password.isEmpty());
+    else
+        SCRIVI_ODBC_INI(Parametri_DB);
     m_odbc.password.clear();
     m_diretto.password.clear();
     ui->E_SERVER_PWD->clear();

@@ -5,6 +5,7 @@
 // with Rejected, and the program then ends.
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QStringList>
@@ -79,6 +80,8 @@ class TFRM_LOGINT : public QDialog
     std::unique_ptr<Ui::TFRM_LOGINT> ui;
     bool m_entrato = false;    // the login succeeded
     bool m_ripristino = false; // the tool window was opened after a failed connection
+    // The keys pressed in the login edits, and where: a release acts only after its own press.
+    QHash<int, QObject *> m_premuti;
 };
 
 extern TFRM_LOGINT *FRM_LOGINT;

@@ -51,12 +51,27 @@ QString campoDitta(const QString &campo)
     return Accesso_dati->Q_DITTA.FieldByName(campo).AsString();
 }
 
+// The archive in use: the file as set, or "<server>/<database>" (the ODBC source's name for the
+// server).
+QString archivioInUso()
+{
+    if (db::Database::exists(TAccesso_dati::NOME_ARCHIVIO)) {
+        const db::ConnectionParams &p = db::Database::byName(TAccesso_dati::NOME_ARCHIVIO).params();
+        const QString server = p.backend == db::Backend::ODBC      ? p.dsn
+                               : p.backend == db::Backend::MariaDB ? p.host
+                                                                   : QString();
+        if (!server.isEmpty())
+            return p.database.isEmpty() ? server : server + QLatin1Char('/') + p.database;
+    }
+    return IMPOSTAZIONI.DB_Principale;
+}
+
 // The caption at the first activation and after a company switch.
 QString titoloDitta(const QString &ragioneSociale, int codice, const QString &zupcod)
 {
     return QStringLiteral("ZUP - TREVANDOLA ; ") + ragioneSociale + QStringLiteral(", Rif : [") +
            QString::number(codice).rightJustified(2, QLatin1Char('0')) + QStringLiteral("] :") + zupcod +
-           QStringLiteral(" [") + IMPOSTAZIONI.DB_Principale + QLatin1Char(']');
+           QStringLiteral(" [") + archivioInUso() + QLatin1Char(']');
 }
 
 } // namespace

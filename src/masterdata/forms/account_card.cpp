@@ -133,6 +133,49 @@ TFRM_SCHEDA_002::TFRM_SCHEDA_002(QWidget *parent)
     m_scheda->LEGGI_CODICI = [this] { return codici(); };
     ETICHETTE_CAMPI(m_scheda->Q_ANAGRAFICA, this);
     ETICHETTE_CAMPI(m_scheda->Q_ANAGRAFICA, m_nato);
+    // The fields whose caption is not a label just before them (a second edit in a row, a box or
+    // list that shows a code, a field named on another tab too), as the window shows them.
+    for (const auto &[campo, etichetta] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"COD_TIPO", "Tipologia"},
+             {"COD_SUBCATCLI", "Categoria"},
+             {"RAGSOC2", "Rag. sociale (seconda riga)"},
+             {"PIVA_NAZIONE", "P.IVA (nazione)"},
+             {"PIVA", "P.IVA"},
+             {"ANNULLATO", "Anagrafica attiva"},
+             {"COD_AGENTE", "Agente di riferimento"},
+             {"PERC_AGENTI", "Provvig. sul fatturato (%)"},
+             {"FLAG_ARROTONDAMENTO", "Arrotondamento su fatture"},
+             {"FLAG_VUOTI", "Valorizzazione vuoti in fattura"},
+             {"SDI_PA", "Pubblica Amministrazione"},
+             {"FLAG_MAGAZZINO", "Opz. Caricamento MAGAZZIN da SDI"},
+             {"SESSO", "Tipologia anagrafica"},
+             {"FISC_LOCALITA", "Località"},
+             {"COD_NAZIONE", "Nazione"},
+             {"CELLULARE_2", "Cellulare (secondo)"},
+             {"E_MAIL_CC", "E-mail (copia)"},
+             {"FLAG_NEWSLETTER", "Newsletter"},
+             {"MRAGSOC", "Rag. sociale (indirizzo merce)"},
+             {"MRAGSOC2", "Rag. sociale (indirizzo merce, seconda riga)"},
+             {"MERCE_VIA", "Indirizzo (merce)"},
+             {"MERCE_NCIV", "N° (indirizzo merce)"},
+             {"MERCE_LOCALITA", "Località (merce)"},
+             {"MERCE_PROV", "Provincia (merce)"},
+             {"MERCE_CAP", "CAP (merce)"},
+             {"COD_BANCA", "Banca d'appoggio"},
+             {"COD_BANCA_PRESENTAZIONE", "Banca di presentazione"},
+             {"LISTINO_DEFAULT", "Listino"},
+             {"FLAG_CODTIPODOC", "Doc. Default"},
+             {"FATTURA_004R", "Codice di stampa per tipo di fattura differita"},
+             {"NOTE", "Note"},
+             {"REA_UFFICIO", "Iscrizione R.E.A. (ufficio)"},
+             {"REA_NUMERO", "Iscrizione R.E.A. (numero)"},
+             {"REA_CAPITALE", "Capitale Sociale"},
+             {"REA_LIQUIDAZIONE", "Stato Liquidazione"},
+             {"COD_ZONA", "Zona di appartenenza"},
+             {"NATO_PROVI", "Provincia di nascita"},
+             {"LINK_FOTO", "Foto"},
+         })
+        m_scheda->Q_ANAGRAFICA.SetFieldLabel(QLatin1String(campo), QString::fromUtf8(etichetta));
 
     // Payment terms and provinces (a new archive gets its provinces and towns first).
     eseguiProtetto([] { RIEMPI_PROVINCE_E_COMUNI(); });

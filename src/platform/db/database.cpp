@@ -302,6 +302,30 @@ QString reappliedConflictMessage()
                           "e le modifiche fatte qui riapplicate. Controllare e salvare di nuovo.");
 }
 
+QString reappliedKeepingTheirsConflictMessage()
+{
+    return QStringLiteral(
+        "Il record è stato modificato da un'altra postazione: i dati sono stati ricaricati; "
+        "nei campi cambiati anche là è stata tenuta la versione dell'altra postazione, le "
+        "altre modifiche fatte qui sono state riapplicate. Controllare e salvare di nuovo.");
+}
+
+QString DbError::message() const
+{
+    if (m_pending && !m_pending->message && !m_pending->asking) {
+        m_pending->asking = true;
+        m_pending->message = m_pending->ask();
+        m_pending->asking = false;
+    }
+    return m_pending && m_pending->message ? *m_pending->message : m_message;
+}
+
+void DbError::setPendingMessage(std::function<std::optional<QString>()> ask)
+{
+    m_pending = std::make_shared<PendingMessage>();
+    m_pending->ask = std::move(ask);
+}
+
 DbError DbError::conflict(const QString &statement, const QString &where, const QString &message)
 {
     DbError e(message.isEmpty() ? conflictMessage() : message, statement, where);

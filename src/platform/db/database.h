@@ -85,6 +85,8 @@ QString conflictMessage();
 // The message of such a save when the window read the stored row again and put what its user
 // typed back on it: nothing was written, "Salva" writes it.
 QString reappliedConflictMessage();
+// The same where the user chose to keep the other workstation's values of the fields both changed.
+QString reappliedKeepingTheirsConflictMessage();
 
 // Runs a statement written for the backend with positional values; the first column of its
 // first row as a number (0 when none).
@@ -140,7 +142,8 @@ class DbError : public std::runtime_error
     static DbError busy(const QString &message, const QString &statement = QString(),
                         const QString &where = QString(), bool deadlock = false);
 
-    QString message() const { return m_message; }
+    // The message; a pending question (setPendingMessage) is asked first.
+    QString message() const;
     QString statement() const { return m_statement; }
     QString where() const { return m_where; }
     QString nativeCode() const { return m_native; }
@@ -158,6 +161,11 @@ class DbError : public std::runtime_error
     // message: what the window did about it (conflictMessage() when empty).
     static DbError conflict(const QString &statement = QString(), const QString &where = QString(),
                             const QString &message = QString());
+    // A message that waits for a question to the user: asked when the message is first read
+    // outside a transaction (so the box that shows it comes after the question and says what the
+    // answer did); `ask` returns the message, or nothing while it cannot ask yet. Copies of the
+    // error share the answer.
+    void setPendingMessage(std::function<std::optional<QString>()> ask);
     // True when a value did not fit its column (refused before it was written, or by the server).
     bool isInvalidValue() const { return m_invalid; }
     static DbError invalidValue(const QString &message, const QString &statement = QString());
@@ -169,7 +177,13 @@ class DbError : public std::runtime_error
     QString driverText() const { return m_driverText; }
 
   private:
+    struct PendingMessage {
+        std::function<std::optional<QString>()> ask;
+        std::optional<QString> message;
+        bool asking = false;
+    };
     QString m_message;
+    std::shared_ptr<PendingMessage> m_pending;
     QString m_driverText;
     QString m_statement;
     QString m_where;

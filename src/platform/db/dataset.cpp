@@ -802,9 +802,13 @@ void DataSet::Post()
                                     key.insert(m_fieldNames.at(i), base.value(i));
                             }
                         Refresh();
-                        const bool kept = reapply(key, base, mine);
-                        throw DbError::conflict(QStringLiteral("UPDATE ") + table, objectName(),
-                                                kept ? reappliedConflictMessage() : QString());
+                        std::function<std::optional<QString>()> question;
+                        const bool kept = reapply(key, base, mine, question);
+                        DbError conflict = DbError::conflict(QStringLiteral("UPDATE ") + table, objectName(),
+                                                             kept ? reappliedConflictMessage() : QString());
+                        if (question)
+                            conflict.setPendingMessage(std::move(question));
+                        throw conflict;
                     }
                 }
             }
@@ -883,7 +887,8 @@ void DataSet::setConflictChoice(std::function<bool(const QStringList &fields)> k
     conflictChoice() = std::move(keepOwn);
 }
 
-bool DataSet::reapply(const QVariantMap &key, const QVector<QVariant> &base, const QVector<QVariant> &mine)
+bool DataSet::reapply(const QVariantMap &key, const QVector<QVariant> &base, const QVector<QVariant> &mine,
+                      std::function<std::optional<QString>()> &question)
 {
     if (!Active() || key.isEmpty())
         return false;
@@ -929,22 +934,25 @@ bool DataSet::reapply(const QVariantMap &key, const QVector<QVariant> &base, con
             theirs << m_editRow.at(i);
             m_editRow[i] = mine.at(i);
         }
-        const int row = m_row;
-        auto ask = [this, contested, labels, theirs, mine, row] {
-            if (!conflictChoice() || conflictChoice()(labels))
-                return;
-            if (m_state != DataSetState::Edit || m_row != row)
-                return;
+        // Asked by the error's message, before it is shown; no question waits inside the
+        // caller's transaction.
+        question = [self = QPointer<DataSet>(this), contested, labels, theirs, mine,
+                    row = m_row]() -> std::optional<QString> {
+            try {
+                if (self && self->DB().inTransaction())
+                    return std::nullopt;
+            } catch (const DbError &) {
+            }
+            if (!self || !conflictChoice() || conflictChoice()(labels))
+                return reappliedConflictMessage();
+            if (self->m_state != DataSetState::Edit || self->m_row != row)
+                return reappliedConflictMessage();
             for (int k = 0; k < contested.size(); ++k)
-                if (sameFieldValue(m_editRow.at(contested.at(k)), mine.at(contested.at(k))))
-                    m_editRow[contested.at(k)] = theirs.at(k);
-            emit rowChanged(m_row);
+                if (sameFieldValue(self->m_editRow.at(contested.at(k)), mine.at(contested.at(k))))
+                    self->m_editRow[contested.at(k)] = theirs.at(k);
+            emit self->rowChanged(self->m_row);
+            return reappliedKeepingTheirsConflictMessage();
         };
-        // No question waits inside the caller's transaction: asked once it has ended.
-        if (DB().inTransaction())
-            QMetaObject::invokeMethod(this, ask, Qt::QueuedConnection);
-        else
-            ask();
     }
     emit rowChanged(m_row);
     emit stateChanged();

@@ -174,7 +174,8 @@ class DataSet : public QObject
     // change refused its edit (by default CODICE); the edit itself still goes by every value read.
     void SetRereadKey(const QStringList &fields) { m_rereadKey = fields; }
     // Where both workstations changed the same fields (their labels) of a row, true keeps the
-    // values typed here; none set: they are kept.
+    // values typed here; none set: they are kept. Asked when the error's message is first read
+    // outside a transaction, and the message then says what the answer did.
     static void setConflictChoice(std::function<bool(const QStringList &fields)> keepOwn);
     // The label of a field in messages about its value (the column's name without one).
     void SetFieldLabel(const QString &field, const QString &label);
@@ -237,8 +238,10 @@ class DataSet : public QObject
     void readBackKey(Database &db);
     void checkValue(Database &db, int column, const QVariant &value) const;
     // After a refused edit, the data read again: the one row holding the key's values in edit,
-    // with the fields changed here (base -> mine) put back on it; false when there is none.
-    bool reapply(const QVariantMap &key, const QVector<QVariant> &base, const QVector<QVariant> &mine);
+    // with the fields changed here (base -> mine) put back on it; false when there is none. Where
+    // both sides changed a field, `question` asks which version stands and gives the message.
+    bool reapply(const QVariantMap &key, const QVector<QVariant> &base, const QVector<QVariant> &mine,
+                 std::function<std::optional<QString>()> &question);
     QHash<QString, QString> m_labels; // upper-cased field name -> the label a form shows
 
     QString m_databaseName;

@@ -587,7 +587,8 @@ TEST_F(Avvio, DirectStartOnAnArchiveNotUpgradedSaysToStartThroughOdbcFirst)
         << modulo->ErroreConnessione.toStdString();
 }
 
-// What the program needs of the server and the server lacks is named at connection.
+// What the program needs of the server and the server lacks is named at connection; a database
+// with tables but no archive the server can read is named with what it holds and the option.
 TEST(OpzioniServer, TheMissingOptionIsNamed)
 {
     const struct {
@@ -595,57 +596,173 @@ TEST(OpzioniServer, TheMissingOptionIsNamed)
         int nomi;
         const char *motore;
         std::vector<const char *> tabelle;
-        const char *atteso; // a part of the message; nullptr: none
+        std::vector<const char *> nonApribili;
+        std::vector<std::pair<const char *, qint64>> righe;
+        std::vector<const char *> attesi; // parts of the message; none: no message
     } casi[] = {
-        {"defaults, schema's spelling", 0, "InnoDB", {"TB_UTENTI", "Province"}, nullptr},
-        {"names folded, stored in lower case", 1, "InnoDB", {"tb_utenti", "province"}, nullptr},
-        {"compared with case, stored in lower case", 0, "InnoDB", {"tb_utenti"}, "lower_case_table_names=1"},
-        {"compared with case, one table in lower case",
+        {"new archive", 0, "InnoDB", {}, {}, {}, {}},
+        {"defaults, schema's spelling", 0, "InnoDB", {"TB_UTENTI", "Province"}, {}, {}, {}},
+        {"names folded, stored in lower case", 1, "InnoDB", {"tb_utenti", "province"}, {}, {}, {}},
+        {"compared with case, stored in lower case",
          0,
          "InnoDB",
-         {"TB_UTENTI", "province"},
-         "province invece di Province"},
-        {"folded, stored with capitals", 1, "InnoDB", {"TB_UTENTI"}, "lower_case_table_names=0"},
-        {"tables of another program", 0, "InnoDB", {"clienti_web"}, nullptr},
-        {"no transactions", 0, "Aria", {"TB_UTENTI"}, "default_storage_engine=InnoDB"},
+         {"tb_utenti", "province", "tb_ditta"},
+         {},
+         {},
+         {"«negozio»", "3 tabelle (tb_utenti, province, tb_ditta)", "lower_case_table_names=1",
+          "non ha creato"}},
+        {"folded, stored with capitals that it cannot open",
+         1,
+         "InnoDB",
+         {"TB_DITTA", "TB_UTENTI"},
+         {"TB_DITTA", "TB_UTENTI"},
+         {},
+         {"«negozio»", "2 tabelle (TB_UTENTI, TB_DITTA)", "per esempio TB_DITTA",
+          "Avviare il server con lower_case_table_names=0"}},
+        {"both spellings, the data in capitals",
+         0,
+         "InnoDB",
+         {"TB_DITTA", "TB_UTENTI", "tb_utenti", "Province"},
+         {},
+         {{"TB_DITTA", 3}, {"TB_UTENTI", 4}, {"tb_utenti", 1}, {"Province", 100}},
+         {"due serie", "3 tabelle (TB_UTENTI, Province, TB_DITTA) con i nomi in maiuscolo",
+          "1 tabella (tb_utenti) con i nomi in minuscolo", "in maiuscolo (107 righe; l'altra ne ha 1)",
+          "avviare il server con lower_case_table_names=0"}},
+        {"both spellings, the data in lower case",
+         0,
+         "InnoDB",
+         {"TB_UTENTI", "tb_utenti", "tb_ditta"},
+         {},
+         {{"TB_UTENTI", 1}, {"tb_utenti", 5}, {"tb_ditta", 2}},
+         {"due serie", "in minuscolo (7 righe; l'altra ne ha 1)",
+          "avviare il server con lower_case_table_names=1"}},
+        {"both spellings, those with capitals unreadable",
+         1,
+         "InnoDB",
+         {"TB_UTENTI", "tb_utenti"},
+         {},
+         {{"TB_UTENTI", -1}, {"tb_utenti", 1}},
+         {"due serie", "avviarlo con lower_case_table_names=0", "indicherà la serie che contiene i dati"}},
+        {"tables of another program",
+         0,
+         "InnoDB",
+         {"clienti_web"},
+         {},
+         {},
+         {"1 tabella (clienti_web)", "TB_UTENTI", "database senza tabelle"}},
+        {"no transactions", 0, "Aria", {"TB_UTENTI"}, {}, {}, {"default_storage_engine=InnoDB"}},
     };
     for (const auto &c : casi) {
         STATO_SERVER stato;
         stato.lowerCaseTableNames = c.nomi;
         stato.motorePredefinito = QString::fromLatin1(c.motore);
+        stato.database = QStringLiteral("negozio");
         for (const char *t : c.tabelle)
             stato.tabelle << QString::fromLatin1(t);
+        for (const char *t : c.nonApribili)
+            stato.nonApribili << QString::fromLatin1(t);
+        for (const auto &[t, n] : c.righe)
+            stato.righe.insert(QString::fromLatin1(t), n);
         const QString messaggio = OPZIONE_SERVER_MANCANTE(stato);
-        if (!c.atteso)
-            EXPECT_EQ(messaggio, QString()) << c.caso;
-        else
-            EXPECT_TRUE(messaggio.contains(QString::fromUtf8(c.atteso)))
+        EXPECT_EQ(messaggio.isEmpty(), c.attesi.empty()) << c.caso << ": " << messaggio.toStdString();
+        for (const char *atteso : c.attesi)
+            EXPECT_TRUE(messaggio.contains(QString::fromUtf8(atteso)))
                 << c.caso << ": " << messaggio.toStdString();
     }
 }
 
-// On a server that compares table names with their case (MariaDB's default), an archive whose
-// tables are stored in lower case stops the start with the option to set, and nothing is made.
-TEST_F(Avvio, ServerComparingTableNamesWithCaseAndLowerCaseTablesNamesTheOption)
+// On a server that compares table names with their case (MariaDB's default), a database holding
+// tables the program cannot take as its archive stops the start with what it holds and the option
+// to set, and the start makes no table.
+TEST_F(Avvio, ServerDatabaseWithOtherTablesStopsTheStartAndMakesNoTable)
 {
     if (!testdb::serverAvailable())
         GTEST_SKIP() << "no test server";
-    testdb::TestDatabase vuoto(db::Backend::MariaDB, QStringLiteral("MINUSCOLO"));
-    if (vuoto.db().scalar(QStringLiteral("SELECT @@lower_case_table_names")).toInt() != 0)
-        GTEST_SKIP() << "the test server folds table names";
-    vuoto.db().exec(QStringLiteral("CREATE TABLE tb_utenti (UTENTE VARCHAR(10))"));
-    const db::ConnectionParams p = vuoto.params();
-    db::Database::close(QStringLiteral("MINUSCOLO"));
-    for (db::Backend accesso : {db::Backend::ODBC, db::Backend::MariaDB}) {
-        testdb::pointSettingsAtServer(accesso, p, kCodice);
-        EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")),
-                  TAccesso_dati::EsitoAvvio::ConnessioneFallita);
-        EXPECT_TRUE(modulo->ErroreConnessione.contains(QStringLiteral("lower_case_table_names=1")))
-            << modulo->ErroreConnessione.toStdString();
+    const struct {
+        const char *caso;
+        bool conMaiuscole; // needs a server that keeps the case of table names
+        std::vector<const char *> istruzioni;
+        std::vector<const char *> attesi;
+    } casi[] = {
+        {"made with lower_case_table_names=1",
+         true,
+         {"CREATE TABLE tb_utenti (UTENTE VARCHAR(10))", "CREATE TABLE tb_ditta (CODICE INT)",
+          "CREATE TABLE province (SIGLA VARCHAR(2))"},
+         {"3 tabelle (tb_utenti, province, tb_ditta)", "lower_case_table_names=1"}},
+        {"two sets, the data in the one with capitals",
+         true,
+         {"CREATE TABLE TB_UTENTI (UTENTE VARCHAR(10))", "CREATE TABLE TB_DITTA (CODICE INT)",
+          "INSERT INTO TB_UTENTI VALUES ('admin'), ('mario')", "INSERT INTO TB_DITTA VALUES (1)",
+          "CREATE TABLE tb_utenti (UTENTE VARCHAR(10))", "INSERT INTO tb_utenti VALUES ('admin')"},
+         {"due serie", "2 tabelle (TB_UTENTI, TB_DITTA) con i nomi in maiuscolo",
+          "in maiuscolo (3 righe; l'altra ne ha 1)", "lower_case_table_names=0"}},
+        {"another program's tables",
+         false,
+         {"CREATE TABLE clienti_web (ID INT)", "CREATE TABLE ordini_web (ID INT)"},
+         {"2 tabelle (clienti_web, ordini_web)", "ma non la tabella TB_UTENTI"}},
+    };
+    for (const auto &c : casi) {
+        testdb::TestDatabase archivio(db::Backend::MariaDB, QStringLiteral("ALTRE_TABELLE"));
+        if (c.conMaiuscole &&
+            archivio.db().scalar(QStringLiteral("SELECT @@lower_case_table_names")).toInt() != 0)
+            continue; // run by the suite's second server, which keeps MariaDB's defaults
+        for (const char *istruzione : c.istruzioni)
+            archivio.db().exec(QString::fromLatin1(istruzione));
+        const QStringList prima = LEGGI_STATO_SERVER(archivio.db()).tabelle;
+        const db::ConnectionParams p = archivio.params();
+        db::Database::close(QStringLiteral("ALTRE_TABELLE"));
+        for (db::Backend accesso : {db::Backend::ODBC, db::Backend::MariaDB}) {
+            testdb::pointSettingsAtServer(accesso, p, kCodice);
+            EXPECT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")),
+                      TAccesso_dati::EsitoAvvio::ConnessioneFallita)
+                << c.caso;
+            const QString &messaggio = modulo->ErroreConnessione;
+            for (const char *atteso : c.attesi)
+                EXPECT_TRUE(messaggio.contains(QString::fromUtf8(atteso)))
+                    << c.caso << ": " << messaggio.toStdString();
+            EXPECT_TRUE(messaggio.contains(QStringLiteral("«") + p.database + QStringLiteral("»")))
+                << messaggio.toStdString();
+        }
+        db::Database &d = db::Database::open(QStringLiteral("GUARDA"), p);
+        EXPECT_EQ(LEGGI_STATO_SERVER(d).tabelle, prima) << c.caso;
+        db::Database::close(QStringLiteral("GUARDA"));
     }
-    db::Database &d = db::Database::open(QStringLiteral("GUARDA"), p);
-    EXPECT_EQ(d.tables(), QStringList{QStringLiteral("tb_utenti")});
-    db::Database::close(QStringLiteral("GUARDA"));
+}
+
+// The first start through the ODBC source on an empty database, as the set-up walk makes it,
+// makes the archive and asks nothing.
+TEST_F(Avvio, FirstStartOnAnEmptyServerDatabaseMakesTheArchiveWithoutAQuestion)
+{
+    if (!testdb::serverAvailable())
+        GTEST_SKIP() << "no test server";
+    struct SenzaDomande : RecordingNotifier {
+        int domande = 0;
+        bool confirm(const QString &t) override { return ++domande, RecordingNotifier::confirm(t); }
+        bool input(const QString &titolo, const QString &q, QString &v) override
+        {
+            return ++domande, RecordingNotifier::input(titolo, q, v);
+        }
+        Salvataggio saveChanges(const QString &t) override
+        {
+            return ++domande, RecordingNotifier::saveChanges(t);
+        }
+        Versione chooseVersion(const QString &t) override
+        {
+            return ++domande, RecordingNotifier::chooseVersion(t);
+        }
+    };
+    auto n = std::make_unique<SenzaDomande>();
+    SenzaDomande *notifica = n.get();
+    IMPOSTA_NOTIFICA(std::move(n));
+    testdb::TestDatabase vuoto(db::Backend::MariaDB, QStringLiteral("VUOTO"));
+    const db::ConnectionParams p = vuoto.params();
+    db::Database::close(QStringLiteral("VUOTO"));
+    testdb::pointSettingsAtServer(db::Backend::ODBC, p, kCodice);
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito)
+        << modulo->ErroreConnessione.toStdString();
+    EXPECT_EQ(notifica->domande, 0) << notifica->messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(db().hasTable(QStringLiteral("TB_UTENTI")));
+    EXPECT_EQ(OPZIONE_SERVER_MANCANTE(LEGGI_STATO_SERVER(db())), QString());
 }
 
 // --- The company's installation code --------------------------------------------------------
@@ -943,6 +1060,21 @@ TEST(OdbcIni, WritesTheSourceKeepingTheRestOwnerOnly)
     EXPECT_TRUE(testoNuovo.startsWith(QStringLiteral("[CONTABILITA_ODBC]\nDriver=")));
     EXPECT_TRUE(testoNuovo.endsWith(QStringLiteral("USER=cassa\nPASSWORD=s3gr=eto\n")));
     EXPECT_TRUE(soloProprietario(n.permissions()));
+
+    // Without a server or a database nothing is written: such a section would hide a system
+    // source of the same name.
+    for (const auto &[server, database] : {std::pair{QString(), QStringLiteral("negozio")},
+                                           std::pair{QStringLiteral("10.0.0.5"), QStringLiteral(" ")}}) {
+        ZUP_ParametriDB vuoti = p;
+        vuoti.SERVER = server;
+        vuoti.DATABASE = database;
+        EXPECT_FALSE(SCRIVI_ODBC_INI(vuoti, file));
+        EXPECT_FALSE(SCRIVI_ODBC_INI(vuoti, dir.filePath(QStringLiteral("mai.ini"))));
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("mai.ini"))));
+    QFile dopo(file);
+    ASSERT_TRUE(dopo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(dopo.readAll()), testo);
 }
 
 } // namespace

@@ -159,6 +159,30 @@ TEST_F(Login, EnterLogsInAsAdminAndShowsTheMainWindow)
     EXPECT_FALSE(registro.readAll().contains("PASSWORD_CORRENTE"));
 }
 
+// The login edits act on a key's release only after its press: the Enter that closed a message
+// box (its press went to the box) starts no second login.
+TEST_F(Login, EnterReleasedWithoutItsPressStartsNoLogin)
+{
+    archivioAggiornato();
+    FRM_MAIN = new TFRM_MAIN;
+    apri();
+    QLineEdit *login = w<QLineEdit>("E_LOGIN");
+    QLineEdit *password = w<QLineEdit>("Edit_PASSWORD");
+    login->clear();
+    QTest::keyClicks(login, QStringLiteral("admin"));
+    QTest::keyClicks(password, QStringLiteral("admin"));
+    QTest::keyRelease(password, Qt::Key_Return);
+    // pressed in one edit, released in the other
+    QTest::keyPress(login, Qt::Key_Return);
+    QTest::keyRelease(password, Qt::Key_Return);
+    QTest::keyRelease(login, Qt::Key_Escape);
+    EXPECT_EQ(risultato, -1);
+    EXPECT_FALSE(Accesso_dati);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+    QTest::keyClick(password, Qt::Key_Return);
+    EXPECT_TRUE(entrato()) << messaggi->messages.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(Login, WrongPasswordSaysSoAndEnds)
 {
     archivioAggiornato();
@@ -504,6 +528,8 @@ TEST_F(Login, SalvaStoresPathsAccessKindAndServer)
     EXPECT_FALSE(archivi()->isVisible());
     // The stored password stays when none is typed.
     EXPECT_EQ(leggi(RegKeys::Odbc, QStringLiteral("PWD")), QStringLiteral("vecchia"));
+    // No source without server and database (it would hide a system source of its name).
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("odbc.ini"))));
 
     // Ticked: "1" and the server values in the registry and in the user's odbc.ini.
     QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
@@ -539,6 +565,14 @@ TEST_F(Login, DirectAccessIsShownKeptAndEditedWithoutItsPasswordShown)
     cliente(QStringLiteral("MYSQL_UTENTE"), QStringLiteral("libreria"));
     cliente(QStringLiteral("MYSQL_PASSWORD"), QStringLiteral("Segreta-1"));
     scrivi(RegKeys::Odbc, QStringLiteral("SERVER"), QStringLiteral("10.0.0.9"));
+    scrivi(RegKeys::Odbc, QStringLiteral("DATABASE"), QStringLiteral("negozio"));
+    // The user's data sources, which the direct access leaves as they are.
+    const QByteArray sorgenti("[ALTRA]\nDriver=x\nSERVER=altro\n");
+    {
+        QFile ini(dir.filePath(QStringLiteral("odbc.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(sorgenti);
+    }
     apri();
     QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);
     EXPECT_TRUE(w<QCheckBox>("CB_ACCESSO_DIRETTO")->isChecked());
@@ -580,6 +614,11 @@ TEST_F(Login, DirectAccessIsShownKeptAndEditedWithoutItsPasswordShown)
     EXPECT_EQ(leggi(chiave, QStringLiteral("MYSQL_PORTA")), QStringLiteral("3306"));
     EXPECT_EQ(leggi(chiave, QStringLiteral("MYSQL_PASSWORD")), QStringLiteral("Nuova-2"));
     EXPECT_EQ(leggi(RegKeys::Odbc, QStringLiteral("SERVER")), QStringLiteral("10.0.0.9"));
+    {
+        QFile ini(dir.filePath(QStringLiteral("odbc.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ini.readAll(), sorgenti);
+    }
 
     // Unticked by the user: the archive file.
     QTest::keyClick(w<QLineEdit>("E_LOGIN"), Qt::Key_F12);

@@ -142,6 +142,27 @@ TEST_F(FinestraPrincipale, CaptionBeforeAndAfterTheFirstActivation)
     EXPECT_EQ(finestra->windowTitle(), s("x"));
 }
 
+// On a server the caption names the server (for the ODBC source, the source) and the database,
+// not the archive file of the settings.
+TEST_F(FinestraPrincipale, CaptionNamesTheServerArchiveInUse)
+{
+    if (!testdb::serverAvailable())
+        GTEST_SKIP() << "no test server";
+    Accesso_dati->Q_DITTA.Close();
+    for (db::Backend backend : {db::Backend::ODBC, db::Backend::MariaDB}) {
+        testdb::TestDatabase server(backend, s("SERVER_IN_USO"));
+        const db::ConnectionParams p = server.params();
+        db::Database::open(TAccesso_dati::NOME_ARCHIVIO, p);
+        login();
+        const QString atteso =
+            (backend == db::Backend::ODBC ? p.dsn : p.host) + QLatin1Char('/') + p.database;
+        EXPECT_FALSE(p.database.isEmpty());
+        EXPECT_TRUE(finestra->windowTitle().endsWith(s(" [") + atteso + QLatin1Char(']')))
+            << finestra->windowTitle().toStdString();
+    }
+    db::Database::open(TAccesso_dati::NOME_ARCHIVIO, archivio->params());
+}
+
 TEST_F(FinestraPrincipale, MenuItemsByInstallationAndUser)
 {
     struct Caso {

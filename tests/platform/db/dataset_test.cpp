@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <cstdio>
+#include <optional>
 
 using namespace db;
 
@@ -567,7 +568,7 @@ TEST_P(TwoWorkstations, AnEditWritesOnlyWhatChangedWhereTheRowStillHoldsWhatWasR
     altra(QStringLiteral("UPDATE TB_PROVA SET PREZZO = 4, FLAG = 3 WHERE CODICE = 1"));
     tb.Edit();
     tb.FieldByName(QStringLiteral("DESCRIZIONE")).SetValue(QStringLiteral("qui"));
-    EXPECT_EQ(post("PREZZO", 5.0), reappliedConflictMessage());
+    EXPECT_EQ(post("PREZZO", 5.0), reappliedKeepingTheirsConflictMessage());
     EXPECT_EQ(chiesti, QStringList{QStringLiteral("PREZZO")});
     EXPECT_EQ(stored("DESCRIZIONE"), QStringLiteral("altra"));
     EXPECT_EQ(tb.FieldByName(QStringLiteral("DESCRIZIONE")).AsString(), QStringLiteral("qui"));
@@ -578,19 +579,32 @@ TEST_P(TwoWorkstations, AnEditWritesOnlyWhatChangedWhereTheRowStillHoldsWhatWasR
     EXPECT_EQ(stored("PREZZO").toDouble(), 4.0);
     EXPECT_EQ(stored("FLAG").toInt(), 3);
 
-    // A post inside the caller's transaction: the question waits for its end, the own value
-    // shown meanwhile.
+    // A post inside the caller's transaction: no question while it is open, the own value shown
+    // meanwhile; once it has ended the question comes with the first reading of the message
+    // (before the box that shows it), once, and the message says what the answer did.
     chiesti.clear();
     altra(QStringLiteral("UPDATE TB_PROVA SET PREZZO = 6 WHERE CODICE = 1"));
+    std::optional<DbError> rifiuto;
     {
         Transaction tr(t->db());
-        EXPECT_EQ(post("PREZZO", 2.0), reappliedConflictMessage());
+        tb.Edit();
+        tb.FieldByName(QStringLiteral("PREZZO")).SetValue(2.0);
+        try {
+            tb.Post();
+        } catch (const DbError &e) {
+            rifiuto = e;
+            EXPECT_EQ(e.message(), reappliedConflictMessage());
+        }
     }
+    ASSERT_TRUE(rifiuto);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(chiesti.isEmpty());
     EXPECT_EQ(tb.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 2.0);
-    QCoreApplication::processEvents();
+    EXPECT_EQ(rifiuto->message(), reappliedKeepingTheirsConflictMessage());
     EXPECT_EQ(chiesti, QStringList{QStringLiteral("PREZZO")});
     EXPECT_EQ(tb.FieldByName(QStringLiteral("PREZZO")).AsFloat(), 6.0);
+    EXPECT_EQ(rifiuto->message(), reappliedKeepingTheirsConflictMessage());
+    EXPECT_EQ(chiesti.size(), 1);
     tb.Cancel();
     tenereLaPropria = true;
     // Read again, the same edit is stored.
