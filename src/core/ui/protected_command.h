@@ -7,7 +7,8 @@
 #include <functional>
 
 // Runs a command started by the user; a database error or an edit the rules refuse is shown
-// with its message and the command stops there. True when it ran to the end.
+// with its message and the command stops there. A database error (other than a value refused
+// before it was written) is written to the log too. True when it ran to the end.
 bool ESEGUI_PROTETTO(const std::function<void()> &comando);
 
 // Connects a timer to a slot run inside ESEGUI_PROTETTO, so no exception reaches the event loop.
