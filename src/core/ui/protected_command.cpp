@@ -29,10 +29,9 @@ QString senzaValori(QString testo)
     return testo.replace(valore, QStringLiteral("\\1 '...'"));
 }
 
-// A failure of the archive shown to the user, one line in the log: the window, the message, the
-// driver's code and text. Never the statement nor its values. A value refused before it was
-// written is the user's to correct, not a failure.
-void registraErrore(const db::DbError &e)
+} // namespace
+
+void REGISTRA_ERRORE_ARCHIVIO(const db::DbError &e, const QString &messaggio)
 {
     if (e.isInvalidValue())
         return;
@@ -40,7 +39,7 @@ void registraErrore(const db::DbError &e)
     QString riga = QStringLiteral("Errore dell'archivio");
     if (!finestra.isEmpty())
         riga += QStringLiteral(" in \"") + finestra + QLatin1Char('"');
-    riga += QStringLiteral(": ") + e.message().simplified();
+    riga += QStringLiteral(": ") + messaggio.simplified();
     if (!e.nativeCode().isEmpty())
         riga += QStringLiteral(" [codice ") + e.nativeCode() + QLatin1Char(']');
     const QString driver = e.driverText().simplified();
@@ -49,15 +48,13 @@ void registraErrore(const db::DbError &e)
     SCRIVI_LOG(senzaValori(riga), QStringLiteral(".log"));
 }
 
-} // namespace
-
 bool ESEGUI_PROTETTO(const std::function<void()> &comando)
 {
     try {
         comando();
         return true;
     } catch (const db::DbError &e) {
-        registraErrore(e);
+        REGISTRA_ERRORE_ARCHIVIO(e, e.message());
         NOTIFICA().error(e.message());
     } catch (const std::exception &e) {
         NOTIFICA().error(QString::fromUtf8(e.what()));

@@ -245,12 +245,12 @@ class Database
         int columns = -1; // not counted yet
     };
     PreparedStatement &prepared(const QString &statement);
-    // Every statement runs here: prepared on q (null: on its kept prepared form, which a lost
-    // connection replaces), its positional values bound, then run; returns the query that ran,
-    // for its rows. A connection found lost, by the preparation or by the run, is opened again
-    // once (recoverConnection) and the statement run there again when it never reached the
-    // server or `mayRunAgain` (it only reads). shown: the statement as errors name it (empty:
-    // text). Throws DbError.
+    // The one way statements of reads and writes run: a statement written for this backend
+    // prepared on q (null: on its kept prepared form, which a lost connection replaces), its
+    // positional values bound, then run; returns the query that ran, for its rows. A connection
+    // found lost, by the preparation or by the run, is opened again once (recoverConnection) and
+    // the statement run there again when it never reached the server or `mayRunAgain` (it only
+    // reads). shown: the statement as errors name it (empty: text). Throws DbError.
     QSqlQuery &run(QSqlQuery *q, const QString &text, const QVariantList &values, bool mayRunAgain,
                    const QString &shown = QString());
     // The mark of a value in such a statement.
