@@ -328,8 +328,8 @@ TEST_P(Interruzione, AfterARestartEveryWayOfReadingAndWritingRunsOnAnIdleConnect
          }},
     };
     std::vector<QString> collegamenti;
-    for (const auto &via : vie) {
-        collegamenti.push_back(nome + QLatin1Char('_') + QString::number(collegamenti.size()));
+    for (size_t i = 0; i < vie.size(); ++i) {
+        collegamenti.push_back(nome + QLatin1Char('_') + QString::number(i));
         db::Database::open(collegamenti.back(), server->parametri(GetParam()));
     }
     struct Chiudi {
