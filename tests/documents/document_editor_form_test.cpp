@@ -3,7 +3,9 @@
 // grid's model; the order recall window carrying lines whose marks reach the save.
 
 #include "accounts/editor_services.h"
+#include "core/base/log.h"
 #include "core/base/numbers.h"
+#include "core/base/service_registry.h"
 #include "documents/forms/document_editor_form.h"
 #include "documents/forms/line_grid.h"
 #include "documents/forms/order_recall_form.h"
@@ -214,6 +216,13 @@ TEST_P(FinestraDocumento, SalvataggioRifiutatoTieneLeRigheDigitate)
     QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(messaggi->messages, QStringList{db::reappliedConflictMessage()});
+    // The refusal shown is a line of the log, with the message as shown.
+    QFile log(NOME_FILE_LOG(s(".log"), SERVIZI().adesso()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList righeLog = QString::fromUtf8(log.readAll()).split(s("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_EQ(righeLog.filter(s("Errore dell'archivio")).size(), 1);
+    EXPECT_EQ(righeLog.filter(db::reappliedConflictMessage()).size(), 1)
+        << righeLog.join(s("\n")).toStdString();
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}).toInt(), 2);
     ASSERT_EQ(m.rowCount(), 3);
     EXPECT_EQ(f->documento().righe()[0].quantita, 4);

@@ -40,20 +40,15 @@ QString marked(db::Database &db, const QString &sql, const QVariantList &values)
 namespace
 {
 
-void prepareAndRun(db::Database &db, QSqlQuery &q, const QString &sql, const QVariantList &values)
+// Rows that stopped coming with an error (a connection lost while they were read) are a failure,
+// never the end of the rows; they are not read again.
+void failIfCut(db::Database &db, const QSqlError &error, const QString &statement)
 {
-    const QString text = marked(db, sql, values);
-    db.aboutToRun(text);
-    if (!q.prepare(text))
-        throw db::DbError(q.lastError(), text, QStringLiteral("prepare"));
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, db::bindableValue(db.backend(), values.at(i)));
-    if (!q.exec()) {
-        // A lock held elsewhere past the wait dooms the open transaction, as for every statement.
-        const db::DbError e = db::busyError(q.lastError(), text, QStringLiteral("exec"), db.inTransaction());
-        db.noteFailure(e);
-        throw e;
-    }
+    if (!error.isValid())
+        return;
+    const db::DbError e = db::busyError(error, statement, QStringLiteral("next"), db.inTransaction());
+    db.noteFailure(e);
+    throw e;
 }
 
 } // namespace
@@ -63,18 +58,10 @@ Rows::Rows(db::Database &db, const QString &sql, const QVariantList &values, int
     // The prepared form is kept: a posting or an engine step repeats the same reads.
     const QString text = marked(db, sql, values);
     db.aboutToRun(text);
-    db::Database::PreparedStatement &prepared = db.prepared(text);
-    QSqlQuery &q = *prepared.query;
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, db::bindableValue(db.backend(), values.at(i)));
-    if (!q.exec()) {
-        const db::DbError e = db::busyError(q.lastError(), text, QStringLiteral("exec"), db.inTransaction());
-        db.noteFailure(e);
-        q.finish();
-        throw e;
-    }
+    QSqlQuery &q = db.run(nullptr, text, values, true);
     // One block for every value: a vector a row cost an allocation each (most of the time of a
     // read of a thousand lines).
+    db::Database::PreparedStatement &prepared = db.prepared(text);
     if (prepared.columns < 0)
         prepared.columns = q.record().count();
     m_width = prepared.columns;
@@ -87,26 +74,33 @@ Rows::Rows(db::Database &db, const QString &sql, const QVariantList &values, int
                                                                : db::normalizeValue(backend, q.value(i)));
         ++m_count;
     }
+    const QSqlError error = q.lastError();
     q.finish();
+    failIfCut(db, error, text);
 }
 
-Cursor::Cursor(db::Database &db, const QString &sql, const QVariantList &values)
-    : m_backend(db.backend()), m_query(db.sql())
+Cursor::Cursor(db::Database &db, const QString &sql, const QVariantList &values) : m_db(db), m_query(db.sql())
 {
     m_query.setForwardOnly(true);
-    prepareAndRun(db, m_query, sql, values);
+    // Run again on a connection found lost only here, before any row is read.
+    const QString text = marked(db, sql, values);
+    db.aboutToRun(text);
+    m_text = text;
+    db.run(&m_query, text, values, true);
 }
 
 bool Cursor::next()
 {
     const bool row = m_query.next();
     m_any = m_any || row;
+    if (!row)
+        failIfCut(m_db, m_query.lastError(), m_text);
     return row;
 }
 
 QVariant Cursor::value(int column) const
 {
-    return db::normalizeValue(m_backend, m_query.value(column));
+    return db::normalizeValue(m_db.backend(), m_query.value(column));
 }
 
 bool Rows::next()

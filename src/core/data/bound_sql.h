@@ -41,7 +41,9 @@ class Rows
 };
 
 // The rows of a SELECT read one at a time and not kept: for long reads (the lines of a large
-// document) whose caller writes nothing on the connection before it is done with them.
+// document) whose caller writes nothing on the connection before it is done with them. A
+// connection found lost runs the SELECT again only when it starts, outside a transaction; rows
+// cut off by an error throw DbError.
 class Cursor
 {
   public:
@@ -57,8 +59,9 @@ class Cursor
     QDate date(int column) const;
 
   private:
-    db::Backend m_backend;
+    db::Database &m_db;
     QSqlQuery m_query;
+    QString m_text;
     bool m_any = false;
 };
 

@@ -1114,6 +1114,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
         m_codice = codicePrima;
         m_numeroProposto = propostoPrima;
         e.messaggio = err.message();
+        e.errore = err;
         e.stato.clear();
         if (err.isConflict()) {
             // The document as another workstation left it, with what was typed here on it.

@@ -143,9 +143,10 @@ int RILASCIA_ORDINI_CLIENTI(db::Database &db, int articolo, double caricata, con
 // The outcome of a save.
 struct EsitoSalvataggio {
     bool salvato = false;
-    bool nuovo = false; // the document was new when the save began
-    QString messaggio;  // shown in a message box (refusal, fallback number)
-    QString stato;      // shown in the status line (number changed at the save)
+    bool nuovo = false;                // the document was new when the save began
+    QString messaggio;                 // shown in a message box (refusal, fallback number)
+    QString stato;                     // shown in the status line (number changed at the save)
+    std::optional<db::DbError> errore; // the archive's failure behind messaggio
 };
 
 class EditorDocumento

@@ -16,6 +16,7 @@
 #include "core/ui/date_fields.h"
 #include "core/ui/decimal_fields.h"
 #include "core/ui/grid_delegates.h"
+#include "core/ui/protected_command.h"
 #include "core/ui/read_only_grid.h"
 #include "documents/coverage.h"
 #include "documents/editor/header_lists.h"
@@ -1288,6 +1289,8 @@ bool TFRM_001_DOCUMENTO::salva()
     m_totali->show();
     const documenti::EsitoSalvataggio esito = m_doc->salva(m_auto->isChecked());
     m_stato->setText(esito.stato);
+    if (esito.errore)
+        REGISTRA_ERRORE_ARCHIVIO(*esito.errore, esito.messaggio);
     if (!esito.messaggio.isEmpty())
         NOTIFICA().warning(esito.messaggio);
     mostraTestata();

@@ -378,11 +378,23 @@ DbError::DbError(const QString &message, const QString &statement, const QString
 {
 }
 
-DbError DbError::busy(const QString &message, const QString &statement, const QString &where, bool deadlock)
+DbError DbError::busy(const QString &message, const QString &statement, const QString &where, bool deadlock,
+                      const QSqlError &cause)
 {
     DbError e(message, statement, where);
     e.m_busy = true;
     e.m_deadlock = deadlock;
+    e.m_native = cause.nativeErrorCode();
+    e.m_driverText = rawText(cause);
+    return e;
+}
+
+DbError DbError::prefixed(const QString &sentence) const
+{
+    DbError e(sentence + m_message, m_statement, m_where);
+    e.m_native = m_native;
+    e.m_driverText = m_driverText;
+    e.m_lost = m_lost;
     return e;
 }
 
@@ -402,7 +414,7 @@ DbError busyError(const QSqlError &error, const QString &statement, const QStrin
         return DbError(error, statement, where);
     const QString message = inTransaction ? notSavedBusy() : busyMessage();
     return DbError::busy(message + QStringLiteral(" (") + error.text() + QLatin1Char(')'), statement, where,
-                         deadlock(error));
+                         deadlock(error), error);
 }
 
 void pauseAfterDeadlock(int attempt)
@@ -757,36 +769,49 @@ int Database::execPrepared(const QString &statement, const QVariantList &values,
     if (changesLayout(statement))
         forgetLayout(*this, statement);
     beforeWrite();
+    QSqlQuery &q = run(nullptr, statement, values, onlyReads(statement));
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+QSqlQuery &Database::run(QSqlQuery *q, const QString &text, const QVariantList &values, bool mayRunAgain,
+                         const QString &shown)
+{
+    const QString &statement = shown.isEmpty() ? text : shown;
     for (bool again = true;; again = false) {
-        QSqlQuery *q = nullptr;
-        try {
-            q = &preparedQuery(statement);
-        } catch (const DbError &e) {
+        // A kept form is looked up on each attempt: a reconnection drops the kept ones.
+        QSqlError error;
+        QSqlQuery *ran = q;
+        if (!q) {
+            PreparedStatement *kept = keptPrepared(text, error);
+            ran = kept ? kept->query.get() : nullptr;
+        } else if (!q->prepare(text)) {
+            error = q->lastError();
+            ran = nullptr;
+        }
+        if (!ran) {
             // Prepared on the server: a lost connection shows here, before the statement ran.
-            if (again && e.isConnectionLost() &&
-                recoverConnection(
-                    QSqlError(e.driverText(), QString(), QSqlError::ConnectionError, e.nativeCode()),
-                    statement, true))
+            if (again && recoverConnection(error, statement, true))
                 continue;
-            throw;
+            throw DbError(error, statement, QStringLiteral("prepare"));
         }
         for (int i = 0; i < values.size(); ++i)
-            q->bindValue(i, bindableValue(backend(), values.at(i)));
-        if (!q->exec()) {
-            const QSqlError error = q->lastError();
-            if (again && recoverConnection(error, statement, onlyReads(statement)))
-                continue;
-            const DbError e = busyError(error, statement, QStringLiteral("exec"), inTransaction());
-            noteFailure(e);
-            throw e;
-        }
-        const int n = q->numRowsAffected();
-        q->finish();
-        return n;
+            ran->bindValue(i, bindableValue(backend(), values.at(i)));
+        if (ran->exec())
+            return *ran;
+        error = ran->lastError();
+        if (!q)
+            ran->finish();
+        if (again && recoverConnection(error, statement, mayRunAgain))
+            continue;
+        const DbError e = busyError(error, statement, QStringLiteral("exec"), inTransaction());
+        noteFailure(e);
+        throw e;
     }
 }
 
-Database::PreparedStatement &Database::prepared(const QString &statement)
+Database::PreparedStatement *Database::keptPrepared(const QString &statement, QSqlError &error)
 {
     auto it = m_prepared.find(statement);
     if (it == m_prepared.end()) {
@@ -794,11 +819,21 @@ Database::PreparedStatement &Database::prepared(const QString &statement)
             m_prepared.clear();
         auto q = std::make_unique<QSqlQuery>(sql());
         q->setForwardOnly(true);
-        if (!q->prepare(statement))
-            throw DbError(q->lastError(), statement, QStringLiteral("prepare"));
+        if (!q->prepare(statement)) {
+            error = q->lastError();
+            return nullptr;
+        }
         it = m_prepared.emplace(statement, PreparedStatement{std::move(q)}).first;
     }
-    return it->second;
+    return &it->second;
+}
+
+Database::PreparedStatement &Database::prepared(const QString &statement)
+{
+    QSqlError error;
+    if (PreparedStatement *kept = keptPrepared(statement, error))
+        return *kept;
+    throw DbError(error, statement, QStringLiteral("prepare"));
 }
 
 QString Database::savepointName(int depth) const
@@ -984,8 +1019,7 @@ void Database::commit()
         busyError(error, QStringLiteral("COMMIT"), QStringLiteral("Database::commit"), true);
     if (cause.isBusy())
         throw cause;
-    throw DbError(QStringLiteral("I dati non sono stati salvati: ") + cause.message(),
-                  QStringLiteral("COMMIT"), QStringLiteral("Database::commit"));
+    throw cause.prefixed(QStringLiteral("I dati non sono stati salvati: "));
 }
 
 void Database::rollback()
@@ -1247,6 +1281,8 @@ bool Database::recoverConnection(const QSqlError &error, const QString &statemen
 
 void Database::noteFailure(const DbError &error)
 {
+    if (error.isConnectionLost() && backend() != Backend::SQLite)
+        m_lost = true;
     if (error.isBusy() && inTransaction()) {
         m_doomed = true;
         m_doomedByDeadlock = m_doomedByDeadlock || error.isDeadlock();
@@ -1438,7 +1474,7 @@ int countRows(Database &db, const QString &statement, const QVariantList &values
     db.aboutToRun(statement);
     QSqlQuery q(db.sql());
     q.setForwardOnly(true);
-    prepareAndRun(db, q, statement, values, statement, true);
+    db.run(&q, statement, values, true);
     return q.next() ? q.value(0).toInt() : 0;
 }
 

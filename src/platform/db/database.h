@@ -138,9 +138,13 @@ class DbError : public std::runtime_error
   public:
     DbError(const QSqlError &error, const QString &statement, const QString &where = QString());
     DbError(const QString &message, const QString &statement = QString(), const QString &where = QString());
-    // An error of a lock held elsewhere past the wait (isBusy()).
+    // An error of a lock held elsewhere past the wait (isBusy()); cause: the driver's error.
     static DbError busy(const QString &message, const QString &statement = QString(),
-                        const QString &where = QString(), bool deadlock = false);
+                        const QString &where = QString(), bool deadlock = false,
+                        const QSqlError &cause = QSqlError());
+    // The error with a sentence put before its message (what became of the data): the driver's
+    // code and text and a lost connection kept.
+    DbError prefixed(const QString &sentence) const;
 
     // The message; a pending question (setPendingMessage) is asked first.
     QString message() const;
@@ -247,15 +251,22 @@ class Database
     // what describes several tables (the bound columns, the Yes/No columns).
     void forgetColumns(const QString &table);
     // The kept prepared form of such a statement (forward only), prepared on first use: the
-    // caller binds, runs, reads and finishes it before the next statement is prepared here.
-    QSqlQuery &preparedQuery(const QString &statement) { return *prepared(statement).query; }
-    // The same with the columns of its rows, which a caller counts at its first run and keeps
-    // here (the driver builds a record of every column anew each time one is asked for).
+    // caller binds, runs, reads and finishes it before the next statement is prepared here; with
+    // the columns of its rows, which a caller counts at its first run and keeps here (the driver
+    // builds a record of every column anew each time one is asked for).
     struct PreparedStatement {
         std::unique_ptr<class QSqlQuery> query;
         int columns = -1; // not counted yet
     };
     PreparedStatement &prepared(const QString &statement);
+    // The one way statements of reads and writes run: a statement written for this backend
+    // prepared on q (null: on its kept prepared form, which a lost connection replaces), its
+    // positional values bound, then run; returns the query that ran, for its rows. A connection
+    // found lost, by the preparation or by the run, is opened again once (recoverConnection) and
+    // the statement run there again when it never reached the server or `mayRunAgain` (it only
+    // reads). shown: the statement as errors name it (empty: text). Throws DbError.
+    QSqlQuery &run(QSqlQuery *q, const QString &text, const QVariantList &values, bool mayRunAgain,
+                   const QString &shown = QString());
     // The mark of a value in such a statement.
     QString placeholder(const QVariant &value) const;
 
@@ -303,7 +314,8 @@ class Database
     // SQLite: rebuilds the indexes of text columns in our order (an archive indexed before our
     // NOCASE collation, or written by another program); nothing on MariaDB.
     void rebuildTextIndexes();
-    // Records a statement's failure: a busy one dooms the open transaction (see above).
+    // Records a statement's failure: a busy one dooms the open transaction (see above); after a
+    // lost connection the next statement outside a transaction opens it again.
     void noteFailure(const DbError &error);
     // A connection to the server that was lost (the server restarted, the network dropped) is
     // opened again once, outside a transaction, with its session as open() set it; a statement
@@ -371,6 +383,8 @@ class Database
     // Runs a query of the server's catalogue on q, reopening a lost connection once.
     bool metadata(class QSqlQuery &q, const QString &statement) const;
     bool m_lost = false; // the connection was lost: opened again before the next statement
+    // The kept prepared form of a statement; null when it could not be prepared (error says why).
+    PreparedStatement *keptPrepared(const QString &statement, QSqlError &error);
     bool m_reconnecting = false;
     void dropReader(const QString &connection);
     void dropReadersAndPrepared(); // after a change of layout

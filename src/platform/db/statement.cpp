@@ -419,28 +419,7 @@ void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QV
     // A statement that changes a table's layout: the columns read of tables are read again.
     if (!reads && changesLayout(statement))
         forgetLayout(db, statement);
-    prepareAndRun(db, q, text, values, statement, reads);
-}
-
-void prepareAndRun(Database &db, QSqlQuery &q, const QString &text, const QVariantList &values,
-                   const QString &statement, bool reads)
-{
-    for (bool again = true;; again = false) {
-        if (!q.prepare(text)) {
-            if (again && db.recoverConnection(q.lastError(), statement, true))
-                continue;
-            throw DbError(q.lastError(), statement, QStringLiteral("prepare"));
-        }
-        for (int i = 0; i < values.size(); ++i)
-            q.bindValue(i, bindableValue(db.backend(), values.at(i)));
-        if (q.exec())
-            return;
-        if (again && db.recoverConnection(q.lastError(), statement, reads))
-            continue;
-        const DbError e = busyError(q.lastError(), statement, QStringLiteral("exec"), db.inTransaction());
-        db.noteFailure(e);
-        throw e;
-    }
+    db.run(&q, text, values, reads, statement);
 }
 
 } // namespace db

@@ -61,12 +61,6 @@ QString withoutFinalOrder(const QString &statement);
 void runStatement(Database &db, QSqlQuery &q, const QString &statement, const QVariantMap &params,
                   bool native = false);
 
-// Prepares a statement written for the backend on q, binds its positional values and runs it. A
-// connection found lost is opened again once (Database::recoverConnection) and the statement run
-// there when it only reads (reads) or failed in its preparation. Throws DbError on failure.
-void prepareAndRun(Database &db, QSqlQuery &q, const QString &text, const QVariantList &values,
-                   const QString &statement, bool reads);
-
 // Registers the Jet functions and the pragmas on a new SQLite connection.
 void prepareSqliteConnection(QSqlDatabase &s);
 

@@ -3,12 +3,16 @@
 // be reached (never an empty result, never "nothing found"); once it is back the next statement
 // opens the connection again and runs. A transaction the outage cut is reported as not saved.
 // The server is the test's own (the shared test server serves the other tests meanwhile).
+// A failure a command meets is shown in Italian and written to the log, without the values bound.
 
+#include "core/data/bound_sql.h"
 #include "core/data/sql_query.h"
+#include "core/ui/protected_command.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 
-#include "support/test_main.h"
+#include "support/test_environment.h"
+#include "support/test_main_forms.h"
 #include "support/text.h"
 
 #include <QDir>
@@ -274,6 +278,96 @@ TEST_P(Interruzione, AfterARestartTheFirstStatementReconnectsByItself)
         t.commit();
     }
     EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI")).toInt(), 2);
+}
+
+TEST_P(Interruzione, AfterARestartEveryWayOfReadingAndWritingRunsOnAnIdleConnection)
+{
+    // Each way on a connection of its own, left idle while the server restarts: each is the first
+    // statement its connection runs afterwards.
+    using Via = std::function<QString(db::Database &)>;
+    const QVariantList uno{1};
+    const QString nomeDi = s("SELECT NOME FROM CLIENTI WHERE CODICE = ?");
+    const std::vector<std::pair<const char *, Via>> vie = {
+        {"righe lette in blocco",
+         [&](db::Database &d) {
+             bound::Rows r(d, nomeDi, uno);
+             return r.next() ? r.text(0) : QString();
+         }},
+        {"valore singolo", [&](db::Database &d) { return bound::scalar(d, nomeDi, uno).toString(); }},
+        {"righe lette una alla volta",
+         [&](db::Database &d) {
+             bound::Cursor c(d, nomeDi, uno);
+             return c.next() ? c.text(0) : QString();
+         }},
+        {"scrittura con valori",
+         [&](db::Database &d) {
+             bound::exec(d, s("UPDATE CLIENTI SET NOME = ? WHERE CODICE = ?"), {s("Cartoleria Rossi"), 1});
+             return bound::scalar(d, nomeDi, uno).toString();
+         }},
+        {"transazione",
+         [&](db::Database &d) {
+             db::Transaction t(d);
+             const QString nome = bound::scalar(d, nomeDi + bound::forUpdate(d), uno).toString();
+             bound::exec(d, s("UPDATE CLIENTI SET NOME = ? WHERE CODICE = ?"), {nome, 1});
+             t.commit();
+             return nome;
+         }},
+        {"insieme di dati",
+         [](db::Database &d) {
+             db::Query q(d.name());
+             return Q_SELEZIONE(q, s("CLIENTI"), s("CODICE = 1")) ? q.FieldByName(s("NOME")).AsString()
+                                                                  : QString();
+         }},
+        {"istruzione dell'archivio",
+         [](db::Database &d) { return d.scalar(s("SELECT NOME FROM CLIENTI WHERE CODICE = 1")).toString(); }},
+        {"conteggio",
+         [&](db::Database &d) {
+             return db::countRows(d, s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = ?"), uno) == 1
+                        ? s("Cartoleria Rossi")
+                        : QString();
+         }},
+    };
+    std::vector<QString> collegamenti;
+    for (size_t i = 0; i < vie.size(); ++i) {
+        collegamenti.push_back(nome + QLatin1Char('_') + QString::number(i));
+        db::Database::open(collegamenti.back(), server->parametri(GetParam()));
+    }
+    struct Chiudi {
+        const std::vector<QString> &nomi;
+        ~Chiudi()
+        {
+            for (const QString &n : nomi)
+                db::Database::close(n);
+        }
+    } chiudi{collegamenti};
+
+    testenv::Ambiente ambiente;
+    server->ferma();
+    // A failure in between: the Italian message, and a line in the log without the value bound.
+    db::Database &d = archivio();
+    EXPECT_FALSE(ESEGUI_PROTETTO([&] { bound::Rows r(d, nomeDi, {s("valore-riservato")}); }));
+    ASSERT_EQ(ambiente.messaggi->messages.size(), 1);
+    EXPECT_TRUE(ambiente.messaggi->messages.first().startsWith(s("Il server dell'archivio non")))
+        << ambiente.messaggi->messages.first().toStdString();
+    const QStringList righe = testenv::Ambiente::log(s(".log")).split(s("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_TRUE(righe.first().contains(s("Errore dell'archivio: Il server dell'archivio non")))
+        << righe.first().toStdString();
+    EXPECT_TRUE(righe.first().contains(s("[codice 20"))) << righe.first().toStdString();
+    EXPECT_FALSE(righe.first().contains(s("valore-riservato")));
+    EXPECT_FALSE(righe.first().contains(s("SELECT")));
+
+    ASSERT_TRUE(server->avvia()) << server->errore().toStdString();
+    for (size_t i = 0; i < vie.size(); ++i) {
+        SCOPED_TRACE(vie[i].first);
+        try {
+            EXPECT_EQ(vie[i].second(db::Database::byName(collegamenti[i])), s("Cartoleria Rossi"));
+        } catch (const db::DbError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+    // The connection the failure found lost works again too, its kept statements prepared anew.
+    EXPECT_EQ(vie.front().second(d), s("Cartoleria Rossi"));
 }
 
 TEST_P(Interruzione, ATransactionTheOutageCutIsReportedNotSaved)

@@ -1,5 +1,6 @@
 // Helpers of the forms: the numeric key filter on an edit, button glyphs, closing a form's data
-// sets, combos filled from tables and selected, and the question of the version to keep.
+// sets, combos filled from tables and selected, the question of the version to keep, and the log
+// line of a failure a command shows.
 
 #include "core/data/dataset_closing.h"
 #include "core/schema/column_sizes.h"
@@ -9,6 +10,7 @@
 #include "core/ui/field_labels.h"
 #include "core/ui/message_boxes.h"
 #include "core/ui/numeric_key_filter.h"
+#include "core/ui/protected_command.h"
 #include "core/ui/window_placement.h"
 #include "platform/db/dataset.h"
 
@@ -358,4 +360,50 @@ TEST(MessageBox, SceltaDellaVersioneConDueBottoni)
                   (QStringList{s("Tenere la propria versione"), s("Tenere quella dell'altra postazione")}));
         EXPECT_EQ(avuta, c.attesa) << (c.bottone ? c.bottone : "Esc");
     }
+}
+
+// A failure of the archive a command shows is one log line: the window, the message, the driver's
+// code and text; never the statement nor a value of the data. A value refused before it was
+// written is shown but not logged, and so is an edit the rules refuse.
+TEST(ComandoProtetto, AFailureShownIsOneLogLineWithoutValues)
+{
+    Ambiente ambiente;
+    QWidget finestra;
+    finestra.setWindowTitle(s("Schede clienti"));
+    finestra.show();
+    QApplication::setActiveWindow(&finestra);
+    const QSqlError attesa(s("Lock wait timeout exceeded; try restarting transaction"), QString(),
+                           QSqlError::StatementError, s("1205"));
+    const QSqlError doppione(s("Duplicate entry 'Rossi-segreto' for key 'PRIMARY'"), QString(),
+                             QSqlError::StatementError, s("1062"));
+    struct Caso {
+        std::function<void()> errore;
+        QStringList nellaRiga; // empty: no line
+    } casi[] = {
+        {[&] { throw db::busyError(attesa, s("UPDATE CLIENTI SET NOME = 'segreto'"), s("exec"), true); },
+         {s("\"Schede clienti\": I dati non sono stati salvati"), s("[codice 1205]"),
+          s("Lock wait timeout exceeded")}},
+        {[] { throw db::DbError::conflict(); }, {db::conflictMessage()}},
+        {[&] { throw db::DbError(doppione, s("INSERT INTO CLIENTI VALUES (?)")); },
+         {s("[codice 1062]"), s("Duplicate entry '...' for key 'PRIMARY'")}},
+        {[] {
+             throw db::DbError::invalidValue(
+                 db::invalidValueMessage(s("Nome"), s("al massimo 40 caratteri")));
+         },
+         {}},
+        {[] { throw std::runtime_error("Campo obbligatorio"); }, {}},
+    };
+    QString prima;
+    for (const Caso &c : casi) {
+        EXPECT_FALSE(ESEGUI_PROTETTO(c.errore));
+        const QString log = Ambiente::log(s(".log"));
+        const QString riga = log.mid(prima.size());
+        prima = log;
+        EXPECT_EQ(riga.count(s("\r\n")), c.nellaRiga.isEmpty() ? 0 : 1) << riga.toStdString();
+        for (const QString &t : c.nellaRiga)
+            EXPECT_TRUE(riga.contains(t)) << riga.toStdString();
+        EXPECT_FALSE(riga.contains(s("segreto"))) << riga.toStdString();
+        EXPECT_FALSE(riga.contains(s("CLIENTI"))) << riga.toStdString();
+    }
+    EXPECT_EQ(ambiente.messaggi->messages.size(), 5);
 }
