@@ -491,14 +491,15 @@ void SchedaContabile::SALVA()
                 if (agenteLetto)
                     agenteModificato = false;
                 if (lettaPrima && m_letta) {
-                    riapplica(
+                    const fusione::Versione scelta = riapplica(
                         *lettaPrima, daScrivere, documentoLettoPrima, documentoMio,
                         paCambiati ? std::optional<std::pair<DatiPA, DatiPA>>({paMostrati, paMiei})
                                    : std::nullopt,
                         agenteCambiato && agenteLetto
                             ? std::optional<std::pair<DatiAgente, DatiAgente>>({agenteMostrato, agenteMio})
                             : std::nullopt);
-                    throw db::DbError::conflict(e.statement(), e.where(), fusione::messaggioRiapplicate());
+                    throw db::DbError::conflict(e.statement(), e.where(),
+                                                fusione::messaggioRiapplicate(scelta));
                 }
             }
         } else {
@@ -533,11 +534,10 @@ void SchedaContabile::SALVA()
     apriDocumento();
 }
 
-void SchedaContabile::riapplica(const Scheda &letta, const Scheda &mia,
-                                const std::optional<documenti::TestataDocumento> &documentoLetto,
-                                const documenti::TestataDocumento &documentoMio,
-                                const std::optional<std::pair<DatiPA, DatiPA>> &pa,
-                                const std::optional<std::pair<DatiAgente, DatiAgente>> &agenteMio)
+fusione::Versione SchedaContabile::riapplica(
+    const Scheda &letta, const Scheda &mia, const std::optional<documenti::TestataDocumento> &documentoLetto,
+    const documenti::TestataDocumento &documentoMio, const std::optional<std::pair<DatiPA, DatiPA>> &pa,
+    const std::optional<std::pair<DatiAgente, DatiAgente>> &agenteMio)
 {
     QStringList dove;
     const documenti::RigaTipizzataFusa<Scheda> s =
@@ -607,6 +607,7 @@ void SchedaContabile::riapplica(const Scheda &letta, const Scheda &mia,
         agenteModificato = diverse(colonneAgente(agente), ora);
     }
     m_modifica = true;
+    return v;
 }
 
 void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti, std::optional<bool> pagamento,

@@ -19,6 +19,7 @@
 #include "accounts/cash_book.h"
 #include "core/records/records.h"
 #include "core/records/records_documents.h"
+#include "core/records/three_way_merge.h"
 #include "documents/document.h"
 
 #include <QDate>
@@ -205,11 +206,11 @@ class SchedaContabile : public QObject
     // After a save refused by another workstation's change, on the card as stored again: the
     // fields this window's user changed (card, document, P.A. data and agent: as read -> as typed)
     // re-applied, one question where both changed the same field. Nothing is written.
-    void riapplica(const Scheda &letta, const Scheda &mia,
-                   const std::optional<documenti::TestataDocumento> &documentoLetto,
-                   const documenti::TestataDocumento &documentoMio,
-                   const std::optional<std::pair<DatiPA, DatiPA>> &pa,
-                   const std::optional<std::pair<DatiAgente, DatiAgente>> &agenteMio);
+    fusione::Versione riapplica(const Scheda &letta, const Scheda &mia,
+                                const std::optional<documenti::TestataDocumento> &documentoLetto,
+                                const documenti::TestataDocumento &documentoMio,
+                                const std::optional<std::pair<DatiPA, DatiPA>> &pa,
+                                const std::optional<std::pair<DatiAgente, DatiAgente>> &agenteMio);
     // The card's paid state, number, date, term, agent and rounding written back into its document
     // (types 1, 4 and 5; a deferred invoice's delivery notes first), with the fields typed on the
     // document's own tabs and the term's collection charges.

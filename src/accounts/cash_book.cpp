@@ -187,10 +187,11 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
             throw;
         const documenti::RigaTipizzataFusa<VocePrimaNota> f =
             documenti::fondiColonne(documenti::colonneScelte(colonnePrimaNota(), {}), *m_letta, v, *ora);
-        m_voce =
-            f.valori(f.contesi.isEmpty() ? fusione::Versione::Propria : fusione::chiediVersione(f.contesi));
+        const fusione::Versione scelta =
+            f.contesi.isEmpty() ? fusione::Versione::Propria : fusione::chiediVersione(f.contesi);
+        m_voce = f.valori(scelta);
         m_letta = ora;
-        throw db::DbError::conflict(e.statement(), e.where(), fusione::messaggioRiapplicate());
+        throw db::DbError::conflict(e.statement(), e.where(), fusione::messaggioRiapplicate(scelta));
     }
     m_voce = v;
     m_letta = v;

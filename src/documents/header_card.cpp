@@ -357,12 +357,13 @@ EsitoScheda SchedaDocumento::salva()
             if (apri(codice)) {
                 const RigaTipizzataFusa<TestataDocumento> f =
                     fondiColonne(colonneScelte(colonneTestata(), {}), base, prima, testata);
-                testata =
-                    f.valori(f.contesi.isEmpty()
-                                 ? fusione::Versione::Propria
-                                 : fusione::chiediVersione({QStringLiteral("intestazione: %1")
-                                                                .arg(f.contesi.join(QStringLiteral(", ")))}));
-                esito.messaggio = fusione::messaggioRiapplicate();
+                const fusione::Versione scelta =
+                    f.contesi.isEmpty()
+                        ? fusione::Versione::Propria
+                        : fusione::chiediVersione(
+                              {QStringLiteral("intestazione: %1").arg(f.contesi.join(QStringLiteral(", ")))});
+                testata = f.valori(scelta);
+                esito.messaggio = fusione::messaggioRiapplicate(scelta);
                 esito.riapplicato = true;
             }
         }

@@ -213,6 +213,7 @@ CLASSE_RIAPPLICATA RIAPPLICA_CLASSE(db::Database &db, const DATI_CLASSE &letta, 
             dove << QStringLiteral("%1 libri della lista").arg(righe.contese);
         v = fusione::chiediVersione(dove);
     }
+    r.tenutaAltrui = v == fusione::Versione::Altrui;
     const QVariantMap &c = campi.valori(v);
     r.classe = r.letta;
     r.classe.SCUOLA = c.value(QStringLiteral("SCUOLA")).toInt();

@@ -53,12 +53,13 @@ void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA>
 // now, with the card's own changes (letta -> mia, lette -> mie) re-applied; one question (through
 // the notifier) where both changed the same field or row. Nothing is written.
 struct CLASSE_RIAPPLICATA {
-    bool trovata = false;    // false: the class is gone, nothing to re-apply on
-    DATI_CLASSE classe;      // the card's fields
-    QList<RIGA_LISTA> righe; // the list to show; a row of mine kept where it was deleted there has CODICE 0
-    QList<int> daMie;        // for each row, its index in mie, or -1 for a row as stored
-    DATI_CLASSE letta;       // the class as stored now
-    QList<RIGA_LISTA> lette; // the list as stored now
+    bool trovata = false;      // false: the class is gone, nothing to re-apply on
+    DATI_CLASSE classe;        // the card's fields
+    QList<RIGA_LISTA> righe;   // the list to show; a row of mine kept where it was deleted there has CODICE 0
+    QList<int> daMie;          // for each row, its index in mie, or -1 for a row as stored
+    DATI_CLASSE letta;         // the class as stored now
+    QList<RIGA_LISTA> lette;   // the list as stored now
+    bool tenutaAltrui = false; // the question kept the other workstation's version
 };
 CLASSE_RIAPPLICATA RIAPPLICA_CLASSE(db::Database &db, const DATI_CLASSE &letta, const DATI_CLASSE &mia,
                                     const QList<RIGA_LISTA> &lette, const QList<RIGA_LISTA> &mie);

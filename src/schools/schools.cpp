@@ -210,13 +210,17 @@ QList<int> CLASSI_DA_STAMPARE(db::Database &db, int scuola)
 }
 
 bool RIAPPLICA_SCUOLA(db::Database &db, DATI_SCUOLA &letta, const DATI_SCUOLA &mia, DATI_SCUOLA &unita,
-                      QVariantMap &letti)
+                      QVariantMap &letti, bool *tenutaAltrui)
 {
     DATI_SCUOLA ora;
     QVariantMap righe;
     if (!CARICA_SCUOLA(db, letta.CODICE, ora, &righe))
         return false;
-    const QVariantMap v = fusione::riapplica(mappaScheda(letta), mappaScheda(mia), mappaScheda(ora));
+    fusione::Versione scelta = fusione::Versione::Propria;
+    const QVariantMap v =
+        fusione::riapplica(mappaScheda(letta), mappaScheda(mia), mappaScheda(ora), {}, &scelta);
+    if (tenutaAltrui)
+        *tenutaAltrui = scelta == fusione::Versione::Altrui;
     unita = ora;
     QString *testi[] = {
         &unita.NOMINATIVO, &unita.INDIRIZZO, &unita.N_CIV, &unita.COMUNE,           &unita.PROVINCIA,

@@ -116,7 +116,9 @@ TEST_P(FinestraScheda, ModificaDiUnAltraPostazioneRiapplicataSullaScheda)
         QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
         EXPECT_EQ(messaggi->messages.filter(s("Quale versione tenere?")).size(), 1)
             << messaggi->messages.join(s("|")).toStdString();
-        EXPECT_TRUE(messaggi->messages.contains(db::reappliedConflictMessage()))
+        EXPECT_TRUE(messaggi->messages.contains(v == Notifier::Versione::Propria
+                                                    ? db::reappliedConflictMessage()
+                                                    : db::reappliedKeepingTheirsConflictMessage()))
             << messaggi->messages.join(s("|")).toStdString();
         EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(),
                   s("altra"));

@@ -98,7 +98,11 @@ int salvaScheda(const QStringList &args)
             c.SALVA();
             scrivi("salvata");
         } catch (const db::DbError &e) {
-            if (!e.isConflict() || e.message() != db::reappliedConflictMessage())
+            // The message matches the answer to the question, when one was asked.
+            const bool altrui = args.value(9) == QLatin1String("altrui") &&
+                                !domande->messages.filter(s("Quale versione tenere?")).isEmpty();
+            if (!e.isConflict() || e.message() != (altrui ? db::reappliedKeepingTheirsConflictMessage()
+                                                          : db::reappliedConflictMessage()))
                 throw;
             scrivi(QStringLiteral("conflitto %1 %2")
                        .arg(c.scheda.NOTA)

@@ -1144,7 +1144,11 @@ TEST_P(Editor, DuePostazioniIlLatoRifiutatoTieneIlSuoLavoro)
 
         QFile(via.at(1)).open(QIODevice::WriteOnly);
         QProcess &b = *processi[1];
-        ASSERT_EQ(riga(b), fusione::messaggioRiapplicate()) << b.readAllStandardError().toStdString();
+        // The message matches the answer given to the one question.
+        const bool altrui = c.domande > 0 && QLatin1String(c.risposta) == QLatin1String("altrui");
+        ASSERT_EQ(riga(b), fusione::messaggioRiapplicate(altrui ? fusione::Versione::Altrui
+                                                                : fusione::Versione::Propria))
+            << b.readAllStandardError().toStdString();
         const QString griglia = riga(b).mid(8);
         const QString numeroB = riga(b).mid(8);
         EXPECT_EQ(riga(b), s("domande %1").arg(c.domande));

@@ -188,6 +188,7 @@ TEST_P(ListaClasse, UnTitoloAggiuntoDaUnAltraPostazioneResta)
         for (const RIGA_LISTA &x : r.righe)
             mostrate << s("%1:%2:%3").arg(x.CODICE).arg(x.LIBRO).arg(x.A);
         const bool propria = v == Notifier::Versione::Propria;
+        EXPECT_EQ(r.tenutaAltrui, !propria);
         EXPECT_EQ(mostrate.join(QLatin1Char(' ')),
                   propria ? s("42:8:0 61:10:0 41:7:0") : s("42:8:0 61:10:0 41:7:1"));
         EXPECT_EQ(lista(30), s("41:7:1:0:[Nota] 42:8:0:0:[%1] 60:8:2:0:[altra] 61:10:0:0:[%1]").arg(blanks));

@@ -80,10 +80,14 @@ MappeFuse fondiMappe(const QVariantMap &base, const QVariantMap &mia, const QVar
 }
 
 QVariantMap riapplica(const QVariantMap &base, const QVariantMap &mia, const QVariantMap &altrui,
-                      const std::function<bool(const QString &, const QVariant &, const QVariant &)> &uguali)
+                      const std::function<bool(const QString &, const QVariant &, const QVariant &)> &uguali,
+                      Versione *scelta)
 {
     const MappeFuse f = fondiMappe(base, mia, altrui, uguali);
-    return f.valori(f.contesi.isEmpty() ? Versione::Propria : chiediVersione(f.contesi));
+    const Versione v = f.contesi.isEmpty() ? Versione::Propria : chiediVersione(f.contesi);
+    if (scelta)
+        *scelta = v;
+    return f.valori(v);
 }
 
 RigheFuse fondiRighe(const QVector<qint64> &base, const QVector<qint64> &mie, const QVector<qint64> &altrui,
@@ -168,9 +172,10 @@ RigheFuse fondiRighe(const QVector<qint64> &base, const QVector<qint64> &mie, co
     return r;
 }
 
-QString messaggioRiapplicate()
+QString messaggioRiapplicate(Versione v)
 {
-    return db::reappliedConflictMessage();
+    return v == Versione::Altrui ? db::reappliedKeepingTheirsConflictMessage()
+                                 : db::reappliedConflictMessage();
 }
 
 Versione chiediVersione(const QStringList &dove)

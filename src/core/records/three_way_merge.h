@@ -44,10 +44,11 @@ fondiMappe(const QVariantMap &base, const QVariantMap &mia, const QVariantMap &a
            const std::function<bool(const QString &campo, const QVariant &, const QVariant &)> &uguali = {});
 
 // fondiMappe, and the one question when fields are contested (named by the field names): the
-// record to show.
+// record to show; scelta, when given, receives the answer (Propria when nothing was asked).
 QVariantMap
 riapplica(const QVariantMap &base, const QVariantMap &mia, const QVariantMap &altrui,
-          const std::function<bool(const QString &campo, const QVariant &, const QVariant &)> &uguali = {});
+          const std::function<bool(const QString &campo, const QVariant &, const QVariant &)> &uguali = {},
+          Versione *scelta = nullptr);
 
 // Lines identified by a key (0: a line added here, on mine only; keys of base and theirs are
 // unique and not 0). uguali(a, i, b, j): line i of side a and line j of side b hold the same values.
@@ -71,8 +72,9 @@ struct RigheFuse {
 RigheFuse fondiRighe(const QVector<qint64> &base, const QVector<qint64> &mie, const QVector<qint64> &altrui,
                      const std::function<bool(Lato a, int i, Lato b, int j)> &uguali);
 
-// What a window says once it has re-applied its user's changes on the stored record.
-QString messaggioRiapplicate();
+// What a window says once it has re-applied its user's changes on the stored record, as the
+// question (if one was asked) was answered.
+QString messaggioRiapplicate(Versione v = Versione::Propria);
 // The one question of a window where both sides changed the same fields or lines (dove names
 // them), asked through the notifier.
 Versione chiediVersione(const QStringList &dove);

@@ -1288,7 +1288,7 @@ QString EditorDocumento::riapplicaSuArchivio(const TestataDocumento &mia)
         if (!note.at(r).isEmpty())
             m_note.scrivi(r + 1, note.at(r) + QStringLiteral("\r\n"));
     CALCOLA_TOTALI_VIDEO(0, 0);
-    return fusione::messaggioRiapplicate();
+    return fusione::messaggioRiapplicate(v);
 }
 
 void EditorDocumento::scriviTestata()

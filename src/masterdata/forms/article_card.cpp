@@ -533,10 +533,11 @@ bool TFRM_01_SCHEDA::salva()
                 SB_ANNULLAClick();
                 return false;
             }
-            m_riga = fusione::riapplica(m_letta, m_riga, ora);
+            fusione::Versione scelta = fusione::Versione::Propria;
+            m_riga = fusione::riapplica(m_letta, m_riga, ora, {}, &scelta);
             m_letta = ora;
             mostraRiga();
-            NOTIFICA().warning(fusione::messaggioRiapplicate());
+            NOTIFICA().warning(fusione::messaggioRiapplicate(scelta));
             return false;
         }
         case EsitoSalvataggio::Rifiutato:

@@ -424,7 +424,8 @@ bool TFRM_CLASSE::salvaClasse(DATI_CLASSE &dati, const QList<RIGA_LISTA> &righe)
                 libri << g;
             }
             m_libri->caricaRighe(libri);
-            NOTIFICA().warning(fusione::messaggioRiapplicate());
+            NOTIFICA().warning(fusione::messaggioRiapplicate(r.tenutaAltrui ? fusione::Versione::Altrui
+                                                                            : fusione::Versione::Propria));
         });
     } else if (conflitto) {
         ESEGUI_PROTETTO([this] {

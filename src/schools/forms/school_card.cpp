@@ -75,7 +75,9 @@ bool TFRM_SCUOLA::salva()
         } catch (const db::DbError &e) {
             // Changed by another workstation: the school as stored now, with what was typed here on
             // it, shown as still to be saved.
-            if (!e.isConflict() || !letta || !RIAPPLICA_SCUOLA(archivio(), m_letta, mia, m_scuola, m_letti))
+            bool tenutaAltrui = false;
+            if (!e.isConflict() || !letta ||
+                !RIAPPLICA_SCUOLA(archivio(), m_letta, mia, m_scuola, m_letti, &tenutaAltrui))
                 throw;
             const DATI_SCUOLA fusa = m_scuola;
             m_scuola = m_letta;
@@ -84,7 +86,9 @@ bool TFRM_SCUOLA::salva()
             m_scuola = fusa;
             mostra();
             m_campiLetti = letti;
-            throw db::DbError::conflict(e.statement(), e.where(), db::reappliedConflictMessage());
+            throw db::DbError::conflict(e.statement(), e.where(),
+                                        tenutaAltrui ? db::reappliedKeepingTheirsConflictMessage()
+                                                     : db::reappliedConflictMessage());
         }
         mostra();
     });
