@@ -2,7 +2,8 @@
 // under a name the program is about to write or read. A link, to a file of the user's own or
 // dangling, never gets its target changed or made: the file is written in its place, with the
 // folder's mode and group, or the write is refused. A reader takes only a regular file (a link to
-// one is read), refuses anything else at once in Italian, and reads no more than its bound.
+// one is read), refuses anything else at once in Italian, and reads no more than its bound. A
+// folder whose name holds a "\" is used as written.
 
 #include "core/base/file_modes.h"
 #include "core/base/log.h"
@@ -374,6 +375,26 @@ TEST_F(CartellaCondivisa, ReadersReadNoMoreThanTheirBound)
     QString motivo;
     EXPECT_FALSE(files::readFile(cartella + s("/manca"), 10, dati, &motivo));
     EXPECT_EQ(motivo, s("file non trovato"));
+}
+
+// A folder whose name holds a "\" (a character of a Linux name) is used as it is written: the
+// files land inside it, none in a folder the "\" would make.
+TEST_F(CartellaCondivisa, AFolderNamedWithABackslashIsUsedAsWritten)
+{
+    const QString conBarra = base.filePath(s("ufficio\\cassa"));
+    ASSERT_TRUE(QDir().mkpath(conBarra));
+    IMPOSTAZIONI.DIR_TRASFERIMENTO = conBarra;
+    IMPOSTAZIONI.SENTIERO_LOG = conBarra;
+    SCRIVI_SCONTRINO({{1, s("Dizionario"), 12.5, 1}});
+    SCRIVI_LOG(s("riga di prova"), s(".log"));
+    documenti::RIGA_FILE_LAVORO r;
+    r.setArticolo(5);
+    documenti::SCRIVI_RECORD_FILE_LAVORO(r, false, s("0003"));
+    documenti::NoteRighe(s("0003")).scrivi(1, s("consegnare a Mario"));
+    EXPECT_EQ(QDir(conBarra).entryList(QDir::Files, QDir::Name).size(), 4)
+        << QDir(conBarra).entryList(QDir::Files).join(s(" ")).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(base.filePath(s("ufficio"))));
+    EXPECT_TRUE(NOME_FILE_CLASSE_XML(conBarra, 2024, 57).startsWith(conBarra + QLatin1Char('/')));
 }
 
 } // namespace
