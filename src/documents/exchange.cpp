@@ -1,6 +1,5 @@
 #include "documents/exchange.h"
 
-#include "core/base/file_modes.h"
 #include "core/base/installation.h"
 #include "core/base/local_paths.h"
 #include "core/base/service_registry.h"
@@ -11,13 +10,13 @@
 #include "core/services/xml.h"
 #include "documents/line_values.h"
 #include "documents/model.h"
+#include "platform/files/safe_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <memory>
@@ -173,22 +172,19 @@ void inserisci(const QString &tabella, const QStringList &colonne, const QVarian
 // Writes a file through the writer; nothing appears in the folder unless it was written whole.
 void scriviFile(const QString &file, const std::function<void(TXMLWriter &)> &contenuto)
 {
-    QSaveFile f(file);
-    if (!f.open(QIODevice::WriteOnly))
-        throw ErroreScambio(QStringLiteral("Impossibile scrivere il file %1: %2").arg(file, f.errorString()));
     // Customers' names and addresses: never readable by others, not even while being written.
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    files::NewFile f(file);
+    if (!f.open())
+        throw ErroreScambio(QStringLiteral("Impossibile scrivere il file %1: %2").arg(file, f.reason()));
     try {
-        TXMLStreamWriter writer(&f, true, false);
+        TXMLStreamWriter writer(f.device(), true, false);
         contenuto(writer);
         writer.Flush();
     } catch (const XMLError &e) {
-        f.cancelWriting();
         throw ErroreScambio(QStringLiteral("Impossibile scrivere il file %1: %2").arg(file, e.message()));
     }
     if (!f.commit())
-        throw ErroreScambio(QStringLiteral("Impossibile scrivere il file %1: %2").arg(file, f.errorString()));
-    PROTEGGI_FILE_DATI(file);
+        throw ErroreScambio(QStringLiteral("Impossibile scrivere il file %1: %2").arg(file, f.reason()));
 }
 
 // The header columns of an exported document.
@@ -632,12 +628,12 @@ namespace
 // Reads and parses a whole file; throws ErroreScambio.
 std::unique_ptr<TXMLNode> leggiXml(const QString &file, double &millisecondi)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ErroreScambio(QStringLiteral("Impossibile aprire il file %1: %2").arg(file, f.errorString()));
-    if (f.size() > MAX_BYTE_FILE)
+    QByteArray dati;
+    QString motivo;
+    if (!files::readFile(file, MAX_BYTE_FILE, dati, &motivo))
+        throw ErroreScambio(QStringLiteral("Impossibile aprire il file %1: %2").arg(file, motivo));
+    if (dati.size() > MAX_BYTE_FILE)
         throw ErroreScambio(QStringLiteral("Il file %1 è troppo grande per essere un documento.").arg(file));
-    const QByteArray dati = f.readAll();
     QElapsedTimer tempo;
     tempo.start();
     TXMLStringReader lettore(dati);

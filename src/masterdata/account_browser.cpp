@@ -1,6 +1,5 @@
 #include "masterdata/account_browser.h"
 
-#include "core/base/file_modes.h"
 #include "core/base/installation.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
@@ -261,11 +260,7 @@ QString FILE_ELENCO_ANAGRAFICHE(const QString &tipo)
 bool ESPORTA_ELENCO_ANAGRAFICHE(db::DataSet &elenco, const QString &tipo, const QString &file,
                                 QString &errore)
 {
-    // names, phones and e-mails: never readable by others
-    if (!CREA_FILE_DATI(file)) {
-        errore = QStringLiteral("Impossibile creare il file %1").arg(file);
-        return false;
-    }
+    // names, phones and e-mails: never readable by others (the writer gives the folder's mode)
     spreadsheet::XlsxWriter xls;
     if (!xls.open(file, QStringLiteral("ELENCO_") + tipo)) {
         errore = xls.error();
@@ -287,7 +282,7 @@ bool ESPORTA_ELENCO_ANAGRAFICHE(db::DataSet &elenco, const QString &tipo, const 
         errore = xls.error();
         return false;
     }
-    return PROTEGGI_FILE_DATI(file);
+    return true;
 }
 
 int LETTERA_ANAGRAFICA(int codice, bool indirizzoScuola, bool conRigaVuota)

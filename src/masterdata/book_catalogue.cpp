@@ -10,6 +10,7 @@
 #include "core/services/barcodes.h"
 #include "core/services/siblings.h"
 #include "platform/db/database.h"
+#include "platform/files/safe_files.h"
 #include "platform/process/process.h"
 #include "platform/registry/registry.h"
 
@@ -17,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -243,18 +245,21 @@ bool IMPORTA_LIBRO_DA_WEB(SCH_ARTICOLO &articolo, const QString &colonne)
     }
 
     const QString nomeFile = QDir(IMPOSTAZIONI.SENTIERO_LOG).filePath(QStringLiteral("Libri.html"));
-    QFile file(nomeFile);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(nomeFile))
         return false;
-    if (file.size() > MAX_BYTE_SCHEDA_LIBRO) {
-        // refused before it is read; removed, as a read card is, so the next look-up waits anew
-        file.close();
+    QByteArray scheda;
+    QString motivo;
+    if (!files::readFile(nomeFile, MAX_BYTE_SCHEDA_LIBRO, scheda, &motivo)) {
+        logCatalogo(QStringLiteral("Il file %1 non è leggibile: %2.").arg(nomeFile, motivo));
+        return false;
+    }
+    if (scheda.size() > MAX_BYTE_SCHEDA_LIBRO) {
+        // refused unread; removed, as a read card is, so the next look-up waits anew
         logCatalogo(QStringLiteral("Il file %1 non è leggibile: oltre i 10 MB.").arg(nomeFile));
         QFile::remove(nomeFile);
         return false;
     }
-    const SCHEDA_LIBRO_WEB s = LEGGI_SCHEDA_LIBRO(file.read(MAX_BYTE_SCHEDA_LIBRO));
-    file.close();
+    const SCHEDA_LIBRO_WEB s = LEGGI_SCHEDA_LIBRO(scheda);
     for (const QString &a : s.avvisi)
         logCatalogo(QStringLiteral("Scheda libro ") + articolo.CODBAR_UNITARIO + QStringLiteral(" : ") + a);
 

@@ -3,7 +3,6 @@
 #include "accounts/due_dates.h"
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
-#include "core/base/file_modes.h"
 #include "core/base/local_paths.h"
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
@@ -16,12 +15,12 @@
 #include "output/einvoice_reader.h"
 #include "output/einvoice_serializer.h"
 #include "output/einvoice_variants.h"
+#include "platform/files/safe_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <iterator>
@@ -31,6 +30,9 @@ namespace fatturapa
 
 namespace
 {
+
+// The file an e-invoice replaces, kept to be put back: the exchange system takes none over 5 MB.
+constexpr qint64 kMaxByteFatturaPrecedente = 64LL * 1024 * 1024;
 
 class Errore : public std::runtime_error
 {
@@ -283,32 +285,23 @@ RisultatoFatturaPA GENERA_FATTURA_PA(int documento, QString &percorso)
             const QByteArray bytes = genera(db, documento, esito);
 
             // The file is complete before the rows are committed; a failed commit removes it (and
-            // puts back the file it replaced), so no file is left without its link.
+            // puts back the file it replaced), so no file is left without its link. A link left
+            // under the name is replaced, never followed, nor read to be put back.
             QByteArray precedente;
-            bool esisteva = false;
-            {
-                QFile vecchio(esito.percorso);
-                if (vecchio.exists() && vecchio.open(QIODevice::ReadOnly)) {
-                    precedente = vecchio.readAll();
-                    esisteva = true;
-                }
-            }
-            QSaveFile file(esito.percorso);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-                throw Errore(QStringLiteral("Impossibile scrivere il file %1: %2")
-                                 .arg(esito.percorso, file.errorString()));
-            PROTEGGI_FILE_DATI(esito.percorso);
+            const bool esisteva = files::readFile(esito.percorso, kMaxByteFatturaPrecedente, precedente,
+                                                  nullptr, files::Links::Refuse) &&
+                                  precedente.size() <= kMaxByteFatturaPrecedente;
+            QString motivo;
+            if (!files::writeFile(esito.percorso, bytes, &motivo))
+                throw Errore(
+                    QStringLiteral("Impossibile scrivere il file %1: %2").arg(esito.percorso, motivo));
             try {
                 transazione.commit();
             } catch (...) {
-                if (esisteva) {
-                    QSaveFile ripristino(esito.percorso);
-                    if (ripristino.open(QIODevice::WriteOnly) &&
-                        ripristino.write(precedente) == precedente.size())
-                        ripristino.commit();
-                } else {
+                if (esisteva)
+                    files::writeFile(esito.percorso, precedente);
+                else
                     QFile::remove(esito.percorso);
-                }
                 throw;
             }
         });

@@ -8,6 +8,7 @@
 #include "core/services/siblings.h"
 #include "core/services/xml.h"
 #include "platform/codepage/cp1252.h"
+#include "platform/files/safe_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,7 +122,8 @@ QString voceIgnorandoMaiuscole(const QString &cartella, const QString &nome, QDi
     const QString esatto = dir.filePath(nome);
     if (QFileInfo::exists(esatto))
         return esatto;
-    for (const QString &voce : dir.entryList(filtro | QDir::Hidden | QDir::System))
+    // Regular files and folders only (links to them too): no pipe, device or socket.
+    for (const QString &voce : dir.entryList(filtro | QDir::Hidden))
         if (voce.compare(nome, Qt::CaseInsensitive) == 0)
             return dir.filePath(voce);
     return QString();
@@ -178,16 +180,15 @@ QByteArray comeUtf8(const QByteArray &dati, bool &utf8)
 
 RicevutaLetta leggiRicevuta(const QString &fileRicevuta)
 {
-    QFile file(PERCORSO_LOCALE(fileRicevuta));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Impossibile aprire il file %1: %2")
-                                     .arg(fileRicevuta, file.errorString())
-                                     .toStdString());
-    if (file.size() > kMaxByteRicevuta)
+    QByteArray grezzi;
+    QString motivo;
+    if (!files::readFile(PERCORSO_LOCALE(fileRicevuta), kMaxByteRicevuta, grezzi, &motivo))
+        throw std::runtime_error(
+            QStringLiteral("Impossibile aprire il file %1: %2").arg(fileRicevuta, motivo).toStdString());
+    if (grezzi.size() > kMaxByteRicevuta)
         throw XMLError(QStringLiteral("Il file %1 supera i 10 MB: non è una ricevuta.").arg(fileRicevuta));
     bool utf8 = false;
-    const QByteArray dati = comeUtf8(file.read(kMaxByteRicevuta + 1), utf8);
-    file.close();
+    const QByteArray dati = comeUtf8(grezzi, utf8);
     RicevutaLetta r;
     QElapsedTimer cronometro;
     cronometro.start();

@@ -1,13 +1,13 @@
 #include "reservations/receipt_file.h"
 
 #include "core/base/conversions.h"
-#include "core/base/file_modes.h"
+#include "core/base/local_paths.h"
 #include "core/base/settings.h"
 #include "core/records/records.h"
 #include "platform/codepage/cp1252.h"
+#include "platform/files/safe_files.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <stdexcept>
 
 namespace
@@ -42,26 +42,18 @@ QByteArray RIGHE_SCONTRINO(const QVector<VoceScontrino> &elenco)
 
 QString FILE_SCONTRINO()
 {
-    QString cartella = IMPOSTAZIONI.DIR_TRASFERIMENTO;
-    cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')))
-        cartella += QLatin1Char('/');
-    return cartella + QStringLiteral("SCONTRINO.txt");
+    return CARTELLA_CONFIGURATA(IMPOSTAZIONI.DIR_TRASFERIMENTO) + QStringLiteral("SCONTRINO.txt");
 }
 
 void SCRIVI_SCONTRINO(const QVector<VoceScontrino> &Elenco_Carico)
 {
     if (Elenco_Carico.isEmpty())
         return;
-    // Written whole or not at all: the cash register never reads half a receipt.
-    // What a customer bought: never readable by others, not even while being written.
-    QSaveFile file(FILE_SCONTRINO());
-    const bool aperto = file.open(QIODevice::WriteOnly);
-    if (aperto)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!aperto || file.write(RIGHE_SCONTRINO(Elenco_Carico)) < 0 || !file.commit())
+    // Written whole or not at all: the cash register never reads half a receipt. What a customer
+    // bought: never readable by others, not even while being written.
+    QString motivo;
+    if (!files::writeFile(FILE_SCONTRINO(), RIGHE_SCONTRINO(Elenco_Carico), &motivo))
         throw std::runtime_error(QStringLiteral("Impossibile scrivere il file %1 : %2")
-                                     .arg(file.fileName(), file.errorString())
+                                     .arg(FILE_SCONTRINO(), motivo)
                                      .toStdString());
-    PROTEGGI_FILE_DATI(FILE_SCONTRINO());
 }

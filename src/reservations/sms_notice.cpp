@@ -1,11 +1,12 @@
 #include "reservations/sms_notice.h"
 
-#include "core/base/file_modes.h"
+#include "core/base/local_paths.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "core/records/loaders_accounts.h"
 #include "core/services/barcodes.h"
 #include "core/services/siblings.h"
+#include "platform/files/safe_files.h"
 #include "reservations/reservation_card.h"
 
 #include <QFile>
@@ -87,20 +88,15 @@ bool INVIA_SMS_PRENOTAZIONE(db::Database &db, int alunno, int arrivati)
     }
 
     // The file holds the gateway's password: its owner's only, never logged.
-    QFile file(FILE_SMS());
-    file.remove();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                   QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw std::runtime_error(QStringLiteral("Impossibile scrivere il file %1 : %2")
-                                     .arg(file.fileName(), file.errorString())
-                                     .toStdString());
-    file.write(riga.toLatin1());
-    file.close();
+    QString motivo;
+    if (!files::writeFile(FILE_SMS(), riga.toLatin1(), &motivo, files::Access::Owner))
+        throw std::runtime_error(
+            QStringLiteral("Impossibile scrivere il file %1 : %2").arg(FILE_SMS(), motivo).toStdString());
 
     if (riga.isEmpty())
         return false;
     const QString programma = PROGRAMMA_FRATELLO(QStringLiteral("ZUP_HTTP.exe"));
     if (programma.isEmpty())
         return false;
-    return ExecANDWait(programma, {file.fileName()});
+    return ExecANDWait(programma, {FILE_SMS()});
 }

@@ -1,11 +1,12 @@
 #include "schools/adoption_xml.h"
 
 #include "core/base/conversions.h"
-#include "core/base/file_modes.h"
+#include "core/base/local_paths.h"
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/services/xml.h"
 #include "platform/codepage/cp1252.h"
+#include "platform/files/safe_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -257,8 +258,7 @@ int importaAdozione(db::Database &db, const TXMLNode &adozione, int classe, int 
 
 QString NOME_FILE_CLASSE_XML(const QString &cartella, int anno, int classe)
 {
-    const QString dir = cartella.isEmpty() ? QDir::homePath()
-                                           : QString(cartella).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString dir = cartella.isEmpty() ? QDir::homePath() : CARTELLA_CONFIGURATA(cartella);
     return QDir(dir).filePath(QString::number(anno).rightJustified(4, QLatin1Char('0')) +
                               QString::number(classe).rightJustified(4, QLatin1Char('0')) +
                               QStringLiteral(".XML"));
@@ -296,15 +296,11 @@ QString ESPORTA_CLASSE_XML(db::Database &db, int classe, const QString &cartella
         {classe});
 
     const QString nome = NOME_FILE_CLASSE_XML(cartella, anno, classe);
-    auto *file = new QFile(nome);
-    // The school's and the class's data: created with the archive's file mode before any is written.
-    CREA_FILE_DATI(nome);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString errore = file->errorString();
-        delete file;
-        throw XMLError(QStringLiteral("Impossibile creare il file %1 : %2").arg(nome, errore));
-    }
-    TXMLStreamWriter w(file, true, true);
+    // The school's and the class's data: with the folder's file mode before any is written.
+    files::NewFile file(nome);
+    if (!file.open())
+        throw XMLError(QStringLiteral("Impossibile creare il file %1 : %2").arg(nome, file.reason()));
+    TXMLStreamWriter w(file.device(), true, false);
     w.Reset();
     w.WriteProlog();
     w.WriteTag(QStringLiteral("S_CLASSE"), TXMLWriter::TagStart);
@@ -353,6 +349,8 @@ QString ESPORTA_CLASSE_XML(db::Database &db, int classe, const QString &cartella
     w.WriteTag(QStringLiteral("SCUO_LISTALIBRI"), TXMLWriter::TagEnd);
     w.WriteTag(QStringLiteral("S_CLASSE"), TXMLWriter::TagEnd);
     w.Flush();
+    if (!file.commit())
+        throw XMLError(QStringLiteral("Impossibile scrivere il file %1 : %2").arg(nome, file.reason()));
     return nome;
 }
 
@@ -361,21 +359,19 @@ ESITO_IMPORTA_XML IMPORTA_CLASSE_XML_FILE(db::Database &db, const QString &file)
     ESITO_IMPORTA_XML esito;
     QElapsedTimer tempo;
     tempo.start();
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        esito.messaggio = QStringLiteral("Impossibile leggere il file %1 : %2")
-                              .arg(file, f.exists() ? QStringLiteral("controllarne i permessi")
-                                                    : QStringLiteral("file non trovato"));
+    QByteArray dati;
+    QString motivo;
+    if (!files::readFile(file, MAX_BYTE_XML, dati, &motivo)) {
+        esito.messaggio = QStringLiteral("Impossibile leggere il file %1 : %2").arg(file, motivo);
         return esito;
     }
-    if (f.size() > MAX_BYTE_XML) {
+    if (dati.size() > MAX_BYTE_XML) {
         esito.messaggio = QStringLiteral("Il file %1 supera i 10 MB: importazione rifiutata.").arg(file);
         return esito;
     }
     std::unique_ptr<TXMLNode> documento;
     try {
-        TXMLStringReader lettore(testoDelFile(f.read(MAX_BYTE_XML + 1)));
-        f.close();
+        TXMLStringReader lettore(testoDelFile(std::move(dati)));
         documento = lettore.ReadDocument();
     } catch (const XMLError &e) {
         esito.messaggio = e.message();

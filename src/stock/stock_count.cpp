@@ -1,6 +1,5 @@
 #include "stock/stock_count.h"
 
-#include "core/base/file_modes.h"
 #include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
@@ -14,6 +13,7 @@
 #include "platform/codepage/cp1252.h"
 #include "platform/db/blocks.h"
 #include "platform/db/dataset.h"
+#include "platform/files/safe_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -423,17 +423,13 @@ QString ESPORTA_CONTEGGIO(const QList<RIGA_CONTEGGIO> &righe)
                                  ? QDir::homePath()
                                  : IMPOSTAZIONI.DIR_TRASFERIMENTO.trimmed();
     const QString nome = QDir(cartella).filePath(QStringLiteral("tempo.txt"));
-    QFile f(nome);
-    if (!CREA_FILE_DATI(nome) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return {};
     QString testo;
     for (const RIGA_CONTEGGIO &r : righe)
         testo += CODICE_CONTEGGIO(r).rightJustified(8, QLatin1Char(' ')) +
                  TITOLO_CONTEGGIO(r).rightJustified(60, QLatin1Char(' ')) +
                  QString::number(qint64(std::trunc(r.QTA_TMP))).rightJustified(8, QLatin1Char(' ')) +
                  QStringLiteral("\r\n");
-    f.write(codepage::toWindows1252(testo));
-    return f.error() == QFileDevice::NoError ? nome : QString();
+    return files::writeFile(nome, codepage::toWindows1252(testo)) ? nome : QString();
 }
 
 namespace

@@ -16,6 +16,7 @@
 #include "support/upgraded_archive.h"
 
 #include "support/capped_process.h"
+#include "support/planted_link.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -373,6 +374,23 @@ TEST_P(Scambio, FileDelDocumentoBytePerByte)
     };
     ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_P(Scambio, UnLinkAlNomeDelFileNonVieneSeguito)
+{
+    // In a folder a group shares, a link left under the file's name is replaced.
+    fatturaDiProva();
+    const gid_t gruppo = linkpiantato::condividi(cartella.path());
+    QTemporaryDir privata;
+    const linkpiantato::Bersagli bersagli(privata.path());
+    EsportazioneDocumenti e;
+    const QString file = e.ESPORTA_DOCUMENTO(12);
+    for (const QString &bersaglio : {bersagli.segreto, bersagli.mancante}) {
+        linkpiantato::collega(file, bersaglio);
+        EXPECT_EQ(e.ESPORTA_DOCUMENTO(12), file);
+        bersagli.intatti(bersaglio.toStdString());
+        linkpiantato::scrittoAlPosto(file, 0660, gruppo, bersaglio.toStdString());
+    }
 }
 
 TEST_P(Scambio, ImportInArchivioVuotoRifaDocumentoEScheda)

@@ -6,10 +6,14 @@
 #include "masterdata/book_catalogue.h"
 
 #include "core/base/log.h"
+#include "core/base/service_registry.h"
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using masterdata_test::Archivio;
 using masterdata_test::cartellaSostituti;
@@ -240,6 +244,37 @@ TEST_F(LibroDaWeb, ACardOverTenMegabytesIsRefusedUnread)
     EXPECT_FALSE(IMPORTA_LIBRO_DA_WEB(art));
     EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO")).toInt(), 0);
     EXPECT_FALSE(QFile::exists(libriHtml()));
+}
+
+// A pipe or a device left under the card's name is refused at once, and the log says why.
+TEST_F(LibroDaWeb, ACardThatIsAPipeOrADeviceIsRefusedAtOnce)
+{
+    qunsetenv("ZUP_TEST_SCHEDA_LIBRO"); // the control program leaves no card
+    ::alarm(60);                        // a read that waits on the pipe fails instead of hanging
+    const QByteArray nome = QFile::encodeName(libriHtml());
+    const struct {
+        std::function<int()> metti;
+        QString motivo;
+    } casi[] = {
+        {[&] { return ::mkfifo(nome.constData(), 0660); },
+         QStringLiteral("non è un file ordinario ma una pipe (FIFO)")},
+        {[&] { return ::symlink("/dev/zero", nome.constData()); },
+         QStringLiteral("non è un file ordinario ma un dispositivo")},
+    };
+    for (const auto &c : casi) {
+        ASSERT_EQ(c.metti(), 0);
+        SCH_ARTICOLO art;
+        art.CODBAR_UNITARIO = QStringLiteral("9788808123459");
+        EXPECT_FALSE(IMPORTA_LIBRO_DA_WEB(art));
+        QFile log(NOME_FILE_LOG(QStringLiteral(".log"), SERVIZI().adesso()));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(
+            QString::fromUtf8(log.readAll())
+                .contains(QStringLiteral("Il file %1 non è leggibile: %2.").arg(libriHtml(), c.motivo)));
+        ::unlink(nome.constData());
+    }
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ARTICOLO")).toInt(), 0);
+    ::alarm(0);
 }
 
 // A card that names no title (its labels garbled, no title line, an empty title) or gives values

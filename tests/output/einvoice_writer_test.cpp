@@ -8,6 +8,7 @@
 #include "output/einvoice_fixture.h"
 #include "output/einvoice_format.h"
 #include "output/sdi_check.h"
+#include "support/planted_link.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -351,6 +352,27 @@ TEST_P(ScrittoreFE, ProgressiveKeptUntilSignedAndRenewedAfter)
         numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? AND DESCRIZIONE = ?"),
                {a, fatturapa::DESCRIZIONE_LINK}),
         2);
+}
+
+TEST_P(ScrittoreFE, ALinkUnderTheFileNameIsReplacedNotFollowed)
+{
+    // In a folder a group shares, a link left under the file's name: the file is written in its
+    // place, with the folder's mode and group, and the link's target stays as it was.
+    const gid_t gruppo = linkpiantato::condividi(cartella);
+    QTemporaryDir privata;
+    const linkpiantato::Bersagli bersagli(privata.path());
+    Testata t;
+    const int a = documentoFE(t, {{s("A"), 10, 1, 1, 22}});
+    fatturapa::RisultatoFatturaPA primo;
+    genera(a, &primo);
+    for (const QString &bersaglio : {bersagli.segreto, bersagli.mancante}) {
+        linkpiantato::collega(primo.percorso, bersaglio);
+        fatturapa::RisultatoFatturaPA esito;
+        genera(a, &esito);
+        EXPECT_EQ(esito.percorso, primo.percorso);
+        bersagli.intatti(bersaglio.toStdString());
+        linkpiantato::scrittoAlPosto(primo.percorso, 0660, gruppo, bersaglio.toStdString());
+    }
 }
 
 TEST_P(ScrittoreFE, StoredZeroProgressiveIsRenewed)

@@ -10,6 +10,7 @@
 #include "schools/school_prints.h"
 
 #include "support/capped_process.h"
+#include "support/planted_link.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -140,6 +141,20 @@ TEST_P(Adozioni, EsportaUnFilePerClasseConIByteAttesi)
                (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
                 QFileDevice::WriteOther)),
               QFileDevice::Permissions());
+}
+
+TEST_P(Adozioni, UnLinkAlNomeDelFileNonVieneSeguito)
+{
+    // In a folder a group shares, a link left under the file's name is replaced.
+    const gid_t gruppo = linkpiantato::condividi(cartella());
+    const linkpiantato::Bersagli bersagli(m_dir + s("/privata"));
+    const QString file = cartella() + s("/20240057.XML");
+    for (const QString &bersaglio : {bersagli.segreto, bersagli.mancante}) {
+        linkpiantato::collega(file, bersaglio);
+        EXPECT_EQ(ESPORTA_CLASSE_XML(d(), 57, cartella(), 2024), file);
+        bersagli.intatti(bersaglio.toStdString());
+        linkpiantato::scrittoAlPosto(file, 0660, gruppo, bersaglio.toStdString());
+    }
 }
 
 TEST_P(Adozioni, EsportaEImportaInUnArchivioVuoto)

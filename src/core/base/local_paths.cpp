@@ -123,6 +123,19 @@ QString PERCORSO_LOCALE(const QString &memorizzato, QString *errore)
     return MAPPA_PERCORSO(memorizzato, mappa.toString(), errore);
 }
 
+QString CARTELLA_CONFIGURATA(const QString &cartella)
+{
+    if (cartella.isEmpty())
+        return QString();
+    QString c = cartella;
+    const bool comeScritta = c.startsWith(QLatin1Char('/')) && QFileInfo(c).isDir();
+    if (!comeScritta && (c.contains(QLatin1Char('\\')) || c.contains(QLatin1Char(':')))) {
+        const QString locale = PERCORSO_LOCALE(c);
+        c = locale.isEmpty() ? barre(c) : locale;
+    }
+    return c.endsWith(QLatin1Char('/')) ? c : c + QLatin1Char('/');
+}
+
 QString ESTRAI_CARTELLA(const QString &percorso)
 {
     const qsizetype i =

@@ -18,6 +18,12 @@ QString PERCORSO_LOCALE(const QString &memorizzato, QString *errore = nullptr);
 // The setting's name in the installation's registry key.
 inline const QString CHIAVE_MAPPA_PERCORSI = QStringLiteral("MAPPA_PERCORSI");
 
+// A folder of the settings (logs, transfers) with a "/" at its end, empty when none is set: an
+// absolute folder that exists as written is used as written (a "\" in a Linux folder's name is a
+// character of it); any other is read as a stored path (PERCORSO_LOCALE), or with "\" read as
+// "/" where no local folder maps it.
+QString CARTELLA_CONFIGURATA(const QString &cartella);
+
 // The folder part of a path, up to and including its last "\" or "/" (empty when none).
 QString ESTRAI_CARTELLA(const QString &percorso);
 

@@ -1,5 +1,6 @@
 #include "core/base/log.h"
 #include "core/base/file_modes.h"
+#include "platform/files/safe_files.h"
 
 #include "core/base/local_paths.h"
 #include "core/base/service_registry.h"
@@ -16,13 +17,6 @@
 
 namespace
 {
-
-QString conSeparatore(const QString &cartella)
-{
-    if (cartella.endsWith(QLatin1Char('/')) || cartella.endsWith(QLatin1Char('\\')))
-        return cartella;
-    return cartella + QLatin1Char('/');
-}
 
 // The log files stay open between lines: opening and closing one for every line cost more than
 // much of the work it logs. They are opened for appending, so lines of other workstations still
@@ -43,26 +37,24 @@ class LogAperti
             if (m_file.size() >= 8)
                 m_file.clear();
             auto f = std::make_unique<QFile>(nome);
-            const bool nuovo = !f->exists();
-            // A log that cannot be written is skipped: logging never stops the work that logs.
-            if (!f->open(QIODevice::Append | QIODevice::WriteOnly | QIODevice::Unbuffered))
+            // A log that cannot be written is skipped: logging never stops the work that logs. A
+            // link or a special file left under its name is never written through.
+            if (!files::openInPlace(*f, QIODevice::Append | QIODevice::WriteOnly | QIODevice::Unbuffered))
                 return;
-            if (nuovo)
-                PROTEGGI_FILE_DATI(nome); // logs name users and data: not for others
             it = m_file.emplace(nome, std::move(f)).first;
         }
         it->second->write(riga);
     }
 
   private:
-    // False when the name no longer leads to the open file (removed, or removed and made again).
+    // False when the name no longer leads to the open file (removed, made again, or a link now).
     static bool stessoFile(const QString &nome, const QFile &file)
     {
         struct stat percorso {
         };
         struct stat aperto {
         };
-        return ::stat(QFile::encodeName(nome).constData(), &percorso) == 0 &&
+        return ::lstat(QFile::encodeName(nome).constData(), &percorso) == 0 &&
                ::fstat(file.handle(), &aperto) == 0 && percorso.st_dev == aperto.st_dev &&
                percorso.st_ino == aperto.st_ino;
     }
@@ -96,10 +88,8 @@ QString NOME_FILE_LOG(const QString &estensione, const QDateTime &quando)
             return QString();
         IMPOSTAZIONI.SENTIERO_LOG = cartella;
     }
-    QString cartella = IMPOSTAZIONI.SENTIERO_LOG;
-    cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return conSeparatore(cartella) + QStringLiteral("Log") + quando.toString(QStringLiteral("yyyyMM")) +
-           estensione;
+    return CARTELLA_CONFIGURATA(IMPOSTAZIONI.SENTIERO_LOG) + QStringLiteral("Log") +
+           quando.toString(QStringLiteral("yyyyMM")) + estensione;
 }
 
 namespace

@@ -2,13 +2,12 @@
 
 #include "core/base/log.h"
 #include "core/base/settings.h"
+#include "platform/files/safe_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
-#include <sys/stat.h>
 
 namespace
 {
@@ -117,23 +116,11 @@ bool SCRIVI_ODBC_INI(const ZUP_ParametriDB &parametri, const QString &file)
     for (qsizetype i = 0; i < sezione.size(); ++i)
         righe.insert(inizio + i, sezione.at(i));
 
-    // Owner only from the first byte: an existing file is narrowed first, a new one is made so.
-    const QFileDevice::Permissions soloUtente = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (QFileInfo::exists(file))
-        QFile::setPermissions(file, soloUtente);
-    const mode_t umaskPrima = ::umask(077);
-    QSaveFile out(file);
-    const bool aperto = out.open(QIODevice::WriteOnly | QIODevice::Text);
-    ::umask(umaskPrima);
-    if (!aperto) {
+    // Owner only from the first byte; a link at its name is replaced, never followed.
+    if (!files::writeFile(file, (righe.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), nullptr,
+                          files::Access::Owner)) {
         SCRIVI_LOG(QStringLiteral("[U_LOGIN] odbc.ini non scrivibile: ") + file, QStringLiteral(".log"));
         return false;
     }
-    out.write((righe.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    if (!out.commit()) {
-        SCRIVI_LOG(QStringLiteral("[U_LOGIN] odbc.ini non scrivibile: ") + file, QStringLiteral(".log"));
-        return false;
-    }
-    QFile::setPermissions(file, soloUtente);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "core/data/sql_query.h"
 #include "core/data/temporary_query.h"
 #include "platform/codepage/cp1252.h"
+#include "platform/files/safe_files.h"
 
 #include <QFile>
 #include <QLocale>
@@ -165,9 +166,10 @@ class FileEtichette : public UscitaEtichette
 
     bool apri()
     {
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (m_file.open())
             return true;
-        m_errore = QStringLiteral("Impossibile creare il file delle etichette ") + m_file.fileName();
+        m_errore = QStringLiteral("Impossibile creare il file delle etichette %1: %2")
+                       .arg(m_file.fileName(), m_file.reason());
         return false;
     }
 
@@ -178,21 +180,17 @@ class FileEtichette : public UscitaEtichette
         QByteArray dati;
         for (QString riga : etichetta.righe())
             dati += codepage::toWindows1252(riga.replace(aCapo, QStringLiteral(" "))) + "\r\n";
-        if (m_file.write(dati) == dati.size())
+        if (m_file.write(dati))
             return true;
         m_errore = QStringLiteral("Errore di scrittura nel file delle etichette ") + m_file.fileName();
         return false;
     }
 
-    bool Chiudi() override
-    {
-        const bool ok = m_file.flush();
-        m_file.close();
-        return ok;
-    }
+    bool Chiudi() override { return m_file.commit(); }
 
   private:
-    QFile m_file;
+    // Written whole at the close, never through a link at its name.
+    files::NewFile m_file;
 };
 
 // The folder of a stored path, with either separator; empty when it has none.

@@ -1,5 +1,7 @@
 #include "core/services/fiscal_code.h"
 
+#include "platform/files/safe_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -122,10 +124,10 @@ QString CERCA_CODICE_CATASTALE(const QString &comune, const QString &provincia, 
         return {};
 
     QFile file(percorsoComuni(cartella));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Impossibile aprire il file %1: %2")
-                                     .arg(file.fileName(), file.errorString())
-                                     .toStdString());
+    QString motivo;
+    if (!files::openToRead(file, &motivo))
+        throw std::runtime_error(
+            QStringLiteral("Impossibile aprire il file %1: %2").arg(file.fileName(), motivo).toStdString());
     QStringDecoder cp1252("windows-1252");
     const QString testo = cp1252.decode(file.readAll());
 

@@ -1,11 +1,11 @@
 #include "core/services/siblings.h"
 
-#include "core/base/file_modes.h"
 #include "core/base/installation.h"
 #include "core/base/local_paths.h"
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "platform/codepage/cp1252.h"
+#include "platform/files/safe_files.h"
 #include "platform/process/process.h"
 
 #include <QDate>
@@ -78,18 +78,13 @@ QString SCRIVI_RICHIESTA_MAIL(const QString &destinatario, const QString &fileRi
     for (const QString &m : messaggio)
         righe << m.split(aCapo());
 
-    QFile f(fileRichiesta);
     // addresses and the message: never readable by others
-    if (!CREA_FILE_DATI(fileRichiesta) || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error(QStringLiteral("Impossibile creare il file %1: %2")
-                                     .arg(fileRichiesta, f.errorString())
-                                     .toStdString());
     const QByteArray testo =
         codepage::toWindows1252(righe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    if (f.write(testo) != testo.size())
-        throw std::runtime_error(QStringLiteral("Errore di scrittura nel file %1: %2")
-                                     .arg(fileRichiesta, f.errorString())
-                                     .toStdString());
+    QString motivo;
+    if (!files::writeFile(fileRichiesta, testo, &motivo))
+        throw std::runtime_error(
+            QStringLiteral("Impossibile creare il file %1: %2").arg(fileRichiesta, motivo).toStdString());
     return fileRichiesta;
 }
 

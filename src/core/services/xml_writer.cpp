@@ -1,11 +1,13 @@
 #include "core/services/xml.h"
 
 #include "platform/codepage/cp1252.h"
+#include "platform/files/safe_files.h"
 
 #include <QFileDevice>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -255,6 +257,10 @@ void TXMLStreamWriter::WriteBytes(const QByteArray &bytes)
     if (written)
         if (auto *file = qobject_cast<QFileDevice *>(m_stream))
             written = file->flush();
-    if (!written)
-        throw XMLError(m_stream ? m_stream->errorString() : QStringLiteral("Nessun flusso su cui scrivere"));
+    if (!written) {
+        const int errore = errno;
+        throw XMLError(m_stream
+                           ? QStringLiteral("scrittura non riuscita: ") + files::reason(errore ? errore : EIO)
+                           : QStringLiteral("Nessun flusso su cui scrivere"));
+    }
 }

@@ -1,6 +1,5 @@
 #include "core/shell/child_window.h"
 
-#include "core/base/file_modes.h"
 #include "core/base/notifier.h"
 #include "platform/dialogs/file_dialogs.h"
 
@@ -23,16 +22,12 @@ bool TFRM_QuivexChild::ESPORTA_GRIGLIA_XLS(const QAbstractItemView *griglia, con
         return false;
     if (!nome.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         nome += QStringLiteral(".xlsx");
-    // a grid may list names, addresses and phones: never readable by others
-    if (!CREA_FILE_DATI(nome)) {
-        NOTIFICA().error(QStringLiteral("Impossibile creare il file %1").arg(nome));
-        return false;
-    }
+    // a grid may list names, addresses and phones: never readable by others (the writer gives the
+    // folder's mode)
     QString errore;
     if (!spreadsheet::exportModel(*griglia->model(), nome, &errore)) {
         NOTIFICA().error(errore);
         return false;
     }
-    PROTEGGI_FILE_DATI(nome);
     return true;
 }

@@ -1,7 +1,6 @@
 #include "core/ui/widget_seams.h"
 
 #include "core/base/busy_cursor.h"
-#include "core/base/file_modes.h"
 #include "core/base/notifier.h"
 #include "core/base/service_registry.h"
 #include "core/ui/label_printer.h"
@@ -11,7 +10,6 @@
 #include "core/ui/test_query_window.h"
 #include "core/ui/window_placement.h"
 #include "platform/db/dataset_model.h"
-#include "platform/report/output.h"
 #include "platform/report/report.h"
 
 #include <QCoreApplication>
@@ -32,8 +30,6 @@ void installaInterfacciaGrafica()
     servizi.apriLettera = [](const QString &file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
     servizi.terminaProgramma = [] { QCoreApplication::quit(); };
     installaPosizioneFinestre();
-    // Print-outs saved as PDF hold names and addresses: the modes of the archive's files.
-    report::setPdfFileCreator(CREA_FILE_DATI);
     // A print-out's preview window, or its printer.
     servizi.stampaReport = [](report::Report &r, bool stampa) {
         if (stampa)

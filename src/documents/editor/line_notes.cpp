@@ -2,10 +2,11 @@
 
 #include "documents/document_store.h"
 
-#include "core/base/file_modes.h"
+#include "core/base/local_paths.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "platform/codepage/cp1252.h"
+#include "platform/files/safe_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,18 +30,16 @@ QString nomeSicuro(const QString &utente)
 
 QString cartellaLog()
 {
-    QString cartella = IMPOSTAZIONI.SENTIERO_LOG;
-    cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')))
-        cartella += QLatin1Char('/');
-    return cartella;
+    return CARTELLA_CONFIGURATA(IMPOSTAZIONI.SENTIERO_LOG);
 }
 
-[[noreturn]] void errore(const QFile &f, const QString &cosa)
+// Far above the note editor's largest text.
+constexpr qint64 kMaxByteNota = 1024 * 1024;
+
+[[noreturn]] void errore(const QString &cosa, const QString &file, const QString &motivo)
 {
-    throw std::runtime_error(QStringLiteral("Impossibile %1 la nota \"%2\": %3")
-                                 .arg(cosa, f.fileName(), f.errorString())
-                                 .toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Impossibile %1 la nota \"%2\": %3").arg(cosa, file, motivo).toStdString());
 }
 
 } // namespace
@@ -68,12 +67,16 @@ bool NoteRighe::esiste(int riga) const
 
 QString NoteRighe::leggi(int riga) const
 {
-    QFile f(nomeFile(riga));
-    if (!f.exists())
+    const QString nome = nomeFile(riga);
+    if (!QFileInfo::exists(nome))
         return QString();
-    if (!f.open(QIODevice::ReadOnly))
-        errore(f, QStringLiteral("leggere"));
-    return codepage::fromWindows1252(f.readAll());
+    QByteArray testo;
+    QString motivo;
+    if (!files::readFile(nome, kMaxByteNota, testo, &motivo))
+        errore(QStringLiteral("leggere"), nome, motivo);
+    if (testo.size() > kMaxByteNota)
+        errore(QStringLiteral("leggere"), nome, QStringLiteral("supera 1 MB"));
+    return codepage::fromWindows1252(testo);
 }
 
 void NoteRighe::scrivi(int riga, const QString &testo) const
@@ -82,13 +85,10 @@ void NoteRighe::scrivi(int riga, const QString &testo) const
         cancella(riga);
         return;
     }
-    QFile f(nomeFile(riga));
-    // Private before the note is written.
-    if (!APRI_FILE_DATI(f, QIODevice::WriteOnly | QIODevice::Truncate))
-        errore(f, QStringLiteral("scrivere"));
-    const QByteArray b = codepage::toWindows1252(testo);
-    if (f.write(b) != b.size() || !f.flush())
-        errore(f, QStringLiteral("scrivere"));
+    // Private before the note is written; a link at its name is replaced, never followed.
+    QString motivo;
+    if (!files::writeFile(nomeFile(riga), codepage::toWindows1252(testo), &motivo))
+        errore(QStringLiteral("scrivere"), nomeFile(riga), motivo);
 }
 
 void NoteRighe::cancella(int riga) const

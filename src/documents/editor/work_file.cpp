@@ -1,15 +1,19 @@
 #include "documents/editor/work_file.h"
 
-#include "core/base/file_modes.h"
 #include "core/base/installation.h"
+#include "core/base/local_paths.h"
+#include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "platform/codepage/cp1252.h"
+#include "platform/files/safe_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QtEndian>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -80,11 +84,37 @@ QString nomeUtente(const QString &utente)
     return s;
 }
 
-[[noreturn]] void errore(const QFile &f)
+[[noreturn]] void erroreFileLavoro(const QFile &f, const QString &motivo)
 {
     throw std::runtime_error(QStringLiteral("Impossibile scrivere il file di lavoro %1: %2")
-                                 .arg(f.fileName(), f.errorString())
+                                 .arg(f.fileName(), motivo)
                                  .toStdString());
+}
+
+[[noreturn]] void erroreFileLavoro(const QFile &f)
+{
+    erroreFileLavoro(f, files::reason(errno ? errno : EIO));
+}
+
+// Opens the work file in place, never through a link or a special file left under its name: the
+// editor then says so once and works on without it (false). Any other failure is an error.
+bool apriFileLavoro(QFile &f, QIODevice::OpenMode modo)
+{
+    QString motivo;
+    bool rifiutato = false;
+    if (files::openInPlace(f, modo, &motivo, &rifiutato))
+        return true;
+    if (!rifiutato)
+        erroreFileLavoro(f, motivo);
+    static QSet<QString> avvisati;
+    if (!avvisati.contains(f.fileName())) {
+        avvisati.insert(f.fileName());
+        NOTIFICA().warning(
+            QStringLiteral("Il file di lavoro %1 non si può scrivere (%2): il documento prosegue "
+                           "senza file di lavoro.")
+                .arg(f.fileName(), motivo));
+    }
+    return false;
 }
 
 QSet<int> &codiciInUso()
@@ -190,34 +220,24 @@ void RIGA_FILE_LAVORO::setDescrizione(const QString &v)
 
 QString NOME_FILE_LAVORO(const QString &codiceFileLavoro, const QDate &oggi)
 {
-    QString cartella = IMPOSTAZIONI.SENTIERO_LOG;
-    cartella.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!cartella.isEmpty() && !cartella.endsWith(QLatin1Char('/')))
-        cartella += QLatin1Char('/');
-    return cartella + QStringLiteral("Tmp") + oggi.toString(QStringLiteral("yyyyMM")) +
-           nomeUtente(IMPOSTAZIONI.UTENTE_CORRENTE) + codiceFileLavoro + QStringLiteral(".dat");
+    return CARTELLA_CONFIGURATA(IMPOSTAZIONI.SENTIERO_LOG) + QStringLiteral("Tmp") +
+           oggi.toString(QStringLiteral("yyyyMM")) + nomeUtente(IMPOSTAZIONI.UTENTE_CORRENTE) +
+           codiceFileLavoro + QStringLiteral(".dat");
 }
 
 int SCRIVI_RECORD_FILE_LAVORO(RIGA_FILE_LAVORO riga, bool aggiorna, const QString &codiceFileLavoro)
 {
+    // The lines typed: the user's own, from the file's creation.
     QFile f(NOME_FILE_LAVORO(codiceFileLavoro));
-    if (!f.exists()) {
-        // The lines typed: the user's own, from the file's creation.
-        if (!APRI_FILE_DATI(f, QIODevice::WriteOnly))
-            errore(f);
-        riga.setIndice(0);
-        if (f.write(riga.byte()) != RIGA_FILE_LAVORO::DIMENSIONE)
-            errore(f);
+    if (!apriFileLavoro(f, QIODevice::ReadWrite))
         return 0;
-    }
-    if (!f.open(QIODevice::ReadWrite))
-        errore(f);
     const qint64 record = f.size() / RIGA_FILE_LAVORO::DIMENSIONE;
-    if (!aggiorna) {
+    // A new file takes the line as its first, updated or not.
+    if (!aggiorna || f.size() == 0) {
         riga.setIndice(int(record));
         if (!f.seek(record * RIGA_FILE_LAVORO::DIMENSIONE) ||
             f.write(riga.byte()) != RIGA_FILE_LAVORO::DIMENSIONE)
-            errore(f);
+            erroreFileLavoro(f);
         return 0;
     }
     const QByteArray tutto = f.readAll();
@@ -229,7 +249,7 @@ int SCRIVI_RECORD_FILE_LAVORO(RIGA_FILE_LAVORO riga, bool aggiorna, const QStrin
         riga.setIndice(letta.indice());
         if (!f.seek(qint64(letta.indice()) * RIGA_FILE_LAVORO::DIMENSIONE) ||
             f.write(riga.byte()) != RIGA_FILE_LAVORO::DIMENSIONE)
-            errore(f);
+            erroreFileLavoro(f);
         break;
     }
     return 0;
@@ -240,10 +260,9 @@ void AGGIORNA_RECORD_FILE_LAVORO(const QList<RIGA_FILE_LAVORO> &righe, const QSt
     if (righe.isEmpty())
         return;
     QFile f(NOME_FILE_LAVORO(codiceFileLavoro));
-    if (!f.exists())
+    if (!QFileInfo::exists(f.fileName()) ||
+        !apriFileLavoro(f, QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return;
-    if (!f.open(QIODevice::ReadWrite))
-        errore(f);
     QByteArray tutto = f.readAll();
     const qsizetype record = tutto.size() / RIGA_FILE_LAVORO::DIMENSIONE;
     // The first record of each article (an update never changes a record's article).
@@ -271,14 +290,14 @@ void AGGIORNA_RECORD_FILE_LAVORO(const QList<RIGA_FILE_LAVORO> &righe, const QSt
     const qsizetype da = minimo * RIGA_FILE_LAVORO::DIMENSIONE;
     const qsizetype n = (massimo - minimo + 1) * RIGA_FILE_LAVORO::DIMENSIONE;
     if (!f.seek(da) || f.write(tutto.constData() + da, n) != n)
-        errore(f);
+        erroreFileLavoro(f);
 }
 
 QList<RIGA_FILE_LAVORO> LEGGI_FILE_LAVORO(const QString &codiceFileLavoro)
 {
     QList<RIGA_FILE_LAVORO> righe;
     QFile f(NOME_FILE_LAVORO(codiceFileLavoro));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!files::openToRead(f, nullptr, files::Links::Refuse))
         return righe;
     const QByteArray tutto = f.readAll();
     for (qsizetype off = 0; off + RIGA_FILE_LAVORO::DIMENSIONE <= tutto.size();

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 
 namespace db
 {
@@ -493,10 +495,35 @@ QString startServerSession(QSqlDatabase &s, const ConnectionParams &p)
     return serverDatabase;
 }
 
+// The archive file and those SQLite keeps beside it are never reached through a link (nor a pipe
+// or a device) that another user of a shared folder left under their names: SQLite would write
+// through it.
+void refuseLinkedSqliteFiles(const QString &file)
+{
+    if (file.isEmpty() || file.startsWith(QLatin1String("file:")) || file == QLatin1String(":memory:"))
+        return;
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString name = file + QLatin1String(suffix);
+        struct stat st {
+        };
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode))
+            throw DbError(
+                QStringLiteral("Il file %1 è un collegamento simbolico: l'archivio non viene aperto.")
+                    .arg(name));
+        if (!S_ISREG(st.st_mode))
+            throw DbError(
+                QStringLiteral("Il file %1 non è un file ordinario: l'archivio non viene aperto.").arg(name));
+    }
+}
+
 } // namespace
 
 Database &Database::open(const QString &name, const ConnectionParams &p)
 {
+    if (p.backend == Backend::SQLite)
+        refuseLinkedSqliteFiles(p.file);
     close(name);
     std::unique_ptr<Database> d(DatabaseRegistry::make(name, p));
     QSqlDatabase s;

@@ -1,5 +1,7 @@
 #include "platform/ftp/ftp_client.h"
 
+#include "platform/files/safe_files.h"
+
 #include <QFile>
 #include <QUrl>
 
@@ -124,8 +126,8 @@ Result Client::upload(const QString &localFile, const QString &remoteFolder, con
         return Result::Failed;
     }
     QFile file(localFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+    if (!files::openToRead(file, &m_error)) {
+        m_error = QStringLiteral("Impossibile aprire il file %1: %2").arg(localFile, m_error);
         return Result::Failed;
     }
     Upload u{&file, progress, file.size()};

@@ -1,5 +1,6 @@
 #include "platform/letters/docx.h"
 
+#include "platform/files/safe_files.h"
 #include "platform/zip/zip_part.h"
 
 #include <QRegularExpression>
@@ -121,11 +122,11 @@ bool WordDocument::open(const QString &fileName)
     m_document = -1;
     m_error.clear();
 
-    QuaZip zip(fileName);
-    if (!QFile::exists(fileName)) {
-        m_error = QStringLiteral("file non trovato");
+    // A template from outside: a regular file only (a pipe or a device is refused unread).
+    QFile file(fileName);
+    if (!files::openToRead(file, &m_error))
         return false;
-    }
+    QuaZip zip(&file);
     if (!zip.open(QuaZip::mdUnzip)) {
         m_error = kNonDocx;
         return false;
@@ -326,9 +327,13 @@ bool WordDocument::saveAs(const QString &fileName) const
 {
     if (!m_open)
         return false;
+    // The letter appears whole, never written through a link at its name.
+    files::NewFile file(fileName);
+    if (!file.open())
+        return false;
     bool ok = true;
     {
-        QuaZip zip(fileName);
+        QuaZip zip(file.device());
         if (!zip.open(QuaZip::mdCreate))
             return false;
         for (int i = 0; ok && i < m_entries.size(); ++i) {
@@ -351,9 +356,7 @@ bool WordDocument::saveAs(const QString &fileName) const
         zip.close();
         ok = ok && zip.getZipError() == 0;
     }
-    if (!ok)
-        QFile::remove(fileName);
-    return ok;
+    return ok && file.commit();
 }
 
 } // namespace letters

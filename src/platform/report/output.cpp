@@ -1,5 +1,6 @@
 #include "platform/report/output.h"
 
+#include "platform/files/safe_files.h"
 #include "platform/report/document.h"
 
 #include <QCoreApplication>
@@ -12,12 +13,6 @@ namespace report
 {
 namespace
 {
-
-PdfFileCreator &pdfFileCreator()
-{
-    static PdfFileCreator creator;
-    return creator;
-}
 
 bool paintPages(const Document &document, QPagedPaintDevice &device, int copies)
 {
@@ -53,21 +48,21 @@ QStringList printerNames()
     return QPrinterInfo::availablePrinterNames();
 }
 
-void setPdfFileCreator(PdfFileCreator creator)
-{
-    pdfFileCreator() = std::move(creator);
-}
-
 bool writePdf(const Document &document, const QString &fileName, int copies)
 {
-    // The writer truncates the file it is given and keeps its mode.
-    if (pdfFileCreator() && !pdfFileCreator()(fileName))
+    // Every page goes through the new file's own descriptor; the file appears whole at the end.
+    files::NewFile file(fileName);
+    if (!file.open())
         return false;
-    QPdfWriter writer(fileName);
-    writer.setPageLayout(document.PageLayout());
-    writer.setTitle(document.Title());
-    writer.setCreator(QCoreApplication::applicationName());
-    return paintPages(document, writer, copies);
+    {
+        QPdfWriter writer(file.device());
+        writer.setPageLayout(document.PageLayout());
+        writer.setTitle(document.Title());
+        writer.setCreator(QCoreApplication::applicationName());
+        if (!paintPages(document, writer, copies))
+            return false;
+    }
+    return file.commit();
 }
 
 bool printDocument(const Document &document, const PrinterSettings &settings)

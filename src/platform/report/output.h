@@ -5,8 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace report
 {
 
@@ -22,12 +20,8 @@ struct PrinterSettings {
 // The printers of the system, in the order PrinterIndex counts them.
 QStringList printerNames();
 
-// Creates a PDF file empty, with the modes the program gives its data files, before its pages are
-// written into it; false when it cannot. Without one the file gets the process's default mode.
-using PdfFileCreator = std::function<bool(const QString &fileName)>;
-void setPdfFileCreator(PdfFileCreator creator);
-
-// Writes the pages to a PDF file, `copies` times over; false when it cannot be written.
+// Writes the pages to a PDF file, `copies` times over, with the mode of its folder (a link at its
+// name is replaced, never followed); false when it cannot be written.
 bool writePdf(const Document &document, const QString &fileName, int copies = 1);
 
 // Prints the pages as the settings say; false when the printer does not exist or fails.

@@ -1,10 +1,13 @@
 #include "platform/spreadsheet/xlsx_writer.h"
 
+#include "platform/files/safe_files.h"
+
 #include <QAbstractItemModel>
 #include <QDate>
 #include <QDateTime>
 #include <QDebug>
 #include <QMetaType>
+#include <QTemporaryDir>
 #include <cmath>
 #include <dlfcn.h>
 #include <xlsxwriter.h>
@@ -95,6 +98,8 @@ void setLogSink(std::function<void(const QString &)> sink)
     logSink() = std::move(sink);
 }
 
+XlsxWriter::XlsxWriter() = default;
+
 XlsxWriter::~XlsxWriter()
 {
     close();
@@ -109,9 +114,22 @@ bool XlsxWriter::open(const QString &fileName, const QString &sheet)
         m_error = QStringLiteral("Libreria libxlsxwriter non disponibile: ") + x.error;
         return false;
     }
-    m_book = x.workbook_new(fileName.toLocal8Bit().constData());
+    m_file = std::make_unique<files::NewFile>(fileName);
+    m_work = std::make_unique<QTemporaryDir>();
+    if (!m_file->open() || !m_work->isValid()) {
+        m_error = QStringLiteral("Impossibile creare il file %1: %2")
+                      .arg(fileName, m_file->reason().isEmpty()
+                                         ? QStringLiteral("cartella temporanea non disponibile")
+                                         : m_file->reason());
+        m_file.reset();
+        m_work.reset();
+        return false;
+    }
+    m_book = x.workbook_new(QFile::encodeName(m_work->filePath(QStringLiteral("foglio.xlsx"))).constData());
     if (!m_book) {
         m_error = QStringLiteral("Impossibile creare il file ") + fileName;
+        m_file.reset();
+        m_work.reset();
         return false;
     }
     m_sheet = xlsx().workbook_add_worksheet(m_book, sheet.toUtf8().constData());
@@ -189,8 +207,22 @@ bool XlsxWriter::close()
     m_book = nullptr;
     m_sheet = nullptr;
     m_text = m_date = nullptr;
+    const std::unique_ptr<files::NewFile> file = std::move(m_file);
+    const std::unique_ptr<QTemporaryDir> work = std::move(m_work);
     if (rc != LXW_NO_ERROR) {
         m_error = QString::fromUtf8(xlsx().lxw_strerror(rc));
+        return false;
+    }
+    QFile book(work->filePath(QStringLiteral("foglio.xlsx")));
+    bool ok = book.open(QIODevice::ReadOnly);
+    while (ok && !book.atEnd()) {
+        const QByteArray part = book.read(1024 * 1024);
+        ok = !part.isEmpty() && file->write(part);
+    }
+    if (!ok || !file->commit()) {
+        m_error = QStringLiteral("Impossibile scrivere il file %1: %2")
+                      .arg(file->fileName(),
+                           file->reason().isEmpty() ? QStringLiteral("errore di scrittura") : file->reason());
         return false;
     }
     return true;

@@ -5,8 +5,14 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class QAbstractItemModel;
+class QTemporaryDir;
+namespace files
+{
+class NewFile;
+}
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -17,12 +23,13 @@ namespace spreadsheet
 class XlsxWriter
 {
   public:
-    XlsxWriter() = default;
+    XlsxWriter();
     ~XlsxWriter();
     XlsxWriter(const XlsxWriter &) = delete;
     XlsxWriter &operator=(const XlsxWriter &) = delete;
 
-    // Starts a new file (any open one is closed first); false when it cannot be created.
+    // Starts a new file (any open one is closed first); false when it cannot be created. The file
+    // appears whole at close(), with the mode of its folder, never written through a link.
     bool open(const QString &fileName, const QString &sheet = QStringLiteral("Sheet1"));
     bool isOpen() const { return m_book != nullptr; }
     // Cells are 0-based. Numbers are written as numbers, dates as dates, anything else as text;
@@ -41,6 +48,10 @@ class XlsxWriter
     lxw_worksheet *m_sheet = nullptr;
     lxw_format *m_text = nullptr;
     lxw_format *m_date = nullptr;
+    // The library writes by name into a folder of the user's own; the whole book is then copied
+    // into the file.
+    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<files::NewFile> m_file;
     QString m_error;
 };
 

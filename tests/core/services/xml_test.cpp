@@ -194,7 +194,7 @@ TEST(XmlWriter, StreamBufferingAndErrors)
     unbuffered.WriteProlog();
     EXPECT_EQ(direct.data(), "<?xml version=\"1.0\" standalone=\"yes\"?>");
 
-    // A stream that cannot be written raises its own error.
+    // A stream that cannot be written raises an error in Italian (the stream's own text is English).
     QBuffer readOnly;
     readOnly.open(QIODevice::ReadOnly);
     TXMLStreamWriter failing(&readOnly, true, false);
@@ -203,8 +203,9 @@ TEST(XmlWriter, StreamBufferingAndErrors)
         failing.Flush();
         ADD_FAILURE() << "no error";
     } catch (const XMLError &e) {
-        EXPECT_EQ(e.message(), readOnly.errorString());
-        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("scrittura non riuscita: ")))
+            << e.message().toStdString();
+        EXPECT_NE(e.message(), readOnly.errorString());
     }
 
     // The writer that owns its file closes and frees it.
