@@ -22,6 +22,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -91,14 +92,21 @@ void TFRM_SITUAZIONEGENERALE::showEvent(QShowEvent *evento)
     if (m_mostrata)
         return;
     m_mostrata = true;
-    ESEGUI_PROTETTO([this] { mostraFigure(); });
-    if (MODO == 1) {
-        ui->Panel1->hide();
-        ui->PB->setParent(this);
-        static_cast<QVBoxLayout *>(layout())->insertWidget(0, ui->PB);
-        ui->PB->show();
-        Timer1.start();
+    if (MODO != 1) {
+        ESEGUI_PROTETTO([this] { mostraFigure(); });
+        return;
     }
+    ui->Panel1->hide();
+    ui->PB->setParent(this);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, ui->PB);
+    ui->PB->show();
+    Timer1.start();
+    // The figures once the window is on screen (over every title they take a while); the check
+    // that follows names its own steps.
+    QTimer::singleShot(0, this, [this] {
+        MOSTRA_STATO_ELABORAZIONE(QStringLiteral("Calcolo situazione prenotazioni"));
+        ESEGUI_PROTETTO([this] { mostraFigure(); });
+    });
 }
 
 void TFRM_SITUAZIONEGENERALE::mostraFigure()

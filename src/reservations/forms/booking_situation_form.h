@@ -1,8 +1,8 @@
 #pragma once
 // TFRM_SITUAZIONEGENERALE: where the reservations stand (copies per state as a pie chart, the
 // booking and served pupils, the cover-price value per state, paused pupils and deposits) and
-// the general distribution check. MODO 0: every reservation; 1: runs the check by itself one
-// second after showing and closes; 2: the titles of FORNITORE only.
+// the general distribution check. MODO 0: every reservation; 1: computes its figures once shown,
+// runs the check by itself one second after showing and closes; 2: the titles of FORNITORE only.
 
 #include "reservations/booking_situation.h"
 
