@@ -32,6 +32,7 @@
 #include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -458,6 +459,14 @@ class Avanzamento
         return m_massimo;
     }
     QString tratto() const { return m_tratto; }
+    // The general check's status line and bar as moves.
+    OSSERVATORE_VERIFICA osservatore()
+    {
+        OSSERVATORE_VERIFICA o;
+        o.stato = [this](const QString &testo) { muovi(testo); };
+        o.barra = [this](int fatti, int totale) { muovi(s("barra %1/%2").arg(fatti).arg(totale)); };
+        return o;
+    }
 
   private:
     QElapsedTimer m_orologio;
@@ -555,6 +564,7 @@ void esegui(Archivio &a, const Taglia &t)
                 ++istruzioni;
                 if (!sql.startsWith(QLatin1String("UPDATE TB_PRENOTAZIONI SET FLAG_01")))
                     return;
+                QThread::msleep(150); // the server shows its transactions as read at most 0.1 s before
                 QSqlQuery q(QSqlDatabase::database(s("bench_admin")));
                 q.exec(
                     s("SELECT trx_rows_locked FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id "
@@ -608,9 +618,7 @@ void esegui(Archivio &a, const Taglia &t)
         if (!lavoro("finestra"))
             break;
         Avanzamento av;
-        OSSERVATORE_VERIFICA o;
-        o.stato = [&](const QString &testo) { av.muovi(testo); };
-        o.barra = [&](int fatti, int totale) { av.muovi(s("barra %1/%2").arg(fatti).arg(totale)); };
+        const OSSERVATORE_VERIFICA o = av.osservatore();
         const int prima = istruzioni;
         av.inizia();
         c.restart();
@@ -645,9 +653,7 @@ void esegui(Archivio &a, const Taglia &t)
     if (lavoro("verifica")) {
         const double floor = floorVerifica();
         Avanzamento av;
-        OSSERVATORE_VERIFICA o;
-        o.stato = [&](const QString &testo) { av.muovi(testo); };
-        o.barra = [&](int fatti, int totale) { av.muovi(s("barra %1/%2").arg(fatti).arg(totale)); };
+        const OSSERVATORE_VERIFICA o = av.osservatore();
         const int prima = istruzioni;
         av.inizia();
         c.restart();

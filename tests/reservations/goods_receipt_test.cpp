@@ -10,6 +10,8 @@
 #include "support/service_override.h"
 #include "support/test_main.h"
 
+#include <QThread>
+
 namespace
 {
 
@@ -229,8 +231,8 @@ TEST_P(Evasione, SenzaChiusuraLeRigheRestanoAperteEAnnullaTogliTuttiISegni)
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE FLAG_01 <> 0")), 0);
 }
 
-// A shop-sized archive on the server (25,000 reservations of 5,000 pupils, every one with FLAG_01
-// 0): a scan locks its title's reservations only, and a desk save of another pupil on another
+// A shop-sized archive on the server (25,000 reservations of 5,000 more pupils, every one with
+// FLAG_01 0): a scan locks its title's reservations only, and a desk save of another pupil on another
 // title, meanwhile, from another workstation, goes through at once.
 TEST_P(Evasione, UnaScansioneBloccaSoloLePrenotazioniDelSuoTitolo)
 {
@@ -251,8 +253,8 @@ TEST_P(Evasione, UnaScansioneBloccaSoloLePrenotazioniDelSuoTitolo)
             .arg(n);
     };
     esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_INTERNO, RAGSOC, COGNOME, NOME, "
-             "FLAG_PAUSA_ORDINI) SELECT n, 'C', CAST(n AS CHAR), CONCAT('Alunno ', n), CONCAT('Cognome', n), "
-             "'Nome', 0 FROM ") +
+             "FLAG_PAUSA_ORDINI) SELECT n + 1000, 'C', CAST(n + 1000 AS CHAR), CONCAT('Alunno ', n), "
+             "CONCAT('Cognome', n), 'Nome', 0 FROM ") +
            numeri(kAlunni) + s(" z"));
     esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, QTA, PREZZO, PREZZO_ACQ, COD_IVA, MARCA, "
              "CODBAR_UNITARIO) SELECT n + 7, CONCAT('Libro ', n + 7), 0, 10, 7.5, 4, 5, CONCAT('977', n) "
@@ -261,7 +263,7 @@ TEST_P(Evasione, UnaScansioneBloccaSoloLePrenotazioniDelSuoTitolo)
     // Five titles a pupil, in every state, a fifth of them ordered.
     esegui(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, "
              "QTA, QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, QTA_INORDINE, QTA_ARRIVATA, "
-             "FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA) SELECT (n - 1) DIV 5 + 1, "
+             "FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA) SELECT (n - 1) DIV 5 + 1001, "
              "(n * 37) MOD %1 + 8, 0, 0, 1, ?, 1, 0, n MOD 5 MOD 4, 0, 0, 0, 0, 0, 0, 0, 0 FROM ")
                    .arg(kTitoli) +
                numeri(kAlunni * 5) + s(" z"),
@@ -278,7 +280,7 @@ TEST_P(Evasione, UnaScansioneBloccaSoloLePrenotazioniDelSuoTitolo)
     // Another workstation: a pupil of no reservation of the title, one of its ordered titles.
     db::Database &altra =
         db::Database::open(s("ALTRA"), testdb::connectionParams(GetParam(), m_archivio->location(), 2));
-    const int alunno = 4001;
+    const int alunno = 5001;
     const int suo =
         valore(s("SELECT MIN(LIBRO) FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND STATO = 1"), {alunno}).toInt();
     ASSERT_GT(suo, 7);
@@ -289,6 +291,8 @@ TEST_P(Evasione, UnaScansioneBloccaSoloLePrenotazioniDelSuoTitolo)
     db::Database::setStatementHook([&](db::Database &db, const QString &sql) {
         if (&db != &d() || bloccate >= 0 || !sql.startsWith(s("UPDATE TB_PRENOTAZIONI SET FLAG_01")))
             return;
+        // The server shows its transactions as read at most 0.1 s before.
+        QThread::msleep(150);
         QSqlQuery q(testdb::adminConnection());
         q.exec(s("SELECT trx_rows_locked FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = %1")
                    .arg(connessione));
@@ -315,9 +319,10 @@ TEST_P(Evasione, UnaScansioneBloccaSoloLePrenotazioniDelSuoTitolo)
     db::Database::close(s("ALTRA"));
     EXPECT_EQ(esito, EvasioneOrdini::Esito::Elaborata);
     EXPECT_EQ(elencati(e), QList<int>{1});
-    // The title's ordered reservations and their pupils, and the title's own row: no other.
+    // The title's ordered reservations (their index entry and row), their pupils and the title's
+    // own row: no other.
     EXPECT_GT(bloccate, 0);
-    EXPECT_LE(bloccate, 3 * kDelTitolo) << bloccate;
+    EXPECT_LE(bloccate, 3 * kDelTitolo + 1);
     EXPECT_TRUE(errore.isEmpty()) << errore.toStdString();
     EXPECT_EQ(campo(alunno, suo, "FLAG_COLIBRI").toInt(), 1);
 }
