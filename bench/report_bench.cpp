@@ -185,7 +185,7 @@ BENCHMARK(BM_PdfOfDocument5000Lines)->Unit(benchmark::kMillisecond)->Iterations(
 
 // A line note of state.range(0) paragraphs in one wrapped label (or rich text) that runs over
 // many pages, written to PDF: printing it should grow linearly with the note (the time a paragraph,
-// "us/paragraph", within 1.5 times from 1,000 to 16,000 paragraphs).
+// "time/paragraph", within 1.5 times from 1,000 to 16,000 paragraphs).
 template <bool Rich> void BM_PdfOfLongNote(benchmark::State &state)
 {
     QTemporaryDir dir;
@@ -222,9 +222,9 @@ template <bool Rich> void BM_PdfOfLongNote(benchmark::State &state)
             state.SkipWithError("PDF non scritto");
     }
     state.counters["pages"] = r.PageNumber();
-    // Microseconds of processor time a paragraph.
-    state.counters["us/paragraph"] =
-        benchmark::Counter(double(paragraphs) * double(state.iterations()) / 1e6,
+    // Processor time a paragraph.
+    state.counters["time/paragraph"] =
+        benchmark::Counter(double(paragraphs) * double(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PdfOfLongNote<false>)

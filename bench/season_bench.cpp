@@ -630,6 +630,10 @@ void esegui(Archivio &a, const Taglia &t)
         av.muovi(s("figure fatte"));
         BACCHETTA_MAGICA(archivio(), fornitore, o);
         const double verifica = c.nsecsElapsed() / 1e6;
+        const double attesaVerifica = av.fine();
+        const QString trattoVerifica = av.tratto();
+        // The generation, from the window's "Generazione" on.
+        av.inizia();
         const QVector<RIGA_ORDINE_AUTOMATICO> righeOrdine = GENERA_ORDINI_AUTOMATICI(
             archivio(), fornitore, true,
             [&](int fatti, int totale, const QString &) {
@@ -639,12 +643,14 @@ void esegui(Archivio &a, const Taglia &t)
         const double ms = c.nsecsElapsed() / 1e6;
         const double attesa = av.fine();
         righe.push_back({s(nome), ms, 0,
-                         s("%1 rows; check and situation %2 ms, generation %3 ms; %4 statements; longest "
-                           "without an update %5 ms (%6)")
+                         s("%1 rows, %2 statements; check and situation %3 ms, longest without an update %4 "
+                           "ms (%5); generation %6 ms, longest without an update %7 ms (%8)")
                              .arg(righeOrdine.size())
-                             .arg(verifica, 0, 'f', 0)
-                             .arg(ms - verifica, 0, 'f', 0)
                              .arg(istruzioni - prima)
+                             .arg(verifica, 0, 'f', 0)
+                             .arg(attesaVerifica, 0, 'f', 0)
+                             .arg(trattoVerifica)
+                             .arg(ms - verifica, 0, 'f', 0)
                              .arg(attesa, 0, 'f', 0)
                              .arg(av.tratto())});
     }

@@ -57,11 +57,32 @@ QString TITOLO_ORDINE_AUTOMATICO(const SCH_ARTICOLO &a)
 
 void ELIMINA_PRENOTAZIONI_ORFANE(db::Database &db)
 {
+    // The pupils gone found by a read (a delete over every reservation held them all locked, for
+    // seconds on a season's archive), then their rows deleted by pupil; usually there are none.
+    QVariantList alunni;
+    bool senzaAlunno = false;
+    {
+        Rows r(db, QStringLiteral("SELECT DISTINCT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI LEFT JOIN "
+                                  "TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE "
+                                  "TB_ANAGRAFICA.CODICE IS NULL"));
+        while (r.next()) {
+            if (r.isNull(0))
+                senzaAlunno = true;
+            else
+                alunni << r.integer(0);
+        }
+    }
+    if (alunni.isEmpty() && !senzaAlunno)
+        return;
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db);
-        bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE IS NULL OR NOT EXISTS "
-                                       "(SELECT 1 FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.CODICE = "
-                                       "TB_PRENOTAZIONI.CLIENTE)"));
+        if (senzaAlunno)
+            bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE IS NULL"));
+        // Still without their pupil when deleted.
+        PER_RIGHE(db,
+                  QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE (%1) AND NOT EXISTS (SELECT 1 FROM "
+                                 "TB_ANAGRAFICA WHERE TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE)"),
+                  {QStringLiteral("CLIENTE")}, alunni);
         tx.commit();
     });
 }

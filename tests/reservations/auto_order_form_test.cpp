@@ -78,13 +78,18 @@ class FinestraOrdiniAutomatici : public fixture::ArchivioFornitura
         ArchivioFornitura::TearDown();
     }
     // Hands the next modal TFRM_AUTOORDINE to `fai` once its generation, which runs after the
-    // window is shown, is done.
-    void quandoAperta(std::function<void(TFRM_AUTOORDINE &)> fai, bool &visto)
+    // window is shown, is done (or at once, with generata false).
+    void quandoAperta(std::function<void(TFRM_AUTOORDINE &)> fai, bool &visto, bool generata = true)
     {
         sulDialogo<TFRM_AUTOORDINE>(
-            [fai = std::move(fai)](TFRM_AUTOORDINE &f) {
-                ASSERT_TRUE(QTest::qWaitFor([&f] { return f.generazioni() > 0; }, 20000));
-                fai(f);
+            [fai = std::move(fai), generata](TFRM_AUTOORDINE &f) {
+                // Waiting lets the handler go (deferred deletions run): what it holds is copied first.
+                const std::function<void(TFRM_AUTOORDINE &)> azione = fai;
+                if (generata && !QTest::qWaitFor([&f] { return f.generazioni() > 0; }, 20000)) {
+                    ADD_FAILURE() << "generazione non eseguita";
+                    return;
+                }
+                azione(f);
             },
             &visto);
     }
@@ -166,7 +171,7 @@ TEST_P(FinestraOrdiniAutomatici, LaFinestraSiMostraPrimaDelLavoroEDiceIlPasso)
     bool visto = false;
     bool situazione = false;
     QStringList passi;
-    sulDialogo<TFRM_AUTOORDINE>(
+    quandoAperta(
         [&](TFRM_AUTOORDINE &f) {
             EXPECT_TRUE(f.isVisible());
             EXPECT_EQ(f.generazioni(), 0);
@@ -195,7 +200,7 @@ TEST_P(FinestraOrdiniAutomatici, LaFinestraSiMostraPrimaDelLavoroEDiceIlPasso)
             EXPECT_EQ(f.findChild<QTableView *>(s("SG_LIBRI"))->model()->rowCount(), 1);
             f.reject();
         },
-        &visto);
+        visto, false);
     ANAGRAFICA_CORRENTE.CODICE = 901;
     ASSERT_TRUE(ESEGUI_COMANDO(ComandiAnagrafica::GENERA_ORDINE));
     EXPECT_TRUE(visto);

@@ -344,8 +344,11 @@ TEST_P(OrdiniAutomatici, LaPreparazioneTogliePrenotazioniOrfane)
     titolo(7, 10, 5);
     ordinati(7, {1}, 0, 0);
     prenota({.cliente = 77, .libro = 7}); // no account
+    prenota({.cliente = 78, .libro = 7});
+    esegui(s("UPDATE TB_PRENOTAZIONI SET CLIENTE = NULL WHERE CLIENTE = 78")); // no pupil at all
     PREPARA_GENERAZIONE_ORDINI(d(), 0);
     EXPECT_EQ(stati(7), s("1=0"));
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI")), 1);
 }
 
 // Each step of a generation is told before its first statement, and its progress after each
