@@ -623,10 +623,9 @@ void esegui(Archivio &a, const Taglia &t)
         av.inizia();
         c.restart();
         ELIMINA_PRENOTAZIONI_ORFANE(archivio());
-        av.muovi(s("verifica"));
+        av.muovi(s("controlli di apertura"));
         CONTROLLI_APERTURA_SITUAZIONE(archivio());
-        av.muovi(s("figure"));
-        CALCOLA_FIGURE_SITUAZIONE(archivio(), fornitore);
+        CALCOLA_FIGURE_SITUAZIONE(archivio(), fornitore, [&](const QString &passo) { av.muovi(passo); });
         av.muovi(s("figure fatte"));
         BACCHETTA_MAGICA(archivio(), fornitore, o);
         const double verifica = c.nsecsElapsed() / 1e6;

@@ -96,14 +96,21 @@ QVector<QPair<int, double>> QUANTITA_PER_STATO(db::Database &db, int fornitore)
     return out;
 }
 
-FIGURE_SITUAZIONE CALCOLA_FIGURE_SITUAZIONE(db::Database &db, int fornitore)
+FIGURE_SITUAZIONE CALCOLA_FIGURE_SITUAZIONE(db::Database &db, int fornitore,
+                                            const std::function<void(const QString &)> &passo)
 {
+    const auto inizia = [&passo](const char *nome) {
+        if (passo)
+            passo(QString::fromUtf8(nome));
+    };
     FIGURE_SITUAZIONE f;
+    inizia("copie per stato");
     f.QUANTITA = QUANTITA_PER_STATO(db, fornitore);
 
     QVariantList v;
     QString condizioni = filtroFornitoreSituazione(db, fornitore, v);
     condizioni += filtroDitta(v);
+    inizia("prenotanti");
     Rows alunni(db,
                 QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, SUM(TB_PRENOTAZIONI.QTA), SUM(CASE WHEN "
                                "TB_PRENOTAZIONI.STATO = 3 THEN TB_PRENOTAZIONI.QTA ELSE 0 END) FROM "
@@ -120,6 +127,7 @@ FIGURE_SITUAZIONE CALCOLA_FIGURE_SITUAZIONE(db::Database &db, int fornitore)
         bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE FLAG_PAUSA_ORDINI = 1"))
             .toInt();
 
+    inizia("importi per stato");
     Rows valori(
         db,
         QStringLiteral("SELECT TB_PRENOTAZIONI.STATO, SUM(TB_PRENOTAZIONI.QTA * TB_ARTICOLO.PREZZO) FROM "

@@ -46,7 +46,9 @@ class TFRM_SITUAZIONEGENERALE : public QDialog
   private:
     int fornitore() const { return MODO == 0 ? 0 : FORNITORE; }
     void aggiornaGrafico();
-    void mostraFigure();
+    void aggiornaGrafico(const QVector<QPair<int, double>> &quantita);
+    // passo (optional) is told each read of the figures as it starts.
+    void mostraFigure(const std::function<void(const QString &)> &passo = {});
     void stampa(const QString &programma, int stato);
     std::unique_ptr<Ui::TFRM_SITUAZIONEGENERALE> ui;
     QChart *m_grafico = nullptr;
