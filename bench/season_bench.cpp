@@ -564,14 +564,18 @@ void esegui(Archivio &a, const Taglia &t)
                 ++istruzioni;
                 if (!sql.startsWith(QLatin1String("UPDATE TB_PRENOTAZIONI SET FLAG_01")))
                     return;
-                QThread::msleep(150); // the server shows its transactions as read at most 0.1 s before
-                QSqlQuery q(QSqlDatabase::database(s("bench_admin")));
-                q.exec(
-                    s("SELECT trx_rows_locked FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id "
-                      "= %1")
-                        .arg(connessione));
-                if (q.next())
-                    bloccate = std::max(bloccate, q.value(0).toLongLong());
+                // The server's list of transactions is a copy refreshed only once nobody read it for
+                // 0.1 s: read until it shows the scan past its first lock, the title's.
+                qlonglong questa = 0;
+                for (int prova = 0; prova < 20 && questa <= 1; ++prova) {
+                    QThread::msleep(150);
+                    QSqlQuery q(QSqlDatabase::database(s("bench_admin")));
+                    q.exec(s("SELECT trx_rows_locked FROM information_schema.INNODB_TRX WHERE "
+                             "trx_mysql_thread_id = %1")
+                               .arg(connessione));
+                    questa = q.next() ? q.value(0).toLongLong() : 0;
+                }
+                bloccate = std::max(bloccate, questa);
             });
             for (const QString &ean : std::as_const(codici))
                 evasione.scansione(ean, 1);

@@ -291,12 +291,17 @@ TEST_P(Evasione, UnaScansioneBloccaSoloLePrenotazioniDelSuoTitolo)
     db::Database::setStatementHook([&](db::Database &db, const QString &sql) {
         if (&db != &d() || bloccate >= 0 || !sql.startsWith(s("UPDATE TB_PRENOTAZIONI SET FLAG_01")))
             return;
-        // The server shows its transactions as read at most 0.1 s before.
-        QThread::msleep(150);
-        QSqlQuery q(testdb::adminConnection());
-        q.exec(s("SELECT trx_rows_locked FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = %1")
-                   .arg(connessione));
-        bloccate = q.next() ? q.value(0).toLongLong() : 0;
+        // The server's list of transactions is a copy refreshed only once nobody read it for 0.1 s
+        // (other tests read it too): read until it shows the scan past its first lock, the title's.
+        bloccate = 0;
+        for (int prova = 0; prova < 100 && bloccate <= 1; ++prova) {
+            QThread::msleep(150);
+            QSqlQuery q(testdb::adminConnection());
+            q.exec(
+                s("SELECT trx_rows_locked FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = %1")
+                    .arg(connessione));
+            bloccate = q.next() ? q.value(0).toLongLong() : 0;
+        }
         try {
             SchedaPrenotazione banco;
             banco.ALUNNO = alunno;
