@@ -1,7 +1,7 @@
 // The report layer on a 500-line list (a group per publisher, amounts, a bar code per
 // line, page numbers): laying the pages out, writing the PDF, painting one preview page;
 // and a 5,000-line invoice-like document (wrapped descriptions, two group levels, a footer
-// grown by its text, totals on the last page) written to PDF; a line note of 1,000 to 8,000
+// grown by its text, totals on the last page) written to PDF; a line note of 1,000 to 16,000
 // paragraphs running over many pages, in a wrapped label and in rich text, written to PDF.
 
 #include "platform/report/format.h"
@@ -184,17 +184,22 @@ void BM_PdfOfDocument5000Lines(benchmark::State &state)
 BENCHMARK(BM_PdfOfDocument5000Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A line note of state.range(0) paragraphs in one wrapped label (or rich text) that runs over
-// many pages, written to PDF: printing it should grow linearly with the note (10 times the
-// paragraphs, at most 12 times the time).
+// many pages, written to PDF: printing it should grow linearly with the note (the time a paragraph,
+// "time/paragraph", within 1.5 times from 1,000 to 16,000 paragraphs).
 template <bool Rich> void BM_PdfOfLongNote(benchmark::State &state)
 {
     QTemporaryDir dir;
     const int paragraphs = int(state.range(0));
+    // The label's lines of plain text; the rich text's paragraphs as the editor stores a line note.
+    const QString paragraph =
+        Rich ? QStringLiteral(
+                   "<p style=\"margin:0\"><b>Paragrafo %1</b> della nota di riga: consegna, condizioni "
+                   "e avvertenze sul libro ordinato.</p>")
+             : QStringLiteral("Paragrafo %1 della nota di riga: consegna, condizioni e avvertenze sul libro "
+                              "ordinato.\n");
     QString note;
     for (int i = 0; i < paragraphs; ++i)
-        note += QStringLiteral("Paragrafo %1 della nota di riga: consegna, condizioni e avvertenze sul libro "
-                               "ordinato.\n")
-                    .arg(i + 1);
+        note += paragraph.arg(i + 1);
     bool printed = false;
     Report r;
     r.NeedData = [&printed](int) { return !std::exchange(printed, true); };
@@ -217,19 +222,23 @@ template <bool Rich> void BM_PdfOfLongNote(benchmark::State &state)
             state.SkipWithError("PDF non scritto");
     }
     state.counters["pages"] = r.PageNumber();
+    // Processor time a paragraph.
+    state.counters["time/paragraph"] =
+        benchmark::Counter(double(paragraphs) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PdfOfLongNote<false>)
     ->Name("BM_PdfOfLongNote/label")
     ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(8000)
+    ->Arg(4000)
+    ->Arg(16000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_PdfOfLongNote<true>)
     ->Name("BM_PdfOfLongNote/richtext")
     ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(8000)
+    ->Arg(4000)
+    ->Arg(16000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

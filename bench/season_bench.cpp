@@ -9,15 +9,18 @@
 //    a first one, which is printed too;
 //  - the goods-receipt scan of one copy: p50/p95 of 40 scans of 40 titles;
 //  - the stock count of every title ("(Tutto)");
+//  - the automatic orders' window as the user meets it (the general check in the booking
+//    situation, then the generation), for the small supplier, a large one and all suppliers;
 //  - the general check of the booking situation over every title (last: it repairs the
 //    archive), with the longest stretch without a move of its status line or progress bar.
 // Beside each job: the statements it ran, and for the long ones the longest stretch without
 // progress. ZUP_BENCH_SCALE names the sizes (default "1,16"); ZUP_BENCH_LAVORI, when set, the jobs
-// to run (a text holding "ordini", "scansione", "conteggio", "verifica"); ZUP_BENCH_TIENI a folder
-// where the SQLite archives are copied as built.
+// to run (a text holding "ordini", "scansione", "conteggio", "finestra", "verifica"); ZUP_BENCH_TIENI a
+// folder where the SQLite archives are copied as built.
 
 #include "core/data/bound_sql.h"
 #include "reservations/auto_order.h"
+#include "reservations/booking_situation.h"
 #include "reservations/general_check.h"
 #include "reservations/goods_receipt.h"
 #include "reservations/services.h"
@@ -29,6 +32,7 @@
 #include <QGuiApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -455,6 +459,14 @@ class Avanzamento
         return m_massimo;
     }
     QString tratto() const { return m_tratto; }
+    // The general check's status line and bar as moves.
+    OSSERVATORE_VERIFICA osservatore()
+    {
+        OSSERVATORE_VERIFICA o;
+        o.stato = [this](const QString &testo) { muovi(testo); };
+        o.barra = [this](int fatti, int totale) { muovi(s("barra %1/%2").arg(fatti).arg(totale)); };
+        return o;
+    }
 
   private:
     QElapsedTimer m_orologio;
@@ -541,13 +553,42 @@ void esegui(Archivio &a, const Taglia &t)
             ms.push_back(c.nsecsElapsed() / 1e6);
         }
         const int perScansione = (istruzioni - prima) / std::max<int>(1, codici.size());
+        // On the server, once more untimed: the rows a scan's transaction holds locked once it has
+        // read its pupils (at its first write), the most of the scans.
+        qlonglong bloccate = -1;
+        if (a.backend != db::Backend::SQLite) {
+            QSqlQuery id(archivio().sql());
+            id.exec(s("SELECT CONNECTION_ID()"));
+            const qlonglong connessione = id.next() ? id.value(0).toLongLong() : 0;
+            db::Database::setStatementHook([&](db::Database &, const QString &sql) {
+                ++istruzioni;
+                if (!sql.startsWith(QLatin1String("UPDATE TB_PRENOTAZIONI SET FLAG_01")))
+                    return;
+                // The server's list of transactions is a copy refreshed only once nobody read it for
+                // 0.1 s: read until it shows the scan past its first lock, the title's.
+                qlonglong questa = 0;
+                for (int prova = 0; prova < 20 && questa <= 1; ++prova) {
+                    QThread::msleep(150);
+                    QSqlQuery q(QSqlDatabase::database(s("bench_admin")));
+                    q.exec(s("SELECT trx_rows_locked FROM information_schema.INNODB_TRX WHERE "
+                             "trx_mysql_thread_id = %1")
+                               .arg(connessione));
+                    questa = q.next() ? q.value(0).toLongLong() : 0;
+                }
+                bloccate = std::max(bloccate, questa);
+            });
+            for (const QString &ean : std::as_const(codici))
+                evasione.scansione(ean, 1);
+            db::Database::setStatementHook([](db::Database &, const QString &) { ++istruzioni; });
+        }
         EvasioneOrdini::annulla(archivio());
         const Misura m = percentili(ms), f = percentili(floors);
         righe.push_back({s("goods-receipt scan"), m.p50, f.p50,
-                         s("p95 %1 ms (floor %2 ms); %3 statements a scan")
+                         s("p95 %1 ms (floor %2 ms); %3 statements a scan%4")
                              .arg(m.p95, 0, 'f', 2)
                              .arg(f.p95, 0, 'f', 2)
-                             .arg(perScansione)});
+                             .arg(perScansione)
+                             .arg(bloccate >= 0 ? s("; at most %1 rows locked").arg(bloccate) : QString())});
     }
 
     // The stock count of every title.
@@ -570,13 +611,58 @@ void esegui(Archivio &a, const Taglia &t)
                              .arg(av.fine(), 0, 'f', 0)});
     }
 
+    // The automatic orders' window as the user meets it, from a supplier's account (the small
+    // and a large supplier) and for all suppliers: the orphans deleted, the booking situation's
+    // opening checks, figures and general check (the supplier's titles, or every title), then the
+    // generation; with the longest stretch between two visible updates (a step named on a status
+    // line, a move of a bar). The situation's one-second wait before its check is not counted.
+    for (const auto &[nome, fornitore] :
+         {std::pair{"order window, small", kFornitorePiccolo},
+          std::pair{"order window, large", kPrimoFornitore}, std::pair{"order window, all", 0}}) {
+        if (!lavoro("finestra"))
+            break;
+        Avanzamento av;
+        const OSSERVATORE_VERIFICA o = av.osservatore();
+        const int prima = istruzioni;
+        av.inizia();
+        c.restart();
+        ELIMINA_PRENOTAZIONI_ORFANE(archivio());
+        av.muovi(s("controlli di apertura"));
+        CONTROLLI_APERTURA_SITUAZIONE(archivio());
+        CALCOLA_FIGURE_SITUAZIONE(archivio(), fornitore, [&](const QString &passo) { av.muovi(passo); });
+        av.muovi(s("figure fatte"));
+        BACCHETTA_MAGICA(archivio(), fornitore, o);
+        const double verifica = c.nsecsElapsed() / 1e6;
+        const double attesaVerifica = av.fine();
+        const QString trattoVerifica = av.tratto();
+        // The generation, from the window's "Generazione" on.
+        av.inizia();
+        const QVector<RIGA_ORDINE_AUTOMATICO> righeOrdine = GENERA_ORDINI_AUTOMATICI(
+            archivio(), fornitore, true,
+            [&](int fatti, int totale, const QString &) {
+                av.muovi(s("titoli %1/%2").arg(fatti).arg(totale));
+            },
+            [&](FaseOrdini f) { av.muovi(TESTO_FASE_ORDINI(f)); });
+        const double ms = c.nsecsElapsed() / 1e6;
+        const double attesa = av.fine();
+        righe.push_back({s(nome), ms, 0,
+                         s("%1 rows, %2 statements; check and situation %3 ms, longest without an update %4 "
+                           "ms (%5); generation %6 ms, longest without an update %7 ms (%8)")
+                             .arg(righeOrdine.size())
+                             .arg(istruzioni - prima)
+                             .arg(verifica, 0, 'f', 0)
+                             .arg(attesaVerifica, 0, 'f', 0)
+                             .arg(trattoVerifica)
+                             .arg(ms - verifica, 0, 'f', 0)
+                             .arg(attesa, 0, 'f', 0)
+                             .arg(av.tratto())});
+    }
+
     // The general check over every title.
     if (lavoro("verifica")) {
         const double floor = floorVerifica();
         Avanzamento av;
-        OSSERVATORE_VERIFICA o;
-        o.stato = [&](const QString &testo) { av.muovi(testo); };
-        o.barra = [&](int fatti, int totale) { av.muovi(s("barra %1/%2").arg(fatti).arg(totale)); };
+        const OSSERVATORE_VERIFICA o = av.osservatore();
         const int prima = istruzioni;
         av.inizia();
         c.restart();

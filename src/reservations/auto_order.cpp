@@ -7,7 +7,6 @@
 #include "documents/model.h"
 #include "platform/db/blocks.h"
 #include "reservations/engine.h"
-#include "reservations/general_check.h"
 #include "reservations/records.h"
 #include "reservations/title_work.h"
 
@@ -18,8 +17,8 @@ using bound::Rows;
 namespace
 {
 
-// A supplier's titles bound one by one up to this many.
-constexpr int kTitoliFornitoreElencati = 10000;
+// Titles a statement of the repairs and of the need.
+constexpr int kTitoliPerPasso = 500;
 
 } // namespace
 
@@ -56,33 +55,86 @@ QString TITOLO_ORDINE_AUTOMATICO(const SCH_ARTICOLO &a)
     return t;
 }
 
-void PREPARA_GENERAZIONE_ORDINI(db::Database &db, int fornitore)
+void ELIMINA_PRENOTAZIONI_ORFANE(db::Database &db)
 {
+    // The pupils gone found by a read (a delete over every reservation held them all locked, for
+    // seconds on a season's archive), then their rows deleted by pupil; usually there are none.
+    QVariantList alunni;
+    bool senzaAlunno = false;
+    {
+        Rows r(db, QStringLiteral("SELECT DISTINCT TB_PRENOTAZIONI.CLIENTE FROM TB_PRENOTAZIONI LEFT JOIN "
+                                  "TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE "
+                                  "TB_ANAGRAFICA.CODICE IS NULL"));
+        while (r.next()) {
+            if (r.isNull(0))
+                senzaAlunno = true;
+            else
+                alunni << r.integer(0);
+        }
+    }
+    if (alunni.isEmpty() && !senzaAlunno)
+        return;
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db);
-        bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE IS NULL OR NOT EXISTS "
-                                       "(SELECT 1 FROM TB_ANAGRAFICA WHERE TB_ANAGRAFICA.CODICE = "
-                                       "TB_PRENOTAZIONI.CLIENTE)"));
+        if (senzaAlunno)
+            bound::exec(db, QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE CLIENTE IS NULL"));
+        // Still without their pupil when deleted.
+        PER_RIGHE(db,
+                  QStringLiteral("DELETE FROM TB_PRENOTAZIONI WHERE (%1) AND NOT EXISTS (SELECT 1 FROM "
+                                 "TB_ANAGRAFICA WHERE TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE)"),
+                  {QStringLiteral("CLIENTE")}, alunni);
         tx.commit();
     });
-    if (IMPOSTAZIONI.MULTIDITTA != QLatin1String("S"))
-        BACCHETTA_MAGICA(db, fornitore);
+}
+
+bool VERIFICA_PRIMA_DEGLI_ORDINI()
+{
+    return IMPOSTAZIONI.MULTIDITTA != QLatin1String("S");
+}
+
+void PREPARA_GENERAZIONE_ORDINI(db::Database &db, int fornitore, const OSSERVATORE_VERIFICA &osservatore)
+{
+    ELIMINA_PRENOTAZIONI_ORFANE(db);
+    if (VERIFICA_PRIMA_DEGLI_ORDINI())
+        BACCHETTA_MAGICA(db, fornitore, osservatore);
+}
+
+QString TESTO_FASE_ORDINI(FaseOrdini fase)
+{
+    switch (fase) {
+    case FaseOrdini::Pause:
+        return QStringLiteral("Aggiornamento pause degli alunni");
+    case FaseOrdini::Doppie:
+        return QStringLiteral("Eliminazione prenotazioni doppie");
+    case FaseOrdini::Fabbisogno:
+        return QStringLiteral("Lettura prenotazioni da ordinare");
+    case FaseOrdini::Titoli:
+        return QStringLiteral("Giacenze e quantità da ordinare per titolo");
+    }
+    return QString();
 }
 
 QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int fornitore, bool soloAttive,
-                                                         const AVANZAMENTO_PRENOTAZIONI &avanzamento)
+                                                         const AVANZAMENTO_PRENOTAZIONI &avanzamento,
+                                                         const std::function<void(FaseOrdini)> &fase)
 {
-    // The repairs before the need: one supplier's order reads that supplier's titles alone, and
-    // repairs no other.
-    QList<int> suoi;
-    if (fornitore > 0) {
-        suoi = TITOLI_FORNITORE(db, fornitore);
-        AGGIORNA_PAUSA_PRENOTAZIONI(db, suoi);
-        ELIMINA_PRENOTAZIONI_DOPPIE(db, suoi);
-    } else {
-        AGGIORNA_PAUSA_PRENOTAZIONI(db);
-        ELIMINA_PRENOTAZIONI_DOPPIE(db);
-    }
+    // The titles worked on: one supplier's order reads that supplier's titles alone, and repairs
+    // no other; all suppliers' every reserved title. Each step runs a few hundred titles a
+    // statement, its progress told after each.
+    const QList<int> libri = fornitore > 0 ? TITOLI_FORNITORE(db, fornitore) : TITOLI_PRENOTATI(db);
+    const auto perBlocchi = [&](FaseOrdini f, const std::function<void(const QList<int> &)> &passo) {
+        if (fase)
+            fase(f);
+        const int blocchi = int((libri.size() + kTitoliPerPasso - 1) / kTitoliPerPasso);
+        for (int n = 0; n < blocchi; ++n) {
+            passo(libri.mid(qsizetype(n) * kTitoliPerPasso, kTitoliPerPasso));
+            if (avanzamento)
+                avanzamento(n + 1, blocchi, QString());
+        }
+    };
+    perBlocchi(FaseOrdini::Pause, [&](const QList<int> &blocco) { AGGIORNA_PAUSA_PRENOTAZIONI(db, blocco); });
+    perBlocchi(FaseOrdini::Doppie,
+               [&](const QList<int> &blocco) { ELIMINA_PRENOTAZIONI_DOPPIE(db, blocco); });
 
     struct Bisogno {
         int libro;
@@ -91,7 +143,7 @@ QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int f
         double bisogno;
     };
     QVector<Bisogno> bisogni;
-    {
+    perBlocchi(FaseOrdini::Fabbisogno, [&](const QList<int> &blocco) {
         QVariantList v;
         QString sql = QStringLiteral(
             "SELECT TB_PRENOTAZIONI.LIBRO, MIN(TB_ARTICOLO.MARCA), MIN(TB_ARTICOLO.QTA), "
@@ -107,18 +159,15 @@ QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int f
                 v << IMPOSTAZIONI.CODICEDITTA;
             }
             sql += QLatin1Char(')');
-            // Its titles' reservations found by title, not every waiting one tried.
-            if (suoi.size() <= kTitoliFornitoreElencati) {
-                QStringList segni;
-                for (int libro : std::as_const(suoi)) {
-                    segni << QStringLiteral("?");
-                    v << libro;
-                }
-                sql += QStringLiteral(" AND TB_PRENOTAZIONI.LIBRO IN (") +
-                       (segni.isEmpty() ? QStringLiteral("NULL") : segni.join(QStringLiteral(", "))) +
-                       QLatin1Char(')');
-            }
         }
+        // The block's reservations found by title, not every waiting one tried.
+        QStringList segni;
+        for (int libro : blocco) {
+            segni << QStringLiteral("?");
+            v << libro;
+        }
+        sql += QStringLiteral(" AND TB_PRENOTAZIONI.LIBRO IN (") + segni.join(QStringLiteral(", ")) +
+               QLatin1Char(')');
         if (soloAttive)
             sql += QStringLiteral(" AND (TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI = 0 OR "
                                   "TB_PRENOTAZIONI.FLAG_PAUSA_ORDINI IS NULL)");
@@ -127,7 +176,9 @@ QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int f
         Rows r(db, sql, v);
         while (r.next())
             bisogni.push_back({r.integer(0), r.integer(1), r.number(2), r.number(3)});
-    }
+    });
+    if (fase)
+        fase(FaseOrdini::Titoli);
 
     QVector<RIGA_ORDINE_AUTOMATICO> righe;
     QHash<int, SCH_FORNITORE> fornitori;

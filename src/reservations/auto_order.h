@@ -5,6 +5,7 @@
 // transaction.
 
 #include "reservations/engine.h"
+#include "reservations/general_check.h"
 
 #include <QString>
 #include <QVector>
@@ -44,16 +45,31 @@ struct RIGA_ORDINE_AUTOMATICO {
 // The grid's title text: description, ", " author, " vol. " volume, " - " subject.
 QString TITOLO_ORDINE_AUTOMATICO(const SCH_ARTICOLO &articolo);
 
-// Orphan reservations deleted and, with MULTIDITTA not "S", the general distribution check run
-// for the supplier (0: all). Runs before every generation, also a refused second one.
-void PREPARA_GENERAZIONE_ORDINI(db::Database &db, int fornitore);
+// The reservations whose pupil is gone (or never was) deleted: before every generation, also a
+// refused second one.
+void ELIMINA_PRENOTAZIONI_ORFANE(db::Database &db);
+
+// True when the general distribution check runs before every generation (MULTIDITTA not "S").
+bool VERIFICA_PRIMA_DEGLI_ORDINI();
+
+// What runs before a generation, without windows: the orphan reservations deleted and, when
+// VERIFICA_PRIMA_DEGLI_ORDINI, the general distribution check for the supplier (0: all), which
+// tells its progress to the observer.
+void PREPARA_GENERAZIONE_ORDINI(db::Database &db, int fornitore,
+                                const OSSERVATORE_VERIFICA &osservatore = {});
+
+// The steps of a generation, each told as it starts, and the text that names it.
+enum class FaseOrdini { Pause, Doppie, Fabbisogno, Titoli };
+QString TESTO_FASE_ORDINI(FaseOrdini fase);
 
 // The generation: pause flags copied, duplicates removed, then for every title with waiting
 // reservations (the supplier's titles only when fornitore > 0; without the paused ones when
 // soloAttive) the stock recomputed with its free copies given, and the title listed when its
-// need exceeds the free copies. Rows in title order.
+// need exceeds the free copies. Rows in title order. fase is told as each step starts,
+// avanzamento after each block of titles.
 QVector<RIGA_ORDINE_AUTOMATICO> GENERA_ORDINI_AUTOMATICI(db::Database &db, int fornitore, bool soloAttive,
-                                                         const AVANZAMENTO_PRENOTAZIONI &avanzamento = {});
+                                                         const AVANZAMENTO_PRENOTAZIONI &avanzamento = {},
+                                                         const std::function<void(FaseOrdini)> &fase = {});
 
 // An order written by the save.
 struct ORDINE_AUTOMATICO {

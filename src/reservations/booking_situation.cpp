@@ -6,6 +6,9 @@
 #include "reservations/engine.h"
 #include "reservations/title_work.h"
 
+#include <algorithm>
+#include <limits>
+
 using bound::Rows;
 
 QString filtroFornitoreSituazione(db::Database &db, int fornitore, QVariantList &valori)
@@ -96,14 +99,21 @@ QVector<QPair<int, double>> QUANTITA_PER_STATO(db::Database &db, int fornitore)
     return out;
 }
 
-FIGURE_SITUAZIONE CALCOLA_FIGURE_SITUAZIONE(db::Database &db, int fornitore)
+FIGURE_SITUAZIONE CALCOLA_FIGURE_SITUAZIONE(db::Database &db, int fornitore,
+                                            const std::function<void(const QString &)> &passo)
 {
+    const auto inizia = [&passo](const char *nome) {
+        if (passo)
+            passo(QString::fromUtf8(nome));
+    };
     FIGURE_SITUAZIONE f;
+    inizia("copie per stato");
     f.QUANTITA = QUANTITA_PER_STATO(db, fornitore);
 
     QVariantList v;
     QString condizioni = filtroFornitoreSituazione(db, fornitore, v);
     condizioni += filtroDitta(v);
+    inizia("prenotanti");
     Rows alunni(db,
                 QStringLiteral("SELECT TB_PRENOTAZIONI.CLIENTE, SUM(TB_PRENOTAZIONI.QTA), SUM(CASE WHEN "
                                "TB_PRENOTAZIONI.STATO = 3 THEN TB_PRENOTAZIONI.QTA ELSE 0 END) FROM "
@@ -120,20 +130,37 @@ FIGURE_SITUAZIONE CALCOLA_FIGURE_SITUAZIONE(db::Database &db, int fornitore)
         bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE FLAG_PAUSA_ORDINI = 1"))
             .toInt();
 
-    Rows valori(
-        db,
-        QStringLiteral("SELECT TB_PRENOTAZIONI.STATO, SUM(TB_PRENOTAZIONI.QTA * TB_ARTICOLO.PREZZO) FROM "
-                       "(TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                       "TB_PRENOTAZIONI.CLIENTE) INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
-                       "TB_PRENOTAZIONI.LIBRO WHERE 1 = 1") +
-            condizioni + QStringLiteral(" GROUP BY TB_PRENOTAZIONI.STATO"),
-        v);
-    while (valori.next()) {
-        const int stato = valori.integer(0);
-        const double importo = valori.number(1);
-        f.TOTALE += importo;
-        if (stato >= 0 && stato <= 3)
-            f.IMPORTI[stato] = importo;
+    // A range of titles a statement (over a season's every title one took a second and more),
+    // each told as it starts.
+    const QList<int> libri = TITOLI_PRENOTATI(db);
+    constexpr int kTitoliPerLettura = 1000;
+    const int letture = std::max(1, int((libri.size() + kTitoliPerLettura - 1) / kTitoliPerLettura));
+    for (int n = 0; n < letture; ++n) {
+        QVariantList w = v;
+        QString intervallo;
+        if (letture > 1) {
+            intervallo = QStringLiteral(" AND TB_PRENOTAZIONI.LIBRO >= ? AND TB_PRENOTAZIONI.LIBRO <= ?");
+            w << (n == 0 ? std::numeric_limits<int>::min() : libri[n * kTitoliPerLettura])
+              << (n == letture - 1 ? std::numeric_limits<int>::max()
+                                   : libri[(n + 1) * kTitoliPerLettura - 1]);
+        }
+        if (passo)
+            passo(QStringLiteral("importi per stato %1/%2").arg(n + 1).arg(letture));
+        Rows valori(
+            db,
+            QStringLiteral("SELECT TB_PRENOTAZIONI.STATO, SUM(TB_PRENOTAZIONI.QTA * TB_ARTICOLO.PREZZO) "
+                           "FROM (TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
+                           "TB_PRENOTAZIONI.CLIENTE) INNER JOIN TB_ARTICOLO ON TB_ARTICOLO.CODICE = "
+                           "TB_PRENOTAZIONI.LIBRO WHERE 1 = 1") +
+                condizioni + intervallo + QStringLiteral(" GROUP BY TB_PRENOTAZIONI.STATO"),
+            w);
+        while (valori.next()) {
+            const int stato = valori.integer(0);
+            const double importo = valori.number(1);
+            f.TOTALE += importo;
+            if (stato >= 0 && stato <= 3)
+                f.IMPORTI[stato] += importo;
+        }
     }
 
     // Deposits: every company and supplier.

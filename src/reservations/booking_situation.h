@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QString>
 #include <QVector>
+#include <functional>
 
 namespace db
 {
@@ -38,7 +39,9 @@ struct FIGURE_SITUAZIONE {
     double TOTALE_ACCONTI = 0;
 };
 
-FIGURE_SITUAZIONE CALCOLA_FIGURE_SITUAZIONE(db::Database &db, int fornitore);
+// The figures; passo (optional) is told the name of each read as it starts.
+FIGURE_SITUAZIONE CALCOLA_FIGURE_SITUAZIONE(db::Database &db, int fornitore,
+                                            const std::function<void(const QString &)> &passo = {});
 
 // "N° totale prenotanti : <n>" with "; n° evase <e>; da evadere <rest>" when some are served.
 QString TESTO_PRENOTANTI(const FIGURE_SITUAZIONE &figure);

@@ -183,6 +183,16 @@ QList<int> TITOLI_FORNITORE(db::Database &db, int fornitore)
     return libri;
 }
 
+QList<int> TITOLI_PRENOTATI(db::Database &db)
+{
+    Rows r(db, QStringLiteral("SELECT DISTINCT LIBRO FROM TB_PRENOTAZIONI ORDER BY LIBRO"));
+    QList<int> libri;
+    libri.reserve(r.size());
+    while (r.next())
+        libri << r.integer(0);
+    return libri;
+}
+
 namespace
 {
 

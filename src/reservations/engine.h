@@ -52,6 +52,8 @@ int ELIMINA_PRENOTAZIONI_DOPPIE(db::Database &db, const QList<int> &libri,
 
 // The titles whose publisher is associated with the supplier (in any company), by code.
 QList<int> TITOLI_FORNITORE(db::Database &db, int fornitore);
+// The titles with reservations, by code.
+QList<int> TITOLI_PRENOTATI(db::Database &db);
 
 // The largest serving number made only of digits among customers with a reservation of the
 // company, plus 1; 1 when there is none.

@@ -54,13 +54,7 @@ void passo(db::Database &db, const QString &sql, const QVariantList &valori = {}
 void passoPerTitoli(db::Database &db, const QString &sql, const QVariantList &valori,
                     const OSSERVATORE_VERIFICA &o)
 {
-    QList<int> libri;
-    {
-        Rows r(db, QStringLiteral("SELECT DISTINCT LIBRO FROM TB_PRENOTAZIONI ORDER BY LIBRO"));
-        libri.reserve(r.size());
-        while (r.next())
-            libri << r.integer(0);
-    }
+    const QList<int> libri = TITOLI_PRENOTATI(db);
     constexpr int kTitoliPerPasso = 500;
     const int passi = int((libri.size() + kTitoliPerPasso - 1) / kTitoliPerPasso);
     if (o.barra)

@@ -120,16 +120,19 @@ EvasioneOrdini::Esito EvasioneOrdini::scansione(const QString &ean, double copie
                 {ordine})
                 .toDouble();
 
+        // The title's ordered pupils not yet listed. The locking read names the title and the state
+        // alone, so that it walks (and locks) the title's rows only: naming FLAG_01 too let the
+        // server plan it with that column's index as well, walking every reservation.
         QVariantList v{libro};
         const QString ditta = filtroDitta(v);
         Rows alunni(
             m_db,
             QStringLiteral(
                 "SELECT TB_PRENOTAZIONI.CLIENTE, TB_PRENOTAZIONI.DATA_PRENOT, TB_ANAGRAFICA.COD_INTERNO, "
-                "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_PRENOTAZIONI.QTA, TB_PRENOTAZIONI.QTA_RIT "
-                "FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON TB_ANAGRAFICA.CODICE = "
-                "TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND TB_PRENOTAZIONI.STATO = 1 AND "
-                "TB_PRENOTAZIONI.FLAG_01 = 0") +
+                "TB_ANAGRAFICA.COGNOME, TB_ANAGRAFICA.NOME, TB_PRENOTAZIONI.QTA, TB_PRENOTAZIONI.QTA_RIT, "
+                "TB_PRENOTAZIONI.FLAG_01 FROM TB_PRENOTAZIONI INNER JOIN TB_ANAGRAFICA ON "
+                "TB_ANAGRAFICA.CODICE = TB_PRENOTAZIONI.CLIENTE WHERE TB_PRENOTAZIONI.LIBRO = ? AND "
+                "TB_PRENOTAZIONI.STATO = 1") +
                 ditta +
                 QStringLiteral(" ORDER BY TB_ANAGRAFICA.COD_INTERNO, TB_PRENOTAZIONI.DATA_PRENOT, "
                                "TB_PRENOTAZIONI.CLIENTE") +
@@ -137,6 +140,8 @@ EvasioneOrdini::Esito EvasioneOrdini::scansione(const QString &ean, double copie
             v);
         double servite = 0;
         while (servite < copie && alunni.next()) {
+            if (alunni.isNull(7) || alunni.number(7) != 0)
+                continue;
             const int cliente = alunni.integer(0);
             const double qco = alunni.number(5) - alunni.number(6);
             // A reservation is served whole, but the run records no more copies than were scanned.

@@ -16,6 +16,7 @@
 #include "reservations/forms/arrivals_print.h"
 #include "reservations/forms/auto_order_form.h"
 #include "reservations/forms/auto_return_form.h"
+#include "reservations/forms/booking_situation_form.h"
 #include "reservations/register.h"
 #include "support/service_override.h"
 #include "support/test_main_forms.h"
@@ -23,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
@@ -75,10 +77,21 @@ class FinestraOrdiniAutomatici : public fixture::ArchivioFornitura
         testservizi::FERMA_OROLOGIO(QDate());
         ArchivioFornitura::TearDown();
     }
-    // Hands the next modal TFRM_AUTOORDINE to `fai`.
-    void quandoAperta(std::function<void(TFRM_AUTOORDINE &)> fai, bool &visto)
+    // Hands the next modal TFRM_AUTOORDINE to `fai` once its generation, which runs after the
+    // window is shown, is done (or at once, with generata false).
+    void quandoAperta(std::function<void(TFRM_AUTOORDINE &)> fai, bool &visto, bool generata = true)
     {
-        sulDialogo<TFRM_AUTOORDINE>(std::move(fai), &visto);
+        sulDialogo<TFRM_AUTOORDINE>(
+            [fai = std::move(fai), generata](TFRM_AUTOORDINE &f) {
+                // Waiting lets the handler go (deferred deletions run): what it holds is copied first.
+                const std::function<void(TFRM_AUTOORDINE &)> azione = fai;
+                if (generata && !QTest::qWaitFor([&f] { return f.generazioni() > 0; }, 20000)) {
+                    ADD_FAILURE() << "generazione non eseguita";
+                    return;
+                }
+                azione(f);
+            },
+            &visto);
     }
     QTemporaryDir m_dir;
     QString m_pdf;
@@ -148,6 +161,52 @@ TEST_P(FinestraOrdiniAutomatici, DalleAnagraficheSoloIlFornitoreScelto)
     EXPECT_TRUE(m_stampe.isEmpty());
     EXPECT_EQ(stati(8), s("11=1"));
     EXPECT_EQ(stati(7), s("1=0 2=0"));
+}
+
+// From a supplier's account the window is on screen before its work starts; the general check
+// runs in the booking situation (mode 1, the supplier's titles) with its bar, the order window
+// naming the step under the hourglass; the generation then names its steps as they start.
+TEST_P(FinestraOrdiniAutomatici, LaFinestraSiMostraPrimaDelLavoroEDiceIlPasso)
+{
+    bool visto = false;
+    bool situazione = false;
+    QStringList passi;
+    quandoAperta(
+        [&](TFRM_AUTOORDINE &f) {
+            EXPECT_TRUE(f.isVisible());
+            EXPECT_EQ(f.generazioni(), 0);
+            auto *stato = f.findChild<QLabel *>(s("L_STATO"));
+            ASSERT_NE(stato, nullptr);
+            sulDialogo<TFRM_SITUAZIONEGENERALE>(
+                [&](TFRM_SITUAZIONEGENERALE &g) {
+                    EXPECT_EQ(g.MODO, 1);
+                    EXPECT_EQ(g.FORNITORE, 901);
+                    EXPECT_EQ(stato->text(), s("Verifica generale distribuzione libri"));
+                    EXPECT_NE(QApplication::overrideCursor(), nullptr);
+                    EXPECT_EQ(f.generazioni(), 0);
+                    // it runs the check on its timer, then closes itself
+                    EXPECT_TRUE(QTest::qWaitFor([&g] { return !g.isVisible(); }, 10000));
+                },
+                &situazione);
+            // The steps as the status line shows them, one after the other.
+            QTimer passo;
+            QObject::connect(&passo, &QTimer::timeout, [&] {
+                if (!stato->text().isEmpty() && (passi.isEmpty() || passi.constLast() != stato->text()))
+                    passi << stato->text();
+            });
+            passo.start(0);
+            ASSERT_TRUE(QTest::qWaitFor([&f] { return f.generazioni() > 0; }, 20000));
+            EXPECT_FALSE(stato->isVisible());
+            EXPECT_EQ(f.findChild<QTableView *>(s("SG_LIBRI"))->model()->rowCount(), 1);
+            f.reject();
+        },
+        visto, false);
+    ANAGRAFICA_CORRENTE.CODICE = 901;
+    ASSERT_TRUE(ESEGUI_COMANDO(ComandiAnagrafica::GENERA_ORDINE));
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(situazione);
+    EXPECT_TRUE(passi.contains(s("Verifica generale distribuzione libri")));
+    EXPECT_TRUE(passi.contains(TESTO_FASE_ORDINI(FaseOrdini::Fabbisogno)));
 }
 
 TEST_P(FinestraOrdiniAutomatici, LaStampaDiUnDocumentoCheNonEOrdineNonHaTitoli)

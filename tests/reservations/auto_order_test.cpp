@@ -344,8 +344,42 @@ TEST_P(OrdiniAutomatici, LaPreparazioneTogliePrenotazioniOrfane)
     titolo(7, 10, 5);
     ordinati(7, {1}, 0, 0);
     prenota({.cliente = 77, .libro = 7}); // no account
+    prenota({.cliente = 78, .libro = 7});
+    esegui(s("UPDATE TB_PRENOTAZIONI SET CLIENTE = NULL WHERE CLIENTE = 78")); // no pupil at all
     PREPARA_GENERAZIONE_ORDINI(d(), 0);
     EXPECT_EQ(stati(7), s("1=0"));
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI")), 1);
+}
+
+// Each step of a generation is told before its first statement, and its progress after each
+// block of titles, for all suppliers and for one: the pause copy, the duplicates' read, the need
+// query, then the titles.
+TEST_P(OrdiniAutomatici, OgniPassoSiAnnunciaPrimaDelleSueIstruzioni)
+{
+    titolo(7, 10, 5);
+    ordinati(7, {1, 1}, 0, 0);
+    for (const int fornitore : {0, 900}) {
+        SCOPED_TRACE(fornitore);
+        QStringList visto;
+        db::Database::setStatementHook([&](db::Database &, const QString &sql) {
+            if (sql.startsWith(s("UPDATE TB_PRENOTAZIONI SET FLAG_PAUSA_ORDINI")))
+                visto << s("pausa");
+            else if (sql.contains(s("HAVING COUNT(*) > 1")))
+                visto << s("doppie");
+            else if (sql.contains(s("SUM(TB_PRENOTAZIONI.QTA - COALESCE(TB_PRENOTAZIONI.QTA_RIT, 0))")))
+                visto << s("fabbisogno");
+        });
+        const QVector<RIGA_ORDINE_AUTOMATICO> righe = GENERA_ORDINI_AUTOMATICI(
+            d(), fornitore, true,
+            [&](int fatti, int totale, const QString &) { visto << s("%1/%2").arg(fatti).arg(totale); },
+            [&](FaseOrdini f) { visto << TESTO_FASE_ORDINI(f); });
+        db::Database::setStatementHook({});
+        EXPECT_EQ(griglia(righe), s("7:2>900"));
+        EXPECT_EQ(visto, (QStringList{TESTO_FASE_ORDINI(FaseOrdini::Pause), s("pausa"), s("1/1"),
+                                      TESTO_FASE_ORDINI(FaseOrdini::Doppie), s("doppie"), s("1/1"),
+                                      TESTO_FASE_ORDINI(FaseOrdini::Fabbisogno), s("fabbisogno"), s("1/1"),
+                                      TESTO_FASE_ORDINI(FaseOrdini::Titoli), s("0/1"), s("1/1")}));
+    }
 }
 
 TEST_P(OrdiniAutomatici, IlDistributoreSiCambiaOSiAssocia)

@@ -101,6 +101,41 @@ TEST_P(Situazione, UnFornitoreVedeSoloISuoiTitoliMaGliAccontiRestanoGlobali)
     EXPECT_DOUBLE_EQ(f.ACCONTI, 15);
 }
 
+// Over more titles than one read takes, the values per state are read a range of titles at a
+// time, each read named as it starts, and summed whole.
+TEST_P(Situazione, ImportiDiMoltiTitoliLettiPerIntervalli)
+{
+    constexpr int kTitoli = 2500;
+    alunno(1, s("1"));
+    const QString cifre =
+        s("(SELECT 0 AS x UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL "
+          "SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 "
+          "UNION ALL SELECT 9)");
+    const QString numeri =
+        s("(SELECT a.x + 10 * b.x + 100 * c.x + 1000 * e.x + 1 AS n FROM %1 a, %1 b, %1 c, "
+          "%1 e) z WHERE n <= %2")
+            .arg(cifre)
+            .arg(kTitoli);
+    esegui(
+        s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, QTA, PREZZO, COD_IVA, MARCA) SELECT n, 'Libro', 0, "
+          "10, 4, 5 FROM ") +
+        numeri);
+    // States 0, 1, 2, 3 in turn: 625 reservations of one copy at 10 each.
+    esegui(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, QTA, QTA_RIT, "
+             "STATO, FLAG_01) SELECT 1, n, 0, 0, 1, 1, 0, (n - 1) % 4, 0 FROM ") +
+           numeri);
+    QStringList letture;
+    const FIGURE_SITUAZIONE f = CALCOLA_FIGURE_SITUAZIONE(d(), 0, [&](const QString &passo) {
+        if (passo.startsWith(s("importi")))
+            letture << passo;
+    });
+    EXPECT_EQ(letture, (QStringList{s("importi per stato 1/3"), s("importi per stato 2/3"),
+                                    s("importi per stato 3/3")}));
+    for (int stato = 0; stato < 4; ++stato)
+        EXPECT_DOUBLE_EQ(f.IMPORTI[stato], 6250) << stato;
+    EXPECT_DOUBLE_EQ(f.TOTALE, 25000);
+}
+
 TEST_P(Situazione, LAperturaCancellaLePrenotazioniSenzaListaTranneLeRitirate)
 {
     titolo(7);

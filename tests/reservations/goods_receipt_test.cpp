@@ -4,10 +4,13 @@
 
 #include "reservations/engine.h"
 #include "reservations/goods_receipt.h"
+#include "reservations/reservation_card.h"
 #include "supply_fixture.h"
 
 #include "support/service_override.h"
 #include "support/test_main.h"
+
+#include <QThread>
 
 namespace
 {
@@ -226,6 +229,107 @@ TEST_P(Evasione, SenzaChiusuraLeRigheRestanoAperteEAnnullaTogliTuttiISegni)
     EvasioneOrdini::annulla(d());
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE FLAG_01 <> 0")), 0);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE FLAG_01 <> 0")), 0);
+}
+
+// A shop-sized archive on the server (25,000 reservations of 5,000 more pupils, every one with
+// FLAG_01 0): a scan locks its title's reservations only, and a desk save of another pupil on another
+// title, meanwhile, from another workstation, goes through at once.
+TEST_P(Evasione, UnaScansioneBloccaSoloLePrenotazioniDelSuoTitolo)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the server's row locks only (SQLite: one writer at a time)";
+    constexpr int kAlunni = 5000;
+    constexpr int kTitoli = 500;
+    constexpr int kDelTitolo = 60;
+    // The numbers 1..n by one statement.
+    const auto numeri = [](int n) {
+        const QString cifre =
+            s("(SELECT 0 AS x UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION "
+              "ALL SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION "
+              "ALL SELECT 8 UNION ALL SELECT 9)");
+        return s("(SELECT n FROM (SELECT a.x + 10 * b.x + 100 * c.x + 1000 * e.x + 10000 * f.x + 1 AS n FROM "
+                 "%1 a, %1 b, %1 c, %1 e, %1 f) t WHERE n <= %2)")
+            .arg(cifre)
+            .arg(n);
+    };
+    esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COD_INTERNO, RAGSOC, COGNOME, NOME, "
+             "FLAG_PAUSA_ORDINI) SELECT n + 1000, 'C', CAST(n + 1000 AS CHAR), CONCAT('Alunno ', n), "
+             "CONCAT('Cognome', n), 'Nome', 0 FROM ") +
+           numeri(kAlunni) + s(" z"));
+    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, QTA, PREZZO, PREZZO_ACQ, COD_IVA, MARCA, "
+             "CODBAR_UNITARIO) SELECT n + 7, CONCAT('Libro ', n + 7), 0, 10, 7.5, 4, 5, CONCAT('977', n) "
+             "FROM ") +
+           numeri(kTitoli) + s(" z"));
+    // Five titles a pupil, in every state, a fifth of them ordered.
+    esegui(s("INSERT INTO TB_PRENOTAZIONI (CLIENTE, LIBRO, RIF_LISTA, EXTRA_LISTA, COD_DITTA, DATA_PRENOT, "
+             "QTA, QTA_RIT, STATO, STATO_PRENOTAZIONE, COD_ORDINE, QTA_INORDINE, QTA_ARRIVATA, "
+             "FLAG_PAUSA_ORDINI, FLAG_COLIBRI, FLAG_01, STATO_STAMPA) SELECT (n - 1) DIV 5 + 1001, "
+             "(n * 37) MOD %1 + 8, 0, 0, 1, ?, 1, 0, n MOD 5 MOD 4, 0, 0, 0, 0, 0, 0, 0, 0 FROM ")
+                   .arg(kTitoli) +
+               numeri(kAlunni * 5) + s(" z"),
+           {bound::day(QDate(2024, 6, 1))});
+    ordine(200, 7, 100);
+    QList<double> copie;
+    for (int i = 0; i < kDelTitolo; ++i)
+        copie << 1;
+    ordinati(7, copie);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI")), kAlunni * 5 + kDelTitolo);
+    QSqlQuery(testdb::adminConnection())
+        .exec(s("ANALYZE TABLE %1.TB_PRENOTAZIONI").arg(m_archivio->location()));
+
+    // Another workstation: a pupil of no reservation of the title, one of its ordered titles.
+    db::Database &altra =
+        db::Database::open(s("ALTRA"), testdb::connectionParams(GetParam(), m_archivio->location(), 2));
+    const int alunno = 5001;
+    const int suo =
+        valore(s("SELECT MIN(LIBRO) FROM TB_PRENOTAZIONI WHERE CLIENTE = ? AND STATO = 1"), {alunno}).toInt();
+    ASSERT_GT(suo, 7);
+    const int connessione = valore(s("SELECT CONNECTION_ID()")).toInt();
+    qlonglong bloccate = -1;
+    QString errore;
+    // Once the scan has read its pupils (its first write follows), its transaction still open.
+    db::Database::setStatementHook([&](db::Database &db, const QString &sql) {
+        if (&db != &d() || bloccate >= 0 || !sql.startsWith(s("UPDATE TB_PRENOTAZIONI SET FLAG_01")))
+            return;
+        // The server's list of transactions is a copy refreshed only once nobody read it for 0.1 s
+        // (other tests read it too): read until it shows the scan past its first lock, the title's.
+        bloccate = 0;
+        for (int prova = 0; prova < 100 && bloccate <= 1; ++prova) {
+            QThread::msleep(150);
+            QSqlQuery q(testdb::adminConnection());
+            q.exec(
+                s("SELECT trx_rows_locked FROM information_schema.INNODB_TRX WHERE trx_mysql_thread_id = %1")
+                    .arg(connessione));
+            bloccate = q.next() ? q.value(0).toLongLong() : 0;
+        }
+        try {
+            SchedaPrenotazione banco;
+            banco.ALUNNO = alunno;
+            banco.APRI(altra, false);
+            int r = -1;
+            for (int i = 0; i < banco.righe.size(); ++i)
+                if (banco.righe[i].LIBRO == suo)
+                    r = i;
+            if (r < 0)
+                errore = s("riga non trovata");
+            banco.alternaCopertina(r);
+            banco.SALVA(altra);
+        } catch (const db::DbError &e) {
+            errore = e.message();
+        }
+    });
+    EvasioneOrdini e(d());
+    const auto esito = e.scansione(ean(7), 1);
+    db::Database::setStatementHook({});
+    db::Database::close(s("ALTRA"));
+    EXPECT_EQ(esito, EvasioneOrdini::Esito::Elaborata);
+    EXPECT_EQ(elencati(e), QList<int>{1});
+    // The title's ordered reservations (their index entry and row), their pupils and the title's
+    // own row: no other.
+    EXPECT_GT(bloccate, 0);
+    EXPECT_LE(bloccate, 3 * kDelTitolo + 1);
+    EXPECT_TRUE(errore.isEmpty()) << errore.toStdString();
+    EXPECT_EQ(campo(alunno, suo, "FLAG_COLIBRI").toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Evasione, ::testing::ValuesIn(testdb::availableBackends()),

@@ -397,32 +397,57 @@ void RichText::placeContentPart(const QRectF &box, double from, double to, QVect
     ops.append([box, from, to, text = Text, font = Font, width = Width, shared](QPainter &p,
                                                                                 const PaintContext &paint) {
         const std::shared_ptr<QTextDocument> document = shared ? shared : layoutText(text, font, width);
-        noteText(paint, box, document->toPlainText());
         p.translate(box.left(), box.top() - from);
         p.setClipRect(QRectF(0, from, box.width(), to - from), Qt::IntersectClip);
+        QAbstractTextDocumentLayout *layout = document->documentLayout();
         if (!document->rootFrame()->childFrames().isEmpty()) { // tables: the layout draws them
+            noteText(paint, box, document->toPlainText());
             QAbstractTextDocumentLayout::PaintContext context;
             context.clip =
                 QRectF(0, from + LINE_SLACK, box.width(), std::max(0.0, to - from - 2 * LINE_SLACK));
-            document->documentLayout()->draw(&p, context);
+            layout->draw(&p, context);
             return;
         }
         // Each line is drawn on the part where it starts, as a label's: the layout's own drawing
         // also draws the line before a part that begins inside a paragraph, hidden by the clip but
-        // left in the page's text.
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            const QTextLayout *layout = block.layout();
-            if (!layout || !block.isVisible())
-                continue;
-            const QPointF at = document->documentLayout()->blockBoundingRect(block).topLeft() -
-                               layout->boundingRect().topLeft();
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                const QTextLine line = layout->lineAt(i);
-                const double top = at.y() + line.y();
-                if (top >= from - LINE_SLACK && top < to - LINE_SLACK)
-                    line.draw(&p, at);
-            }
+        // left in the page's text. Only the part's own blocks are walked, from the first that ends
+        // below its top (blocks lie one below the other), and only their lines are its text.
+        int first = 0;
+        for (int last = document->blockCount(); first < last;) {
+            const int middle = (first + last) / 2;
+            if (layout->blockBoundingRect(document->findBlockByNumber(middle)).bottom() <= from - LINE_SLACK)
+                first = middle + 1;
+            else
+                last = middle;
         }
+        QStringList drawn; // of each block, its lines drawn here (one after the other)
+        for (QTextBlock block = document->findBlockByNumber(first); block.isValid(); block = block.next()) {
+            const QRectF bounds = layout->blockBoundingRect(block);
+            if (bounds.top() >= to - LINE_SLACK)
+                break;
+            const QTextLayout *lines = block.layout();
+            if (!lines || !block.isVisible())
+                continue;
+            const QPointF at = bounds.topLeft() - lines->boundingRect().topLeft();
+            int start = -1;
+            int end = -1;
+            for (int i = 0; i < lines->lineCount(); ++i) {
+                const QTextLine line = lines->lineAt(i);
+                const double top = at.y() + line.y();
+                if (top < from - LINE_SLACK || top >= to - LINE_SLACK)
+                    continue;
+                line.draw(&p, at);
+                if (start < 0)
+                    start = line.textStart();
+                end = line.textStart() + line.textLength();
+            }
+            if (start >= 0)
+                drawn << block.text().mid(start, end - start);
+        }
+        // As the document's plain text: breaks as new lines, non-breaking spaces as spaces.
+        QString noted = drawn.join(QLatin1Char('\n'));
+        noted.replace(QChar::LineSeparator, QLatin1Char('\n')).replace(QChar::Nbsp, QLatin1Char(' '));
+        noteText(paint, box, noted);
     });
 }
 

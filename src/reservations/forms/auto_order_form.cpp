@@ -22,14 +22,17 @@
 #include "masterdata/forms/article_card.h"
 #include "masterdata/lookup_lists.h"
 #include "platform/db/database.h"
+#include "reservations/forms/booking_situation_form.h"
 #include "reservations/forms/reservation_card_form.h"
 #include "schools/forms/school_windows.h"
 #include "ui_auto_order_form.h"
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTableView>
+#include <QTimer>
 
 namespace
 {
@@ -132,7 +135,8 @@ void TFRM_AUTOORDINE::showEvent(QShowEvent *evento)
         setWindowTitle(QStringLiteral("Generazione ORDINE per ") + a.NOMINATIVO + QStringLiteral(", Tel. ") +
                        tel + QStringLiteral(", Fax. ") + fax);
     }
-    ESEGUI_PROTETTO([this] { BTN_GENARAClick(); });
+    // The generation once the window is on screen: it shows its steps as they run.
+    QTimer::singleShot(0, this, [this] { ESEGUI_PROTETTO([this] { BTN_GENARAClick(); }); });
 }
 
 void TFRM_AUTOORDINE::luce(const QColor &colore)
@@ -144,27 +148,52 @@ void TFRM_AUTOORDINE::luce(const QColor &colore)
     ui->SS_ORDINE->repaint();
 }
 
+void TFRM_AUTOORDINE::stato(const QString &testo)
+{
+    ui->L_STATO->setText(testo);
+    ui->L_STATO->setVisible(!testo.isEmpty());
+    RidisegnoAvanzamento()(true);
+}
+
 void TFRM_AUTOORDINE::BTN_GENARAClick()
 {
-    PREPARA_GENERAZIONE_ORDINI(archivio(), FORNITORE);
+    CursoreAttesa attesa;
+    const auto fine = qScopeGuard([this] { stato(QString()); });
+    stato(QStringLiteral("Eliminazione prenotazioni senza alunno"));
+    ELIMINA_PRENOTAZIONI_ORFANE(archivio());
+    if (VERIFICA_PRIMA_DEGLI_ORDINI()) {
+        // The booking situation runs the general check with its own bar, and closes itself.
+        stato(QStringLiteral("Verifica generale distribuzione libri"));
+        TFRM_SITUAZIONEGENERALE situazione(this);
+        situazione.MODO = 1;
+        situazione.FORNITORE = FORNITORE;
+        situazione.exec();
+    }
     if (m_generazioni > 0) {
         NOTIFICA().information(QStringLiteral("Generazione già eseguita ! "));
         return;
     }
-    CursoreAttesa attesa;
-    luce(Qt::red);
-    luce(QColor(255, 128, 128));
-    ui->PIB->setValue(0);
-    ui->PIB->show();
     RidisegnoAvanzamento ridisegna;
-    m_righe = GENERA_ORDINI_AUTOMATICI(archivio(), FORNITORE, ui->CB_PAUSA->isChecked(),
-                                       [this, &ridisegna](int fatti, int totale, const QString &) {
-                                           if (fatti == 0)
-                                               luce(QColor(250, 255, 175));
-                                           ui->PIB->setMaximum(std::max(totale, 1));
-                                           ui->PIB->setValue(fatti);
-                                           ridisegna(fatti == totale);
-                                       });
+    m_righe = GENERA_ORDINI_AUTOMATICI(
+        archivio(), FORNITORE, ui->CB_PAUSA->isChecked(),
+        [this, &ridisegna](int fatti, int totale, const QString &) {
+            ui->PIB->setMaximum(std::max(totale, 1));
+            ui->PIB->setValue(fatti);
+            ridisegna(fatti == totale);
+        },
+        [this](FaseOrdini fase) {
+            // The light as each step starts: red, light red, then pale yellow; the bar runs
+            // through each step.
+            if (fase == FaseOrdini::Pause)
+                luce(Qt::red);
+            else if (fase == FaseOrdini::Doppie)
+                luce(QColor(255, 128, 128));
+            else if (fase == FaseOrdini::Fabbisogno)
+                luce(QColor(250, 255, 175));
+            ui->PIB->setValue(0);
+            ui->PIB->show();
+            stato(TESTO_FASE_ORDINI(fase));
+        });
     mostraRighe();
     ui->PIB->hide();
     luce(QColor(0, 255, 0));

@@ -1,6 +1,7 @@
 #pragma once
-// TFRM_AUTOORDINE: the automatic orders. On show the general check runs and the titles to order
-// are listed with their supplier; "&Salva ORDINE" writes one order per supplier and prints it.
+// TFRM_AUTOORDINE: the automatic orders. Once shown, the general check runs (in the booking
+// situation's window) and the titles to order are listed with their supplier, the status line
+// naming each step; "&Salva ORDINE" writes one order per supplier and prints it.
 // The title panel changes the distributor of the selected title's publisher.
 
 #include "reservations/auto_order.h"
@@ -48,6 +49,7 @@ class TFRM_AUTOORDINE : public QDialog
     void MOSTRA_ARTICOLO_DISTRIBUTORE(int libro);
     void mostraRighe();
     void luce(const QColor &colore);
+    void stato(const QString &testo); // the status line (empty: hidden), shown at once
     int libroCorrente() const;
 
     std::unique_ptr<Ui::TFRM_AUTOORDINE> ui;

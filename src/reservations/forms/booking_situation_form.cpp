@@ -22,6 +22,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -91,20 +92,30 @@ void TFRM_SITUAZIONEGENERALE::showEvent(QShowEvent *evento)
     if (m_mostrata)
         return;
     m_mostrata = true;
-    ESEGUI_PROTETTO([this] { mostraFigure(); });
-    if (MODO == 1) {
-        ui->Panel1->hide();
-        ui->PB->setParent(this);
-        static_cast<QVBoxLayout *>(layout())->insertWidget(0, ui->PB);
-        ui->PB->show();
-        Timer1.start();
+    if (MODO != 1) {
+        ESEGUI_PROTETTO([this] { mostraFigure(); });
+        return;
     }
+    ui->Panel1->hide();
+    ui->PB->setParent(this);
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, ui->PB);
+    ui->PB->show();
+    Timer1.start();
+    // The figures once the window is on screen (over every title they take a while); the check
+    // that follows names its own steps.
+    QTimer::singleShot(0, this, [this] {
+        ESEGUI_PROTETTO([this] {
+            mostraFigure([this](const QString &passo) {
+                MOSTRA_STATO_ELABORAZIONE(QStringLiteral("Calcolo situazione prenotazioni: ") + passo);
+            });
+        });
+    });
 }
 
-void TFRM_SITUAZIONEGENERALE::mostraFigure()
+void TFRM_SITUAZIONEGENERALE::mostraFigure(const std::function<void(const QString &)> &passo)
 {
-    m_figure = CALCOLA_FIGURE_SITUAZIONE(archivio(), fornitore());
-    aggiornaGrafico();
+    m_figure = CALCOLA_FIGURE_SITUAZIONE(archivio(), fornitore(), passo);
+    aggiornaGrafico(m_figure.QUANTITA);
     ui->Label2->setText(TESTO_PRENOTANTI(m_figure));
     const QList<QLabel *> importi{ui->L_IMPORTO_0, ui->L_IMPORTO_1, ui->L_IMPORTO_2, ui->L_IMPORTO_3};
     for (int i = 0; i < 4; ++i)
@@ -119,8 +130,12 @@ void TFRM_SITUAZIONEGENERALE::mostraFigure()
 
 void TFRM_SITUAZIONEGENERALE::aggiornaGrafico()
 {
+    aggiornaGrafico(QUANTITA_PER_STATO(archivio(), fornitore()));
+}
+
+void TFRM_SITUAZIONEGENERALE::aggiornaGrafico(const QVector<QPair<int, double>> &quantita)
+{
     m_serie->clear();
-    const auto quantita = QUANTITA_PER_STATO(archivio(), fornitore());
     for (const auto &[stato, qta] : quantita) {
         QPieSlice *fetta = m_serie->append(ETICHETTA_STATO_PRENOTAZIONE(stato), qta);
         fetta->setLabelVisible(true);

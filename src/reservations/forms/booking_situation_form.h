@@ -1,8 +1,8 @@
 #pragma once
 // TFRM_SITUAZIONEGENERALE: where the reservations stand (copies per state as a pie chart, the
 // booking and served pupils, the cover-price value per state, paused pupils and deposits) and
-// the general distribution check. MODO 0: every reservation; 1: runs the check by itself one
-// second after showing and closes; 2: the titles of FORNITORE only.
+// the general distribution check. MODO 0: every reservation; 1: computes its figures once shown,
+// runs the check by itself one second after showing and closes; 2: the titles of FORNITORE only.
 
 #include "reservations/booking_situation.h"
 
@@ -46,7 +46,9 @@ class TFRM_SITUAZIONEGENERALE : public QDialog
   private:
     int fornitore() const { return MODO == 0 ? 0 : FORNITORE; }
     void aggiornaGrafico();
-    void mostraFigure();
+    void aggiornaGrafico(const QVector<QPair<int, double>> &quantita);
+    // passo (optional) is told each read of the figures as it starts.
+    void mostraFigure(const std::function<void(const QString &)> &passo = {});
     void stampa(const QString &programma, int stato);
     std::unique_ptr<Ui::TFRM_SITUAZIONEGENERALE> ui;
     QChart *m_grafico = nullptr;

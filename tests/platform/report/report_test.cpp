@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace report;
@@ -302,7 +303,7 @@ TEST_F(ReportTest, StretchingTextPushesTheNextRowsDown)
 
 // A long line note (the rich text of the notes: paragraphs without margins, words in other sizes,
 // line breaks) continued over pages: every line printed once, none left in the text of the page
-// before the one that prints it.
+// before the one that prints it, and each page's text holding the lines it prints.
 TEST_F(ReportTest, ANoteCutOverPagesPrintsEachLineOnce)
 {
     constexpr int n = 1000;
@@ -326,11 +327,23 @@ TEST_F(ReportTest, ANoteCutOverPagesPrintsEachLineOnce)
         text.Font.setPointSizeF(size);
         text.AutoStretch = true;
         text.Text = note;
-        ASSERT_TRUE(r.ExportPdf(pdf()));
+        QMap<QString, QSet<int>> noted; // the pages whose text holds each word
+        setTextObserver([&noted](int page, const QRectF &, const QString &t) {
+            static const QRegularExpression word(QStringLiteral("\\bNota\\d+\\b"));
+            for (auto it = word.globalMatch(t); it.hasNext();)
+                noted[it.next().captured()].insert(page);
+        });
+        const bool written = r.ExportPdf(pdf());
+        setTextObserver({});
+        ASSERT_TRUE(written);
         QMap<QString, int> seen;
+        int elsewhere = 0;
         for (const Word &word : pdfWords(pdf()))
-            if (word.text.startsWith(QLatin1String("Nota")))
+            if (word.text.startsWith(QLatin1String("Nota"))) {
                 ++seen[word.text];
+                elsewhere += noted.value(word.text) != QSet<int>{word.page};
+            }
+        EXPECT_EQ(elsewhere, 0);
         EXPECT_GT(pdfPages(pdf()).size(), 10);
         int twice = 0, missing = 0;
         for (int i = 0; i < n; ++i) {
