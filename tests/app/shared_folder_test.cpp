@@ -164,6 +164,7 @@ TEST_F(CartellaCondivisa, NoWriterFollowsALinkLeftUnderItsName)
         {"odbc.ini", [](const QString &c) { return c + s("/odbc.ini"); },
          [](const QString &f) {
              ZUP_ParametriDB p;
+             p.SERVER = s("127.0.0.1");
              p.DATABASE = s("zup");
              EXPECT_TRUE(SCRIVI_ODBC_INI(p, f));
          },

@@ -324,6 +324,13 @@ bool openToRead(QFile &file, QString *why, Links links)
 {
     if (file.isOpen())
         file.close();
+    // A file built into the program (":/..."): no descriptor, and nothing anyone can plant.
+    if (file.fileName().startsWith(QLatin1Char(':'))) {
+        if (file.open(QIODevice::ReadOnly))
+            return true;
+        setWhy(why, reason(ENOENT));
+        return false;
+    }
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     if (links == Links::Refuse)
         flags |= O_NOFOLLOW;
@@ -352,8 +359,12 @@ bool readFile(const QString &name, qint64 bound, QByteArray &data, QString *why,
     if (!openToRead(file, why, links))
         return false;
     const qint64 wanted = std::max<qint64>(0, bound) + 1;
-    data.reserve(qsizetype(std::min(file.size(), wanted)));
     const int fd = file.handle();
+    if (fd < 0) { // built into the program
+        data = file.read(wanted);
+        return true;
+    }
+    data.reserve(qsizetype(std::min(file.size(), wanted)));
     while (data.size() < wanted) {
         const qsizetype before = data.size();
         const qsizetype chunk = qsizetype(std::min<qint64>(64 * 1024, wanted - before));

@@ -80,7 +80,8 @@ enum class Links { Follow, Refuse };
 
 // Opens a file to read: without waiting (a pipe never blocks the open) and checked on the open
 // descriptor, where anything but a regular file is refused. False, with the reason in Italian
-// ("file non trovato", "non è un file ordinario ma una pipe (FIFO)").
+// ("file non trovato", "non è un file ordinario ma una pipe (FIFO)"). A file built into the
+// program (":/...") is opened as it is.
 bool openToRead(QFile &file, QString *why = nullptr, Links links = Links::Follow);
 
 // The first bound + 1 bytes at most of a file opened as openToRead does (so a file longer than
