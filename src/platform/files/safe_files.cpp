@@ -43,7 +43,9 @@ bool setAccess(int fd, const QString &folder, Access access)
 {
     gid_t group = 0;
     const bool shared = access == Access::Folder && sharedFolder(folder, &group);
-    if (shared && ::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+    if (shared) {
+        // Refused to a user outside the group: the file then keeps its own.
+        [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), group);
     }
     return ::fchmod(fd, shared ? 0660 : 0600) == 0;
 }
@@ -276,33 +278,22 @@ bool openInPlace(QFile &file, QIODevice::OpenMode mode, QString *why, bool *refu
             *refused = true;
         return false;
     }
+    auto failure = [&](int error) {
+        setWhy(why, reason(error));
+        ::close(fd);
+        return false;
+    };
     const QString folder = folderOf(file.fileName());
-    if (made) {
-        if (!setAccess(fd, folder, access)) {
-            setWhy(why, reason(errno));
-            ::close(fd);
-            return false;
-        }
-    } else {
-        // Narrowed before anything is written; another user's file that already gives nothing to
-        // others is written as it is.
-        const int wanted = access == Access::Owner ? 0600 : folderMode(folder);
-        if (int(st.st_mode & 0777) != wanted && !setAccess(fd, folder, access) && (st.st_mode & 0007) != 0) {
-            setWhy(why, reason(errno));
-            ::close(fd);
-            return false;
-        }
-    }
-    if ((mode & QIODevice::Truncate) && ::ftruncate(fd, 0) != 0) {
-        setWhy(why, reason(errno));
-        ::close(fd);
-        return false;
-    }
-    if (!file.open(fd, mode & ~kOpenFlagsOnly, QFileDevice::AutoCloseHandle)) {
-        setWhy(why, reason(EIO));
-        ::close(fd);
-        return false;
-    }
+    // Narrowed before anything is written; another user's file that already gives nothing to
+    // others is written as it is.
+    const int wanted = access == Access::Owner ? 0600 : folderMode(folder);
+    if (made ? !setAccess(fd, folder, access)
+             : int(st.st_mode & 0777) != wanted && !setAccess(fd, folder, access) && (st.st_mode & 0007) != 0)
+        return failure(errno);
+    if ((mode & QIODevice::Truncate) && ::ftruncate(fd, 0) != 0)
+        return failure(errno);
+    if (!file.open(fd, mode & ~kOpenFlagsOnly, QFileDevice::AutoCloseHandle))
+        return failure(EIO);
     return true;
 }
 
