@@ -534,6 +534,33 @@ void SchedaContabile::SALVA()
     apriDocumento();
 }
 
+void SchedaContabile::RILEGGI()
+{
+    if (!m_letta)
+        return;
+    const bool modifica = m_modifica;
+    const Scheda letta = *m_letta, mia = scheda;
+    const std::optional<documenti::TestataDocumento> documentoLetto = m_documentoLetto;
+    const documenti::TestataDocumento documentoMio = documento;
+    const DatiPA paMostrati = m_paMostrati, paMiei = datiPA;
+    const bool paCambiati = datiPAModificati;
+    const DatiAgente agenteMostrato = m_agenteMostrato, agenteMio = agente;
+    const bool agenteCambiato = agenteModificato;
+    apriScheda(m_codice);
+    apriDocumento();
+    leggiPA();
+    const bool agenteLetto = !m_agenteLetto.isEmpty() && leggiAgente(archivio(), codiceDocumento());
+    if (agenteLetto)
+        agenteModificato = false;
+    if (!m_letta || !modifica)
+        return;
+    riapplica(letta, mia, documentoLetto, documentoMio,
+              paCambiati ? std::optional<std::pair<DatiPA, DatiPA>>({paMostrati, paMiei}) : std::nullopt,
+              agenteCambiato && agenteLetto
+                  ? std::optional<std::pair<DatiAgente, DatiAgente>>({agenteMostrato, agenteMio})
+                  : std::nullopt);
+}
+
 fusione::Versione SchedaContabile::riapplica(
     const Scheda &letta, const Scheda &mia, const std::optional<documenti::TestataDocumento> &documentoLetto,
     const documenti::TestataDocumento &documentoMio, const std::optional<std::pair<DatiPA, DatiPA>> &pa,
@@ -543,13 +570,15 @@ fusione::Versione SchedaContabile::riapplica(
     const documenti::RigaTipizzataFusa<Scheda> s =
         documenti::fondiColonne(documenti::colonneScelte(colonneScheda(), {}), letta, mia, scheda);
     if (!s.contesi.isEmpty())
-        dove << QStringLiteral("scheda: %1").arg(s.contesi.join(QStringLiteral(", ")));
+        dove << QStringLiteral("scheda: %1")
+                    .arg(fusione::nomiCampi(s.contesi, etichette).join(QStringLiteral(", ")));
     std::optional<documenti::RigaTipizzataFusa<documenti::TestataDocumento>> doc;
     if (documentoLetto && m_documentoLetto) {
         doc = documenti::fondiColonne(documenti::colonneScelte(documenti::colonneTestata(), {}),
                                       *documentoLetto, documentoMio, documento);
         if (!doc->contesi.isEmpty())
-            dove << QStringLiteral("documento: %1").arg(doc->contesi.join(QStringLiteral(", ")));
+            dove << QStringLiteral("documento: %1")
+                        .arg(fusione::nomiCampi(doc->contesi, etichette).join(QStringLiteral(", ")));
     }
     std::optional<fusione::MappeFuse> paFusi, agenteFuso;
     const auto uguali = [](const QString &, const QVariant &a, const QVariant &b) {
@@ -558,13 +587,16 @@ fusione::Versione SchedaContabile::riapplica(
     if (pa) {
         paFusi = fusione::fondiMappe(colonnePA(pa->first), colonnePA(pa->second), colonnePA(datiPA), uguali);
         if (!paFusi->contesi.isEmpty())
-            dove << QStringLiteral("dati P.A.: %1").arg(paFusi->contesi.join(QStringLiteral(", ")));
+            dove << QStringLiteral("dati P.A.: %1")
+                        .arg(fusione::nomiCampi(paFusi->contesi, etichette).join(QStringLiteral(", ")));
     }
     if (agenteMio) {
         agenteFuso = fusione::fondiMappe(colonneAgente(agenteMio->first), colonneAgente(agenteMio->second),
                                          colonneAgente(agente), uguali);
         if (!agenteFuso->contesi.isEmpty())
-            dove << QStringLiteral("agente: %1").arg(agenteFuso->contesi.join(QStringLiteral(", ")));
+            dove << QStringLiteral("agente: %1")
+                        .arg(fusione::nomiCampi(agenteFuso->contesi, etichetteAgente)
+                                 .join(QStringLiteral(", ")));
     }
     const fusione::Versione v = dove.isEmpty() ? fusione::Versione::Propria : fusione::chiediVersione(dove);
     scheda = s.valori(v);

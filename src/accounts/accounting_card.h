@@ -106,6 +106,10 @@ class SchedaContabile : public QObject
     bool datiPAModificati = false;
     DatiAgente agente; // shown and edited on the "Avanzate" tab
     bool agenteModificato = false;
+    // The window's captions by column (card, document and P.A. fields; the agent's apart): the
+    // question of a save that met another workstation's change names the fields by them.
+    fusione::Etichette etichette;
+    fusione::Etichette etichetteAgente;
 
     // The card shown now (CODICE), 0 when none.
     int codiceScheda() const { return m_codice; }
@@ -136,6 +140,9 @@ class SchedaContabile : public QObject
     void SALVA();
     // The card and its document as stored.
     void ANNULLA();
+    // The card and its document read again after its document was saved elsewhere (the editor's
+    // "Riedita"), with what was typed here and not saved re-applied as after a refused save.
+    void RILEGGI();
     // Writes the card's paid state, number, date, term, agent and rounding back into its document
     // (types 1, 4 and 5; a deferred invoice's delivery notes first), what changed since read.
     void AGGIORNA_DOCUMENTO();

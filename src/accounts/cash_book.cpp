@@ -188,7 +188,8 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
         const documenti::RigaTipizzataFusa<VocePrimaNota> f =
             documenti::fondiColonne(documenti::colonneScelte(colonnePrimaNota(), {}), *m_letta, v, *ora);
         const fusione::Versione scelta =
-            f.contesi.isEmpty() ? fusione::Versione::Propria : fusione::chiediVersione(f.contesi);
+            f.contesi.isEmpty() ? fusione::Versione::Propria
+                                : fusione::chiediVersione(fusione::nomiCampi(f.contesi, etichette));
         m_voce = f.valori(scelta);
         m_letta = ora;
         throw db::DbError::conflict(e.statement(), e.where(), fusione::messaggioRiapplicate(scelta));

@@ -6,6 +6,7 @@
 #include "accounts/cash_book_store.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -53,6 +54,9 @@ class RegistrazionePrimaNota
 {
   public:
     RichiestaPrimaNota richiesta;
+    // The window's captions by column: the question of a save that met another workstation's
+    // change names the fields by them.
+    QHash<QString, QString> etichette;
 
     enum class Esito { Nuova, Cancellata, Aggiornata, Mostrata };
     // What the window does on show: the entry named is deleted (not paid), refreshed from the

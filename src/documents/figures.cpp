@@ -43,12 +43,6 @@ namespace documenti
 namespace
 {
 
-bool tipoDifferito(int tipo)
-{
-    return tipo == tipo::FATTURA_DIFFERITA || tipo == tipo::FATTURA_DIFFERITA_15 ||
-           tipo == tipo::FATTURA_DIFFERITA_16;
-}
-
 bool tipoConRighe(int tipo)
 {
     return tipo == tipo::FATTURA || tipo == tipo::NOTA_CREDITO || tipo == tipo::FATTURA_VARIANTE ||
@@ -322,6 +316,12 @@ FigureDocumento calcola(const Dati &d, const CodiciIva &codici)
 }
 
 } // namespace
+
+bool tipoDifferito(int tipo)
+{
+    return tipo == tipo::FATTURA_DIFFERITA || tipo == tipo::FATTURA_DIFFERITA_15 ||
+           tipo == tipo::FATTURA_DIFFERITA_16;
+}
 
 std::vector<const Documento *> bolletteInOrdine(const Documento &d)
 {

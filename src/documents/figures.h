@@ -67,6 +67,8 @@ enum class RigheFigure { DelRiepilogo, DelDocumento };
 
 class CodiciIva;
 
+// A deferred invoice's type: the lines it bills are its delivery notes'.
+bool tipoDifferito(int tipo);
 // A deferred invoice's delivery notes in code order, the order its lines are billed in.
 std::vector<const Documento *> bolletteInOrdine(const Documento &d);
 // The lines a document bills: with differita those of its delivery notes (in code order), else its

@@ -361,7 +361,9 @@ EsitoScheda SchedaDocumento::salva()
                     f.contesi.isEmpty()
                         ? fusione::Versione::Propria
                         : fusione::chiediVersione(
-                              {QStringLiteral("intestazione: %1").arg(f.contesi.join(QStringLiteral(", ")))});
+                              {QStringLiteral("intestazione: %1")
+                                   .arg(
+                                       fusione::nomiCampi(f.contesi, etichette).join(QStringLiteral(", ")))});
                 testata = f.valori(scelta);
                 esito.messaggio = fusione::messaggioRiapplicate(scelta);
                 esito.riapplicato = true;

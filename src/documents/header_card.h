@@ -11,6 +11,7 @@
 #include "documents/document.h"
 #include "platform/db/dataset.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,9 @@ class SchedaDocumento
     // The header as the card shows and edits it; the save writes what changed since it was read.
     TestataDocumento testata;
     db::Query Q_DOCUMENTO_AGENTE;
+    // The card's captions by column: the question of a save that met another workstation's change
+    // names the fields by them.
+    QHash<QString, QString> etichette;
 
     // Reads the document; false (nothing open) when it does not exist. A missing agent row is
     // written with the header's agent and the party's percentage.

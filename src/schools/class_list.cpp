@@ -166,7 +166,8 @@ void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA>
 }
 
 CLASSE_RIAPPLICATA RIAPPLICA_CLASSE(db::Database &db, const DATI_CLASSE &letta, const DATI_CLASSE &mia,
-                                    const QList<RIGA_LISTA> &lette, const QList<RIGA_LISTA> &mie)
+                                    const QList<RIGA_LISTA> &lette, const QList<RIGA_LISTA> &mie,
+                                    const QHash<QString, QString> &etichette)
 {
     CLASSE_RIAPPLICATA r;
     if (!CARICA_CLASSE(db, letta.CODICE, r.letta))
@@ -208,7 +209,8 @@ CLASSE_RIAPPLICATA RIAPPLICA_CLASSE(db::Database &db, const DATI_CLASSE &letta, 
     if (!campi.contesi.isEmpty() || righe.contese > 0) {
         QStringList dove;
         if (!campi.contesi.isEmpty())
-            dove << QStringLiteral("classe: %1").arg(campi.contesi.join(QStringLiteral(", ")));
+            dove << QStringLiteral("classe: %1")
+                        .arg(fusione::nomiCampi(campi.contesi, etichette).join(QStringLiteral(", ")));
         if (righe.contese > 0)
             dove << QStringLiteral("%1 libri della lista").arg(righe.contese);
         v = fusione::chiediVersione(dove);

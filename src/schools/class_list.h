@@ -5,6 +5,7 @@
 #include "platform/db/database.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -51,7 +52,8 @@ void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA>
 
 // After SALVA_CLASSE refused by another workstation's change: the class and its list as stored
 // now, with the card's own changes (letta -> mia, lette -> mie) re-applied; one question (through
-// the notifier) where both changed the same field or row. Nothing is written.
+// the notifier) where both changed the same field or row, naming the fields by etichette (the
+// card's captions by column). Nothing is written.
 struct CLASSE_RIAPPLICATA {
     bool trovata = false;      // false: the class is gone, nothing to re-apply on
     DATI_CLASSE classe;        // the card's fields
@@ -62,4 +64,5 @@ struct CLASSE_RIAPPLICATA {
     bool tenutaAltrui = false; // the question kept the other workstation's version
 };
 CLASSE_RIAPPLICATA RIAPPLICA_CLASSE(db::Database &db, const DATI_CLASSE &letta, const DATI_CLASSE &mia,
-                                    const QList<RIGA_LISTA> &lette, const QList<RIGA_LISTA> &mie);
+                                    const QList<RIGA_LISTA> &lette, const QList<RIGA_LISTA> &mie,
+                                    const QHash<QString, QString> &etichette = {});

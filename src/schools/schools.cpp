@@ -210,7 +210,7 @@ QList<int> CLASSI_DA_STAMPARE(db::Database &db, int scuola)
 }
 
 bool RIAPPLICA_SCUOLA(db::Database &db, DATI_SCUOLA &letta, const DATI_SCUOLA &mia, DATI_SCUOLA &unita,
-                      QVariantMap &letti, bool *tenutaAltrui)
+                      QVariantMap &letti, bool *tenutaAltrui, const QHash<QString, QString> &etichette)
 {
     DATI_SCUOLA ora;
     QVariantMap righe;
@@ -218,7 +218,7 @@ bool RIAPPLICA_SCUOLA(db::Database &db, DATI_SCUOLA &letta, const DATI_SCUOLA &m
         return false;
     fusione::Versione scelta = fusione::Versione::Propria;
     const QVariantMap v =
-        fusione::riapplica(mappaScheda(letta), mappaScheda(mia), mappaScheda(ora), {}, &scelta);
+        fusione::riapplica(mappaScheda(letta), mappaScheda(mia), mappaScheda(ora), {}, &scelta, etichette);
     if (tenutaAltrui)
         *tenutaAltrui = scelta == fusione::Versione::Altrui;
     unita = ora;

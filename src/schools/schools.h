@@ -4,6 +4,7 @@
 
 #include "platform/db/database.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,9 +61,11 @@ void SALVA_SCUOLA(db::Database &db, DATI_SCUOLA &scuola, const QVariantMap *lett
 // After a save refused by another workstation's change: the school as stored now (letta and
 // letti become it) with the fields changed here (letta -> mia) put back on it (unita), one
 // question where both changed a field; false when the school is gone. Nothing is written.
-// tenutaAltrui: set when the question kept the other workstation's version.
+// tenutaAltrui: set when the question kept the other workstation's version. The question names
+// the fields by etichette (the card's captions by column).
 bool RIAPPLICA_SCUOLA(db::Database &db, DATI_SCUOLA &letta, const DATI_SCUOLA &mia, DATI_SCUOLA &unita,
-                      QVariantMap &letti, bool *tenutaAltrui = nullptr);
+                      QVariantMap &letti, bool *tenutaAltrui = nullptr,
+                      const QHash<QString, QString> &etichette = {});
 enum class EsitoEliminaScuola { Eliminata, ConClassi };
 // Deletes a school that has no classes; a school with classes is kept (ConClassi).
 EsitoEliminaScuola ELIMINA_SCUOLA(db::Database &db, int codice);

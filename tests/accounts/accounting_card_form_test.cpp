@@ -4,6 +4,7 @@
 // invoice; the deletion from the window; the linking and products windows opened from the card;
 // courier parcels, containers and the events panel.
 
+#include "accounts/editor_services.h"
 #include "accounts/forms/accounting_card_form.h"
 #include "accounts/posting.h"
 #include "core/services/siblings.h"
@@ -114,8 +115,10 @@ TEST_P(FinestraScheda, ModificaDiUnAltraPostazioneRiapplicataSullaScheda)
         messaggi->messages.clear();
         messaggi->versionAnswers = {v};
         QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
-        EXPECT_EQ(messaggi->messages.filter(s("Quale versione tenere?")).size(), 1)
-            << messaggi->messages.join(s("|")).toStdString();
+        const QStringList domande = messaggi->messages.filter(s("Quale versione tenere?"));
+        ASSERT_EQ(domande.size(), 1) << messaggi->messages.join(s("|")).toStdString();
+        // the field by the caption the card shows
+        EXPECT_TRUE(domande[0].contains(s("(scheda: Nota)"))) << domande[0].toStdString();
         EXPECT_TRUE(messaggi->messages.contains(v == Notifier::Versione::Propria
                                                     ? db::reappliedConflictMessage()
                                                     : db::reappliedKeepingTheirsConflictMessage()))
@@ -149,6 +152,90 @@ TEST_P(FinestraScheda, RieditaApreIlDocumentoUsabileSopraLaScheda)
     EXPECT_EQ(editor->documento().codice(), doc);
     editor->close();
     EXPECT_EQ(QApplication::activeModalWidget(), &f);
+}
+
+// "Nuovo" with a note typed asks as closing does: No drops the note and starts the new card,
+// Annulla stays on the card as typed, Sì stores the note first.
+TEST_P(FinestraScheda, NuovoConUnaNotaDigitataChiede)
+{
+    using R = Notifier::Salvataggio;
+    for (const R risposta : {R::NonSalvare, R::Annulla, R::Salva}) {
+        SCOPED_TRACE(int(risposta));
+        esegui(s("UPDATE TB_SCHEDARIO SET NOTA = NULL WHERE CODICE = ?"), {scheda});
+        TFRM_SCHEDA_003 f;
+        ASSERT_TRUE(f.APRI_SCHEDA_CONTABILE(scheda, false));
+        f.show();
+        auto *nota = w<QPlainTextEdit>(f, "E_NOTA");
+        QTest::keyClicks(nota, s("sollecitare"));
+        messaggi->messages.clear();
+        messaggi->saveAnswers = {risposta};
+        QTest::mouseClick(w<QPushButton>(f, "SB_NUOVO"), Qt::LeftButton);
+        EXPECT_EQ(messaggi->messages, QStringList{kSalvareModifiche});
+        EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(),
+                  risposta == R::Salva ? s("sollecitare") : QString());
+        EXPECT_EQ(f.scheda().NUOVA_IN_CORSO(), risposta != R::Annulla);
+        EXPECT_EQ(nota->toPlainText(), risposta == R::Annulla ? s("sollecitare") : QString());
+        f.scheda().ANNULLA();
+    }
+}
+
+// An invoice without lines re-edited from its card: the editor opens on its header's costs, and
+// closed with nothing typed it asks nothing.
+TEST_P(FinestraScheda, RieditaDiUnaFatturaSenzaRighe)
+{
+    Testata t;
+    t.pagamento = 3;
+    t.numero = s("13");
+    t.trasporto = 10;
+    Quadrature q;
+    q.CODICE_DOCUMENTO = documento(t);
+    const int senzaRighe = q.QUADRA_DOCUMENTO(1);
+    TFRM_SCHEDA_003 f;
+    ASSERT_TRUE(f.APRI_SCHEDA_CONTABILE(senzaRighe, false));
+    f.setWindowModality(Qt::ApplicationModal);
+    f.show();
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(f, "Riedita"), Qt::LeftButton);
+    auto *editor = qobject_cast<TFRM_001_DOCUMENTO *>(QApplication::activeModalWidget());
+    ASSERT_NE(editor, nullptr) << messaggi->messages.join(s(" | ")).toStdString();
+    EXPECT_EQ(w<QLabel>(editor, "LBL_TOTALE")->text(), s("12,20"));
+    EXPECT_TRUE(editor->close());
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(s(" | ")).toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), &f);
+}
+
+// A re-edit saved while a note is typed on the card: the card shows the document's new total as
+// stored and keeps the note, which its own "Salva" then stores without a conflict.
+TEST_P(FinestraScheda, RieditaSalvataAggiornaLaSchedaETieneLaNota)
+{
+    ServiziSalvati servizi;
+    INSTALLA_SERVIZI_CASCATA();
+    TFRM_SCHEDA_003 f;
+    ASSERT_TRUE(f.APRI_SCHEDA_CONTABILE(scheda, false));
+    f.setWindowModality(Qt::ApplicationModal);
+    f.show();
+    auto *nota = w<QPlainTextEdit>(f, "E_NOTA");
+    QTest::keyClicks(nota, s("da qui"));
+    QTest::mouseClick(w<QPushButton>(f, "Riedita"), Qt::LeftButton);
+    auto *editor = qobject_cast<TFRM_001_DOCUMENTO *>(QApplication::activeModalWidget());
+    ASSERT_NE(editor, nullptr);
+    auto *trasporto = w<QLineEdit>(editor, "E_SP_TRASPORTO");
+    trasporto->clear();
+    QTest::keyClicks(trasporto, s("10"));
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(editor, "BT_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(s(" | ")).toStdString();
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT TOTALE_IMPONIBILE + TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}),
+        1232.2);
+    EXPECT_EQ(w<QLabel>(f, "L_TOTALE_DOCUMENTO")->text(), s("1.232,20"));
+    EXPECT_EQ(nota->toPlainText(), s("da qui"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(s(" | ")).toStdString();
+    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("da qui"));
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT TOTALE_IMPONIBILE + TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}),
+        1232.2);
 }
 
 TEST_P(FinestraScheda, SchedaManualeDigitata)

@@ -2,13 +2,18 @@
 // imports and older archives leave them, is opened in its card: saved with nothing changed (a
 // text typed and erased where the column is Null), its row stays as stored but for what the save
 // derives; saved with one field changed, that field (and what derives from it) only. A proposed
-// category or type shows as such and is stored only when picked. On every backend.
+// category or type shows as such and is stored only when picked; a Null date shows empty and
+// stays Null. On every backend.
 
+#include "accounts/forms/cash_book_form.h"
+#include "core/admin/forms/company_card.h"
 #include "core/records/reservation_services.h"
+#include "core/ui/date_fields.h"
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/article_card.h"
 #include "platform/db/statement.h"
 #include "reservations/services.h"
+#include "schools/forms/class_form.h"
 #include "schools/forms/school_card.h"
 #include "support/money_archive.h"
 
@@ -137,6 +142,7 @@ struct Scheda {
     QStringList derivate;   // what the save derives, written by a save of nothing changed
     std::function<void(QDialog *)> cambia;
     QStringList cambiate; // the field changed and what derives from it
+    QStringList aParte;   // columns the card's own before-save writes on every save
 };
 
 QDialog *anagrafica()
@@ -158,6 +164,38 @@ QDialog *scuola()
     auto *f = new TFRM_SCUOLA;
     f->APRI_SCUOLA(60, false);
     return f;
+}
+
+QDialog *classe()
+{
+    auto *f = new TFRM_CLASSE;
+    f->MODO = 1;
+    f->CODICE_CLASSE = 60;
+    f->CODICE_SCUOLA = 60;
+    return f;
+}
+
+QDialog *registrazione()
+{
+    auto *f = new TFRM_REGISTRAZIONE;
+    f->CODICE_REGISTRAZIONE = 60;
+    f->REGISTRAZIONE_PAGATA = true;
+    return f;
+}
+
+QDialog *ditta()
+{
+    auto *f = new TFRM_DITTA;
+    f->APRI_DITTA(60);
+    return f;
+}
+
+// The date field of a Null date column: empty.
+void dataVuota(QDialog *f, const char *campo)
+{
+    auto *d = figlio<CampoData>(f, campo);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->text().isEmpty()) << campo;
 }
 
 const char *const kAnagrafica =
@@ -229,6 +267,41 @@ const QList<Scheda> &schede()
          {},
          [](QDialog *f) { scegli(f, "LC_COD_TIPO", s("Liceo")); },
          {s("COD_TIPO")}},
+        {"scheda classe",
+         "SCUO_CLASSE",
+         "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE) VALUES (60, 60, 1)",
+         classe,
+         "E_SEZIONE",
+         "DBNavigator1",
+         {},
+         [](QDialog *f) {
+             dataVuota(f, "DBDEP_DATA");
+             digita(f, "E_NUM_ALUNNI", s("25"));
+         },
+         {s("NUM_ALUNNI")}},
+        {"registrazione di prima nota",
+         "TB_MOVIMENTI",
+         "INSERT INTO TB_MOVIMENTI (CODICE, DESCRIZIONE) VALUES (60, 'INCASSO')",
+         registrazione,
+         "E_N_ASSEGNO",
+         "SB_SALVA",
+         {},
+         [](QDialog *f) {
+             dataVuota(f, "E_DATA");
+             digita(f, "E_N_FATTURA", s("12"));
+         },
+         {s("N_FATTURA")}},
+        // last: its save makes the company current
+        {"scheda ditta",
+         "TB_DITTA",
+         "INSERT INTO TB_DITTA (CODICE, RAGSOC) VALUES (60, 'LIBRERIA')",
+         ditta,
+         "E_TEL",
+         "SB_SALVA",
+         {},
+         [](QDialog *f) { digita(f, "E_FAX", s("02 1")); },
+         {s("FAX")},
+         {s("ZUPCOD"), s("CODICE_INTERMEDIARIO_SDI")}},
     };
     return lista;
 }
@@ -255,12 +328,57 @@ TEST_P(SalvataggioSchede, SiScriveSoloCiOCheSiEDigitatoEQuelloCheNeDeriva)
             QStringList attese = cambiata ? c.cambiate : c.derivate;
             attese.sort();
             QStringList trovate = colonne(cambi);
+            for (const QString &a : c.aParte)
+                trovate.removeAll(a);
             trovate.sort();
             EXPECT_EQ(trovate, attese) << cambi.join(s(" | ")).toStdString();
             // the account's causal row is not made by a save that did not type one
             EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA_PARAMETRI")).toInt(), 0);
             f->hide();
         }
+}
+
+// Another workstation changed the field typed here: the one question names it by the caption the
+// window shows.
+TEST_P(SalvataggioSchede, LaDomandaNominaIlCampoComeLoMostraLaFinestra)
+{
+    struct Caso {
+        const char *nome;
+        const char *tabella;
+        const char *inserisci;
+        std::function<QDialog *()> apri;
+        const char *campo;
+        const char *salva;
+        const char *altrove; // the same column changed by the other workstation
+        const char *nominato;
+    };
+    const Caso casi[] = {
+        {"scheda classe", "SCUO_CLASSE",
+         "INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE) VALUES (60, 60, 1)", classe, "E_SEZIONE",
+         "DBNavigator1", "UPDATE SCUO_CLASSE SET SEZIONE = 'Q' WHERE CODICE = 60", "(classe: Sezione)"},
+        {"registrazione di prima nota", "TB_MOVIMENTI",
+         "INSERT INTO TB_MOVIMENTI (CODICE, DESCRIZIONE) VALUES (60, 'INCASSO')", registrazione,
+         "E_N_FATTURA", "SB_SALVA", "UPDATE TB_MOVIMENTI SET N_FATTURA = '9' WHERE CODICE = 60",
+         "(N. fattura)"},
+        {"scheda ditta", "TB_DITTA", "INSERT INTO TB_DITTA (CODICE, RAGSOC) VALUES (60, 'LIBRERIA')", ditta,
+         "E_TEL", "SB_SALVA", "UPDATE TB_DITTA SET TEL = '03' WHERE CODICE = 60", "(Tel.)"},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        esegui(s("DELETE FROM %1 WHERE CODICE = 60").arg(QLatin1String(c.tabella)));
+        esegui(s(c.inserisci));
+        std::unique_ptr<QDialog> f(c.apri());
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        digita(f.get(), c.campo, s("7"));
+        esegui(s(c.altrove));
+        messaggi->messages.clear();
+        premi(f.get(), c.salva);
+        const QStringList domande = messaggi->messages.filter(s("Quale versione tenere?"));
+        ASSERT_EQ(domande.size(), 1) << messaggi->messages.join(s(" | ")).toStdString();
+        EXPECT_TRUE(domande[0].contains(s(c.nominato))) << domande[0].toStdString();
+        f->hide();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, SalvataggioSchede, ::testing::ValuesIn(testdb::availableBackends()),

@@ -74,6 +74,25 @@ class FinestraDocumento : public Archivio
         cb->setText(codice);
         QTest::keyClick(cb, Qt::Key_Return);
     }
+    // The transport typed and the field left.
+    static void trasporto(QWidget *f, const QString &testo)
+    {
+        auto *e = w<QLineEdit>(f, "E_SP_TRASPORTO");
+        e->clear();
+        QTest::keyClicks(e, testo);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    static void termine(QWidget *f, int codice)
+    {
+        auto *c = w<QComboBox>(f, "CB_PAGAMENTO");
+        c->setCurrentIndex(c->findData(codice));
+        emit c->activated(c->currentIndex());
+    }
+    // A total the window shows ("1.232,20").
+    static double mostrato(QWidget *f, const char *etichetta)
+    {
+        return w<QLabel>(f, etichetta)->text().remove(u'.').replace(u',', u'.').toDouble();
+    }
 };
 
 TEST_P(FinestraDocumento, FatturaDigitataEScansionataSalvataERiaperta)
@@ -187,6 +206,129 @@ TEST_P(FinestraDocumento, SenzaRigheITotaliSonoQuelliDelleSpese)
     EXPECT_EQ(w<QLabel>(f.get(), "LBL_TOTALE")->text(), s("12,20"));
     EXPECT_EQ(w<QLabel>(f.get(), "LBL_ARTICOLI")->text(), s("0,0"));
     f->CONTATORE_CHIUSURA = 1;
+}
+
+// The header's costs enter the totals as they are typed (the transport left, a term with collection
+// costs picked) or as stored (sundry costs, typed on the card), with or without lines; the totals
+// shown are the figures the save then stores on the card.
+TEST_P(FinestraDocumento, SpeseDellaTestataNeiTotaliComeLiSalvaIlDocumento)
+{
+    // 2,50 per due date on two due dates
+    esegui(s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, SP_INCASSO, FLAG_SP, PAGATO) "
+             "VALUES (5, 'Ri.Ba. 30/60', 'DF', 2.5, 0, 0)"));
+    esegui(s("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (5, 30)"));
+    esegui(s("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (5, 60)"));
+    const auto conVarie = [this](bool riga) {
+        Testata t;
+        t.numero = riga ? s("44") : s("43");
+        t.data = QDate(2025, 3, 1);
+        t.pagamento = 3;
+        t.varie = 4;
+        Riga r;
+        r.articolo = 8;
+        r.prezzo = 0.8;
+        return documento(t, riga ? QList<Riga>{r} : QList<Riga>{});
+    };
+    struct Caso {
+        const char *nome;
+        bool riga;
+        bool varie; // a stored invoice with sundry costs, reopened
+        std::function<void(QWidget *)> digita;
+    };
+    const Caso casi[] = {
+        {"trasporto senza righe", false, false, [](QWidget *f) { trasporto(f, s("10")); }},
+        {"trasporto con una riga", true, false, [](QWidget *f) { trasporto(f, s("5")); }},
+        {"spese d'incasso senza righe", false, false, [](QWidget *f) { termine(f, 5); }},
+        {"spese d'incasso con una riga", true, false, [](QWidget *f) { termine(f, 5); }},
+        {"spese varie senza righe", false, true, [](QWidget *) {}},
+        {"spese varie e trasporto con una riga", true, true, [](QWidget *f) { trasporto(f, s("3")); }},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto f = c.varie ? apri(1, 1, conVarie(c.riga)) : apri(1, 1);
+        if (c.riga && !c.varie)
+            scansiona(f.get(), s("8001234567890"));
+        const double prima = mostrato(f.get(), "LBL_TOTALE");
+        c.digita(f.get());
+        const double imponibile = mostrato(f.get(), "LBL_IMPONIBILE"), iva = mostrato(f.get(), "LBL_IVA");
+        EXPECT_NEAR(mostrato(f.get(), "LBL_TOTALE"), imponibile + iva, 0.001);
+        if (!c.varie)
+            EXPECT_GT(imponibile + iva, prima + 0.5);
+        else
+            EXPECT_GT(imponibile, 3.99);
+        const int codice = f->documento().codice();
+        messaggi->messages.clear();
+        QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
+        ASSERT_FALSE(f->isVisible()) << messaggi->messages.join(s(" | ")).toStdString();
+        EXPECT_NEAR(numero(s("SELECT TOTALE_IMPONIBILE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}),
+                    imponibile, 0.001);
+        EXPECT_NEAR(numero(s("SELECT TOTALE_IVA FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}), iva,
+                    0.001);
+    }
+}
+
+// A deferred invoice has no lines of its own: reopened, it shows the figures of the delivery notes
+// it bills, as its posting takes them.
+TEST_P(FinestraDocumento, FatturaDifferitaRiapertaMostraLeSueCifre)
+{
+    Testata ddt;
+    ddt.tipo = tipo::DDT;
+    ddt.numero = s("7");
+    Riga r;
+    r.prezzo = 100;
+    const int bolla = documento(ddt, {r, r});
+    Testata ft;
+    ft.tipo = tipo::FATTURA_DIFFERITA;
+    ft.numero = s("8");
+    ft.pagamento = 3;
+    ft.trasporto = 10;
+    const int fattura = documento(ft);
+    collega(fattura, {bolla});
+    auto f = apri(1, tipo::FATTURA_DIFFERITA, fattura);
+    const FigureDocumento cifre = CALCOLA_FIGURE_DOCUMENTO(fattura);
+    EXPECT_EQ(w<QLabel>(f.get(), "LBL_TOTALE")->text(), s("256,20"));
+    EXPECT_NEAR(mostrato(f.get(), "LBL_IMPONIBILE"), cifre.schedaImponibile(), 0.001);
+    EXPECT_NEAR(mostrato(f.get(), "LBL_IVA"), cifre.schedaIva(), 0.001);
+    EXPECT_TRUE(f->close()); // nothing typed: no question
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(s(" | ")).toStdString();
+}
+
+// A stored document's paid state is its card's: shown, not editable, kept by the save whatever
+// its term says; another workstation's change of the transport typed here is named as the window
+// names it.
+TEST_P(FinestraDocumento, PagatoDiUnDocumentoSalvatoRestaQuelloDellaScheda)
+{
+    Testata t;
+    t.numero = s("45");
+    t.data = QDate(2025, 3, 1);
+    t.pagamento = 4; // not paid on save
+    t.pagato = true;
+    Riga r;
+    r.articolo = 8;
+    r.prezzo = 0.8;
+    const int codice = documento(t, {r});
+    auto f = apri(1, 1, codice);
+    auto *pagato = w<QCheckBox>(f.get(), "CB_PAGATO");
+    EXPECT_TRUE(pagato->isChecked());
+    EXPECT_FALSE(pagato->isEnabled());
+    EXPECT_EQ(pagato->toolTip(), s("Il pagamento si cambia dalla scheda contabile"));
+    termine(f.get(), 3);
+    termine(f.get(), 4);
+    EXPECT_TRUE(pagato->isChecked());
+
+    trasporto(f.get(), s("5"));
+    esegui(s("UPDATE TB_DOCUMENTI SET SP_TRASPORTO = 7 WHERE CODICE = ?"), {codice});
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
+    const QStringList domande = messaggi->messages.filter(s("Quale versione tenere?"));
+    ASSERT_EQ(domande.size(), 1) << messaggi->messages.join(s(" | ")).toStdString();
+    EXPECT_TRUE(domande[0].contains(s("(intestazione: Spese trasporto)"))) << domande[0].toStdString();
+
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
+    EXPECT_FALSE(f->isVisible()) << messaggi->messages.join(s(" | ")).toStdString();
+    EXPECT_EQ(valore(s("SELECT PAGATO FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice}).toInt(), 1);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT SP_TRASPORTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice}), 5);
 }
 
 // Another workstation changes a line of the invoice open here: "Salva" writes nothing and keeps

@@ -75,8 +75,9 @@ TEST_P(FinestraScheda, TestataCambiataDaUnAltraPostazioneTieneIlDigitato)
     esegui(s("UPDATE TB_DOCUMENTI SET PAGAMENTO = 'Altrove', N_COLLI = 6 WHERE CODICE = ?"), {ddt});
     messaggi->messages.clear();
     w<QPushButton>(&f, "BT_SALVA")->click();
-    EXPECT_EQ(messaggi->messages.filter(s("Quale versione tenere?")).size(), 1)
-        << messaggi->messages.join(s("|")).toStdString();
+    const QStringList domande = messaggi->messages.filter(s("Quale versione tenere?"));
+    ASSERT_EQ(domande.size(), 1) << messaggi->messages.join(s("|")).toStdString();
+    EXPECT_TRUE(domande[0].contains(s("(intestazione: Note sul pagamento)"))) << domande[0].toStdString();
     EXPECT_TRUE(messaggi->messages.contains(db::reappliedConflictMessage()))
         << messaggi->messages.join(s("|")).toStdString();
     EXPECT_EQ(valore(s("SELECT PAGAMENTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {ddt}).toString(),

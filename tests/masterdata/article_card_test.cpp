@@ -299,7 +299,9 @@ TEST_P(SchedaArticolo, TheCardNeverWritesBackTheStockItReadNorOverwritesAnotherC
     // Nothing written; asked once about the field both changed; the card shows the article as
     // stored now with the description typed here.
     ASSERT_EQ(a->messaggi->messages.size(), 2) << a->messaggi->messages.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(a->messaggi->messages[0].contains(QStringLiteral("DESCRIZIONE")));
+    // the field by the caption the card shows
+    EXPECT_TRUE(a->messaggi->messages[0].contains(QStringLiteral("(Descr. articolo)")))
+        << a->messaggi->messages[0].toStdString();
     EXPECT_EQ(a->messaggi->messages[1], db::reappliedConflictMessage());
     EXPECT_EQ(col(50, "DESCRIZIONE").toString(), QStringLiteral("ALTRA"));
     EXPECT_EQ(descrizione->text(), QStringLiteral("MIA"));

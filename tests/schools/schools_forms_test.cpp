@@ -366,8 +366,9 @@ TEST_P(FormScuole, SchedaScuolaCambiataDaUnAltraPostazione)
     messaggi->messages.clear();
     QTest::mouseClick(figlio<QPushButton>(&scheda, "NAV_POST"), Qt::LeftButton);
     EXPECT_TRUE(scheda.isVisible());
-    EXPECT_EQ(messaggi->messages.filter(s("Quale versione tenere?")).size(), 1)
-        << messaggi->messages.join(s("|")).toStdString();
+    const QStringList domande = messaggi->messages.filter(s("Quale versione tenere?"));
+    ASSERT_EQ(domande.size(), 1) << messaggi->messages.join(s("|")).toStdString();
+    EXPECT_TRUE(domande[0].contains(s("(Tel.)"))) << domande[0].toStdString(); // the card's caption
     EXPECT_TRUE(messaggi->messages.contains(db::reappliedConflictMessage()))
         << messaggi->messages.join(s("|")).toStdString();
     EXPECT_EQ(valore(s("SELECT TEL FROM SCUO_SCUOLA WHERE CODICE = 2")).toString(), s("039 999"));

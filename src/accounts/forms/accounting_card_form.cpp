@@ -21,6 +21,7 @@
 #include "core/ui/combo_loaders.h"
 #include "core/ui/date_fields.h"
 #include "core/ui/decimal_fields.h"
+#include "core/ui/field_labels.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "core/ui/unsaved_input.h"
@@ -143,6 +144,57 @@ void TFRM_SCHEDA_003::costruisci()
     v->addLayout(costruisciComandi());
     adattaAllInstallazione();
     caricaElenchi();
+    nominaCampi();
+}
+
+void TFRM_SCHEDA_003::nominaCampi()
+{
+    const auto c = [](QWidget *w, const char *colonna) { return std::pair{w, QString::fromLatin1(colonna)}; };
+    m_scheda.etichette = ETICHETTE_COLONNE({
+        c(m_descrizione, "DESCRIZIONE"),
+        c(m_tipo, "COD_TIPO"),
+        c(m_numero, "NUM_MOVIMENTO"),
+        c(m_imponibile, "TOTALE_IMPONIBILE"),
+        c(m_iva, "TOTALE_IVA"),
+        c(m_arrotondamento, "IMPORTO_ARROTONDAMENTO"),
+        c(m_cauzione, "V_CAUZIONE"),
+        c(m_reso, "V_RESO"),
+        c(m_nota, "NOTA"),
+        c(m_ritenuta, "RA_IMPORTO"),
+        c(m_pagamento, "COD_PAGAMENTO"),
+        c(m_banca, "COD_BANCA_PRESENTAZIONE"),
+        c(m_banca, "CC_BANCA_PRESENTAZIONE"),
+        c(m_centroCosto, "COD_CENTROCOSTO"),
+        c(m_blocco, "BLOCCO_IMPORTI"),
+        c(m_pagato, "PAGATO"),
+        c(m_agente, "AGENTE"),
+        c(m_ricevimento, "RICEVIMENTO_DATA"),
+        c(m_speseIncasso, "SP_INCASSO"),
+        c(m_speseBolli, "SP_BOLLI"),
+        c(m_speseVarie, "SP_VARIE"),
+        c(m_sconto, "SCONTO_INCONDIZIONATO"),
+        c(m_trasporto, "SP_TRASPORTO"),
+        c(m_trasportoIva, "SP_TRASPORTO_IVA"),
+        c(m_causale, "CAUS_TRASP"),
+        c(m_colli, "N_COLLI"),
+        c(m_cup, "CUP"),
+        c(m_cig, "CIG"),
+        c(m_progressivo, "PROGRESSIVO_INVIO"),
+        c(m_esigibilita, "ESIGIBILITAIVA"),
+        c(m_formato, "FORMATOTRASMISSIONE"),
+    });
+    // captions shared by two fields of a row, or shown as buttons
+    for (const auto &[colonna, etichetta] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"DATA_MOVIMENTO", "Data"},
+             {"RA_PERC", "Ritenuta d'acconto (%)"},
+             {"SP_VARIE_DESCR", "Spese varie (descrizione)"},
+             {"PROTOCOLLO", "Protocollo"},
+             {"PROTOCOLLO_DATA", "Data di registrazione"},
+             {"DAREAVERE", "Dare/Avere"},
+         })
+        m_scheda.etichette.insert(QLatin1String(colonna), QString::fromUtf8(etichetta));
+    m_scheda.etichetteAgente = ETICHETTE_COLONNE(
+        {c(m_agente, "COD_AGENTE"), c(m_percAgente, "PERCENTUALE"), c(m_agentePagato, "PAGATO")});
 }
 
 // The name of the card's account, its search, the deletion memo and the pages.
@@ -942,12 +994,17 @@ void TFRM_SCHEDA_003::aggiornaComandi()
     m_scadenziario->setEnabled(m_scheda.codiceScheda() > 0);
 }
 
+bool TFRM_SCHEDA_003::lascia()
+{
+    return !m_scheda.IN_MODIFICA() ||
+           LASCIA_MODIFICHE(
+               [this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }) && !m_scheda.IN_MODIFICA(); },
+               [this] { AnnullaClick(); });
+}
+
 void TFRM_SCHEDA_003::done(int risultato)
 {
-    if (m_scheda.IN_MODIFICA() &&
-        !LASCIA_MODIFICHE(
-            [this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }) && !m_scheda.IN_MODIFICA(); },
-            [this] { AnnullaClick(); }))
+    if (!lascia())
         return;
     QDialog::done(risultato);
 }
@@ -1019,6 +1076,8 @@ void TFRM_SCHEDA_003::leggiDocumento()
 
 void TFRM_SCHEDA_003::NuovoClick()
 {
+    if (!lascia())
+        return;
     m_scheda.NUOVA();
     mostraScheda();
 }
@@ -1031,7 +1090,7 @@ void TFRM_SCHEDA_003::AnnullaClick()
     mostraScheda();
 }
 
-void TFRM_SCHEDA_003::SalvaClick()
+void TFRM_SCHEDA_003::leggiCampi()
 {
     // typed numbers are read first: a refusal names the field and changes nothing
     const contabilita::Scheda prima = m_scheda.scheda;
@@ -1054,6 +1113,11 @@ void TFRM_SCHEDA_003::SalvaClick()
         m_formato->currentIndex() == 0 ? QStringLiteral("FPA12") : QStringLiteral("FPR12");
     m_scheda.agente.PERCENTUALE = leggiCampo(m_percAgente, 0);
     m_scheda.agente.PAGATO = m_agentePagato->isChecked();
+}
+
+void TFRM_SCHEDA_003::SalvaClick()
+{
+    leggiCampi();
     try {
         m_scheda.SALVA();
     } catch (const db::DbError &e) {
@@ -1094,13 +1158,23 @@ void TFRM_SCHEDA_003::RieditaClick()
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->FLAG_MODIFICA = 1;
     editor->TIPO_DOCUMENTO = tipo;
-    if (editor->APRI_DOCUMENTO(documento) && editor->CARICA_RIGHE_DOCUMENTO(documento)) {
-        // The card is modal: an editor beside it would stay blocked until the card closed.
-        editor->setWindowModality(Qt::ApplicationModal);
-        editor->show();
-    } else {
+    if (!editor->APRI_DOCUMENTO(documento)) {
         editor->close();
+        return;
     }
+    editor->CARICA_RIGHE_DOCUMENTO(documento); // none: the header's costs alone
+    // the document saved there: this card as stored now, with what was typed here kept
+    connect(editor, &TFRM_001_DOCUMENTO::salvato, this, [this] {
+        ESEGUI_PROTETTO([this] {
+            if (m_scheda.IN_MODIFICA())
+                leggiCampi();
+            m_scheda.RILEGGI();
+        });
+        mostraScheda();
+    });
+    // The card is modal: an editor beside it would stay blocked until the card closed.
+    editor->setWindowModality(Qt::ApplicationModal);
+    editor->show();
 }
 
 void TFRM_SCHEDA_003::abcPicSpeedBtn2Click()

@@ -92,6 +92,8 @@ class TFRM_SCHEDA_003 : public QDialog
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
     // Closed with the card typed and not saved: "Salvare le modifiche?".
     void done(int risultato) override;
+    // With the card typed and not saved: the same question; true when the card may be left.
+    bool lascia();
 
   private:
     // The window in named parts, built in this order (the order is the tab order).
@@ -113,6 +115,8 @@ class TFRM_SCHEDA_003 : public QDialog
     QGridLayout *costruisciComandi();
     void adattaAllInstallazione();
     void caricaElenchi();
+    // The captions the conflict question names the fields by.
+    void nominaCampi();
     void mostraScheda();
     void mostraStatoSdi();
     void mostraPA();
@@ -121,6 +125,8 @@ class TFRM_SCHEDA_003 : public QDialog
     // The card's and the document's fields as typed, into the values the logic saves.
     void leggiScheda();
     void leggiDocumento();
+    // Both, with the P.A. and agent fields; a refused number leaves the card and document as they were.
+    void leggiCampi();
     void entraInModifica();
     void aggiornaComandi();
 

@@ -6,6 +6,7 @@
 #include "core/ui/combo_loaders.h"
 #include "core/ui/command_buttons.h"
 #include "core/ui/decimal_fields.h"
+#include "core/ui/field_labels.h"
 #include "core/ui/protected_command.h"
 #include "core/ui/unsaved_input.h"
 #include "ui_cash_book_form.h"
@@ -35,6 +36,14 @@ TFRM_REGISTRAZIONE::TFRM_REGISTRAZIONE(QWidget *parent)
                             ui->CB_CONTO, true, false);
     ui->CB_CENTROCOSTO->setCurrentIndex(0);
     ui->CB_CONTO->setCurrentIndex(0);
+    m_logica.etichette = ETICHETTE_COLONNE({{ui->E_DESCRIZIONE, QStringLiteral("DESCRIZIONE")},
+                                            {ui->E_IMPONIBILE, QStringLiteral("IMPORTO_IMPONIBILE")},
+                                            {ui->E_IVA, QStringLiteral("IMPORTO_IVA")},
+                                            {ui->E_DATA, QStringLiteral("MOV_DATA")},
+                                            {ui->E_N_FATTURA, QStringLiteral("N_FATTURA")},
+                                            {ui->E_N_ASSEGNO, QStringLiteral("N_ASSEGNO")},
+                                            {ui->CB_CENTROCOSTO, QStringLiteral("COD_COSTO")},
+                                            {ui->CB_CONTO, QStringLiteral("COD_CONTO")}});
 }
 
 TFRM_REGISTRAZIONE::~TFRM_REGISTRAZIONE() = default;
@@ -83,7 +92,10 @@ void TFRM_REGISTRAZIONE::mostraRegistrazione()
     ui->E_DESCRIZIONE->setText(v.DESCRIZIONE);
     mostraCampo(ui->E_IMPONIBILE, v.IMPORTO_IMPONIBILE, 2, 2, true);
     mostraCampo(ui->E_IVA, v.IMPORTO_IVA, 2, 2, true);
-    ui->E_DATA->setDate(v.MOV_DATA.isValid() ? v.MOV_DATA : QDate::currentDate());
+    // a new entry proposes today; a stored one without a date shows none and keeps none
+    const bool nuova = m_logica.NUOVA_IN_CORSO();
+    ui->E_DATA->setFacoltativa(!nuova);
+    ui->E_DATA->setDate(v.MOV_DATA.isValid() || !nuova ? v.MOV_DATA : QDate::currentDate());
     ui->E_N_FATTURA->setText(v.N_FATTURA);
     ui->E_N_ASSEGNO->setText(v.N_ASSEGNO);
     const int ic = ui->CB_CENTROCOSTO->findData(v.COD_COSTO, RUOLO_CODICE);

@@ -79,12 +79,21 @@ MappeFuse fondiMappe(const QVariantMap &base, const QVariantMap &mia, const QVar
     return m;
 }
 
+QStringList nomiCampi(const QStringList &colonne, const Etichette &etichette)
+{
+    QStringList nomi;
+    for (const QString &c : colonne)
+        nomi << etichette.value(c.toUpper(), c);
+    return nomi;
+}
+
 QVariantMap riapplica(const QVariantMap &base, const QVariantMap &mia, const QVariantMap &altrui,
                       const std::function<bool(const QString &, const QVariant &, const QVariant &)> &uguali,
-                      Versione *scelta)
+                      Versione *scelta, const Etichette &etichette)
 {
     const MappeFuse f = fondiMappe(base, mia, altrui, uguali);
-    const Versione v = f.contesi.isEmpty() ? Versione::Propria : chiediVersione(f.contesi);
+    const Versione v =
+        f.contesi.isEmpty() ? Versione::Propria : chiediVersione(nomiCampi(f.contesi, etichette));
     if (scelta)
         *scelta = v;
     return f.valori(v);

@@ -6,6 +6,7 @@
 
 #include "core/base/notifier.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QVariantMap>
 #include <QVector>
@@ -43,12 +44,17 @@ MappeFuse
 fondiMappe(const QVariantMap &base, const QVariantMap &mia, const QVariantMap &altrui,
            const std::function<bool(const QString &campo, const QVariant &, const QVariant &)> &uguali = {});
 
-// fondiMappe, and the one question when fields are contested (named by the field names): the
-// record to show; scelta, when given, receives the answer (Propria when nothing was asked).
+// The captions a window shows for its fields, by column (upper case), for the question.
+using Etichette = QHash<QString, QString>;
+// The fields as the window names them; a column without a caption keeps its name.
+QStringList nomiCampi(const QStringList &colonne, const Etichette &etichette);
+
+// fondiMappe, and the one question when fields are contested (named by the window's captions):
+// the record to show; scelta, when given, receives the answer (Propria when nothing was asked).
 QVariantMap
 riapplica(const QVariantMap &base, const QVariantMap &mia, const QVariantMap &altrui,
           const std::function<bool(const QString &campo, const QVariant &, const QVariant &)> &uguali = {},
-          Versione *scelta = nullptr);
+          Versione *scelta = nullptr, const Etichette &etichette = {});
 
 // Lines identified by a key (0: a line added here, on mine only; keys of base and theirs are
 // unique and not 0). uguali(a, i, b, j): line i of side a and line j of side b hold the same values.

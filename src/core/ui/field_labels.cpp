@@ -3,6 +3,8 @@
 #include "platform/db/dataset.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
@@ -46,6 +48,14 @@ QLabel *etichettaPrima(QLayout *layout, QWidget *campo)
                 QLayoutItem *prima = colonna > 0 ? griglia->itemAtPosition(riga, colonna - 1) : nullptr;
                 return prima ? qobject_cast<QLabel *>(prima->widget()) : nullptr;
             }
+            if (auto *modulo = qobject_cast<QFormLayout *>(layout)) {
+                int riga = 0;
+                QFormLayout::ItemRole ruolo = QFormLayout::FieldRole;
+                modulo->getItemPosition(i, &riga, &ruolo);
+                QLayoutItem *etichetta =
+                    ruolo == QFormLayout::LabelRole ? nullptr : modulo->itemAt(riga, QFormLayout::LabelRole);
+                return etichetta ? qobject_cast<QLabel *>(etichetta->widget()) : nullptr;
+            }
             if (qobject_cast<QBoxLayout *>(layout) && i > 0)
                 return qobject_cast<QLabel *>(layout->itemAt(i - 1)->widget());
             return nullptr;
@@ -64,31 +74,49 @@ QString ETICHETTA_DI(QWidget *campo)
 {
     if (!campo || !campo->parentWidget())
         return QString();
+    if (auto *spunta = qobject_cast<QCheckBox *>(campo))
+        return pulita(spunta->text());
     QWidget *form = campo->window();
     for (QLabel *l : form->findChildren<QLabel *>())
         if (l->buddy() == campo)
             return pulita(l->text());
-    // The label before it in the layouts of its parent, nested ones included.
+    // The label before it in the layouts of its parent (a form's label of its row), nested ones included.
     if (QLabel *l = etichettaPrima(campo->parentWidget()->layout(), campo))
         return pulita(l->text());
     return QString();
 }
 
+QHash<QString, QString> ETICHETTE_FORM(QWidget *form, const QString &prefisso)
+{
+    QList<std::pair<QWidget *, QString>> campi;
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        const QString nome = w->objectName();
+        if (nome.size() > prefisso.size() && nome.startsWith(prefisso) && !qobject_cast<QLabel *>(w))
+            campi.append({w, nome.mid(prefisso.size())});
+    }
+    return ETICHETTE_COLONNE(campi);
+}
+
+QHash<QString, QString> ETICHETTE_COLONNE(const QList<std::pair<QWidget *, QString>> &campi)
+{
+    QHash<QString, QString> etichette;
+    for (const auto &[campo, colonna] : campi) {
+        const QString etichetta = ETICHETTA_DI(campo);
+        if (!etichetta.isEmpty())
+            etichette.insert(colonna.toUpper(), etichetta);
+    }
+    return etichette;
+}
+
 int ETICHETTE_CAMPI(db::DataSet &dati, QWidget *form, const QString &prefisso)
 {
     int n = 0;
-    for (QWidget *w : form->findChildren<QWidget *>()) {
-        const QString nome = w->objectName();
-        if (nome.size() <= prefisso.size() || !nome.startsWith(prefisso))
-            continue;
-        const QString campo = nome.mid(prefisso.size());
+    const QHash<QString, QString> etichette = ETICHETTE_FORM(form, prefisso);
+    for (auto it = etichette.constBegin(); it != etichette.constEnd(); ++it) {
         // Before the data set is open any widget name may be a field of it.
-        if ((dati.FieldCount() > 0 && !dati.HasField(campo)) || qobject_cast<QLabel *>(w))
+        if (dati.FieldCount() > 0 && !dati.HasField(it.key()))
             continue;
-        const QString etichetta = ETICHETTA_DI(w);
-        if (etichetta.isEmpty())
-            continue;
-        dati.SetFieldLabel(campo, etichetta);
+        dati.SetFieldLabel(it.key(), it.value());
         ++n;
     }
     return n;

@@ -7,10 +7,14 @@
 //     ETICHETTE_CAMPI(scheda->Q_ANAGRAFICA, this);
 //
 // The caption of an edit is the label whose buddy it is, else the label just before it in its
-// row (a box layout, or the column before in a grid layout); "&" and a final ":" are left out.
+// row (a box layout, the column before in a grid layout, the label of its row in a form layout);
+// "&" and a final ":" are left out.
 // Edits without a caption keep the column name.
 
+#include <QHash>
+#include <QList>
 #include <QString>
+#include <utility>
 
 class QWidget;
 namespace db
@@ -22,5 +26,11 @@ class DataSet;
 // fields; returns how many were given.
 int ETICHETTE_CAMPI(db::DataSet &dati, QWidget *form, const QString &prefisso = QString());
 
-// The caption the form shows for a widget, empty when none.
+// The caption the form shows for a widget, empty when none (a check box: its own text).
 QString ETICHETTA_DI(QWidget *campo);
+
+// The captions of the form's widgets named prefisso + column, by column (upper case): the names
+// the question of a save that met another workstation's change gives the fields.
+QHash<QString, QString> ETICHETTE_FORM(QWidget *form, const QString &prefisso);
+// The same for widgets paired with their column by the form.
+QHash<QString, QString> ETICHETTE_COLONNE(const QList<std::pair<QWidget *, QString>> &campi);

@@ -226,6 +226,7 @@ bool EditorDocumento::APRI_DOCUMENTO(int codice)
         m_righeLette = leggiRighe(m_db, codice);
         m_codice = codice;
         m_tipo = m_testata.COD_TIPO;
+        m_bollette = tipoDifferito(m_tipo) ? leggiBollette(m_db, codice) : QVector<Documento>();
         m_numeroProposto.clear();
         m_insiemeLotti = leggiLottiDocumento(m_db, codice);
         return true;
@@ -240,6 +241,7 @@ void EditorDocumento::nuovaTestata()
     m_testata = TestataDocumento();
     m_letta.reset();
     m_righeLette.clear();
+    m_bollette.clear();
     m_codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
     const bool cliente = m_anagrafica.cliente();
     bool ivaInclusa = false;
@@ -881,6 +883,7 @@ Documento EditorDocumento::documentoInModifica()
     d.testata.COD_TIPO = m_tipo;
     d.testata.COD_ANAG = m_anagrafica.CODICE;
     d.testata.SP_INCASSO = speseIncasso();
+    d.bollette = m_bollette;
     QHash<int, const RigaDocumento *> lette;
     for (const RigaDocumento &l : std::as_const(m_righeLette))
         lette.insert(l.ORDINE_2, &l);
@@ -1065,10 +1068,11 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
                 n = QString::number(dato);
             }
             m_testata.MOVIM_NUM = n;
-            // The term as it stands now: the paid flag it gives, and its collection charges, in the
-            // header before anything is posted.
+            // The term as it stands now: the paid flag it gives a new document (a stored one keeps
+            // its card's), and its collection charges, in the header before anything is posted.
             m_termini.clear();
-            m_testata.PAGATO = termine(m_testata.COD_PAGAMENTO).pagato;
+            if (!m_letta)
+                m_testata.PAGATO = termine(m_testata.COD_PAGAMENTO).pagato;
             m_testata.COD_TIPO = m_tipo;
             m_testata.COD_ANAG = m_anagrafica.CODICE;
             m_testata.COD_DITTA = IMPOSTAZIONI.CODICEDITTA;
@@ -1242,7 +1246,8 @@ QString EditorDocumento::riapplicaSuArchivio(const TestataDocumento &mia)
             if (fuse.altrui.at(p).contesa && !nominate.contains(fuse.altrui.at(p).chiave))
                 dove << QStringLiteral("riga %1 dell'altra postazione, cancellata qui").arg(p + 1);
         if (!testata.contesi.isEmpty())
-            dove << QStringLiteral("intestazione: %1").arg(testata.contesi.join(QStringLiteral(", ")));
+            dove << QStringLiteral("intestazione: %1")
+                        .arg(fusione::nomiCampi(testata.contesi, m_etichette).join(QStringLiteral(", ")));
         v = fusione::chiediVersione(dove);
     }
 

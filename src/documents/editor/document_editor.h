@@ -216,6 +216,9 @@ class EditorDocumento
     void impostaProvenienza(int provenienza) { m_provenienza = provenienza; }
     // The first discount new rows take at least ("0,00" form).
     void impostaScontoMinimo(const QString &sconto) { m_scontoMinimo = sconto; }
+    // The window's captions of the header fields by column: the question of a save that met
+    // another workstation's change names the fields by them.
+    void impostaEtichette(const QHash<QString, QString> &etichette) { m_etichette = etichette; }
     // The next article picked is a gift ("O").
     void impostaFlagOmaggio(bool omaggio) { m_flagOmaggio = omaggio; }
 
@@ -312,6 +315,7 @@ class EditorDocumento
     int m_provenienza = 0;
     QString m_messaggio;
     QString m_numeroProposto;
+    QHash<QString, QString> m_etichette;
     std::function<void(int articolo)> m_riempiLotti;
     QList<VoceLotto> m_insiemeLotti;
     int m_rigaLotti = -1;
@@ -326,6 +330,7 @@ class EditorDocumento
     // since, only where the archive still holds them.
     std::optional<TestataDocumento> m_letta;
     QVector<RigaDocumento> m_righeLette;
+    QVector<Documento> m_bollette; // a deferred invoice's delivery notes, which its figures bill
     Documento m_salvato;
     QVector<RigaDocumento> m_righeSalvate; // the lines as the running save stored them
     QList<SegnoOrdine> m_segni;

@@ -15,9 +15,11 @@
 #include "core/shell/main_window.h"
 #include "core/ui/date_fields.h"
 #include "core/ui/decimal_fields.h"
+#include "core/ui/field_labels.h"
 #include "core/ui/grid_delegates.h"
 #include "core/ui/protected_command.h"
 #include "core/ui/read_only_grid.h"
+#include "core/ui/unsaved_input.h"
 #include "documents/coverage.h"
 #include "documents/editor/header_lists.h"
 #include "documents/editor/recalled_lines.h"
@@ -206,6 +208,17 @@ TFRM_001_DOCUMENTO::TFRM_001_DOCUMENTO(int anagrafica, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     costruisci();
     m_doc->impostaRiempiLotti([this](int articolo) { RIEMPI_LOTTI_PREZZO(this, articolo); });
+    const auto c = [](QWidget *w, const char *colonna) { return std::pair{w, QString::fromLatin1(colonna)}; };
+    QHash<QString, QString> etichette = ETICHETTE_COLONNE(
+        {c(m_numero, "MOVIM_NUM"), c(m_data, "MOVIM_DATA"), c(m_ivaInclusa, "IVA_ICLESC"),
+         c(m_deposito, "FLAG_STATO_02"), c(m_listino, "CODICE_LISTINO"), c(m_trasporto, "SP_TRASPORTO"),
+         c(m_pagamento, "COD_PAGAMENTO"), c(m_pagato, "PAGATO"), c(m_agente, "COD_AGENTE"),
+         c(m_trasportoIva, "SP_TRASPORTO_IVA"), c(m_resa, "RESA"), c(m_colli, "N_COLLI"), c(m_porto, "PORTO"),
+         c(m_peso, "PESO"), c(m_vettore, "COD_VETTORE"), c(m_aspetto, "ASPETTO"),
+         c(m_causale, "CAUS_TRASP")});
+    etichette.insert(QStringLiteral("COD_DESTMERCE"), QStringLiteral("Luogo di destinazione merce"));
+    etichette.insert(QStringLiteral("SP_INCASSO"), QStringLiteral("Spese d'incasso"));
+    m_doc->impostaEtichette(etichette);
 }
 
 TFRM_001_DOCUMENTO::~TFRM_001_DOCUMENTO() = default;
@@ -299,7 +312,9 @@ void TFRM_001_DOCUMENTO::costruisciPannelli(QVBoxLayout *principale)
     f1->addRow(QStringLiteral("Agente :"), m_agente);
     f1->addRow(QString(), m_trasportoIva);
     connect(m_pagamento, &QComboBox::currentIndexChanged, this, [this] {
-        m_pagato->setChecked(pagatoDelPagamento(m_doc->db(), m_pagamento->currentData().toInt()));
+        // an existing document's paid state is its card's
+        if (!m_doc->esistente())
+            m_pagato->setChecked(pagatoDelPagamento(m_doc->db(), m_pagamento->currentData().toInt()));
     });
     m_gb3 = new QGroupBox(QStringLiteral("Trasporto"), this);
     m_gb3->setObjectName(QStringLiteral("GB_3"));
@@ -325,6 +340,13 @@ void TFRM_001_DOCUMENTO::costruisciPannelli(QVBoxLayout *principale)
     pannelli->addWidget(m_gb1);
     pannelli->addWidget(m_gb3);
     principale->addLayout(pannelli);
+    // the totals follow the header fields the figures read, as the user leaves or picks them
+    for (QLineEdit *e : {m_trasporto, m_colli})
+        connect(e, &QLineEdit::editingFinished, this, &TFRM_001_DOCUMENTO::testataCambiata);
+    for (QComboBox *c : {m_pagamento, m_vettore})
+        connect(c, &QComboBox::activated, this, &TFRM_001_DOCUMENTO::testataCambiata);
+    for (QCheckBox *b : {m_trasportoIva, m_ivaInclusa})
+        connect(b, &QCheckBox::clicked, this, &TFRM_001_DOCUMENTO::testataCambiata);
 }
 
 // The article search: code boxes, the search commands and the brand filters.
@@ -657,6 +679,8 @@ bool TFRM_001_DOCUMENTO::APRI_DOCUMENTO(int codice)
     if (m_doc->esistente()) {
         m_auto->setChecked(false);
         m_auto->hide();
+        m_pagato->setEnabled(false);
+        m_pagato->setToolTip(QStringLiteral("Il pagamento si cambia dalla scheda contabile"));
     }
     const int tipo = m_doc->tipo();
     const TipoDocumento t = leggiTipoDocumento(m_doc->db(), tipo);
@@ -758,6 +782,16 @@ void TFRM_001_DOCUMENTO::leggiTestata()
         t.ASPETTO = m_aspetto->text();
         t.CAUS_TRASP = m_causale->text();
     });
+}
+
+void TFRM_001_DOCUMENTO::testataCambiata()
+{
+    try {
+        leggiTestata();
+    } catch (const ErroreConversione &) {
+        return; // the save names the field
+    }
+    mostraTotali();
 }
 
 void TFRM_001_DOCUMENTO::aggiorna()
@@ -1162,6 +1196,11 @@ void TFRM_001_DOCUMENTO::abcPicSpeedBtn5Click()
     m_totali->setVisible(visibile);
     SCRIVI_REGISTRO(RegKeys::Cliente, QStringLiteral("TW_TOTALI_DOC001_VISIBLE"), REG_BOOLEANO, visibile);
     if (visibile) {
+        try {
+            leggiTestata();
+        } catch (const ErroreConversione &e) {
+            NOTIFICA().warning(e.messaggio());
+        }
         m_doc->CALCOLA_TOTALI_VIDEO(0, 0);
         mostraTotali();
     }
@@ -1303,6 +1342,7 @@ bool TFRM_001_DOCUMENTO::salva()
     const documenti::EsitoCascata cascata = documenti::CASCATA_DOPO_SALVATAGGIO(*m_doc, esito.nuovo);
     for (const QString &avviso : cascata.avvisi)
         NOTIFICA().warning(avviso);
+    emit salvato();
     return true;
 }
 
@@ -1314,6 +1354,18 @@ void TFRM_001_DOCUMENTO::salvaClick()
     CHIUDI_FIGLIA(this);
 }
 
+void TFRM_001_DOCUMENTO::showEvent(QShowEvent *evento)
+{
+    QWidget::showEvent(evento);
+    if (!m_mostrati)
+        m_mostrati = campiMostrati();
+}
+
+QStringList TFRM_001_DOCUMENTO::campiMostrati() const
+{
+    return CAMPI_MOSTRATI(this) + CELLE_MOSTRATE(m_righe);
+}
+
 void TFRM_001_DOCUMENTO::closeEvent(QCloseEvent *evento)
 {
     // a line's note typed and not confirmed goes with the document or is dropped as the user says
@@ -1321,6 +1373,11 @@ void TFRM_001_DOCUMENTO::closeEvent(QCloseEvent *evento)
         nota && !nota->lascia()) {
         evento->ignore();
         return;
+    }
+    // nothing typed since the document was shown (or never shown): closed as with "No"
+    if (CONTATORE_CHIUSURA == 0 && (!m_mostrati || *m_mostrati == campiMostrati())) {
+        CONTATORE_CHIUSURA = 1;
+        m_doc->annulla();
     }
     if (CONTATORE_CHIUSURA == 0) {
         if (NOTIFICA().confirm(QStringLiteral("ATTENZIONE DOCUMENTO NON SALVATO.  Vuoi salvarlo ora ?"))) {

@@ -10,9 +10,11 @@
 #include "documents/editor/document_editor.h"
 #include "documents/forms/line_grid.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -50,6 +52,10 @@ class TFRM_001_DOCUMENTO : public QWidget
     documenti::ModelloRighe &modelloRighe() { return m_righe; }
     int CONTATORE_CHIUSURA = 0;
 
+  signals:
+    // The document was stored (its posting and due dates done), before the editor closes.
+    void salvato();
+
   public slots:
     void CERCA_ARTICOLOClick();
     void GRIGLIA_ELENCODblClick();
@@ -76,6 +82,7 @@ class TFRM_001_DOCUMENTO : public QWidget
     void abcPicSpeedBtn6Click();                  // "Salva in documento"
 
   protected:
+    void showEvent(QShowEvent *evento) override;
     void closeEvent(QCloseEvent *evento) override;
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
 
@@ -93,6 +100,8 @@ class TFRM_001_DOCUMENTO : public QWidget
     void costruisciTotali();
     void mostraTestata();
     void leggiTestata();
+    // A header field left or picked: the header as typed, and the totals its figures give.
+    void testataCambiata();
     void mostraTotali();
     void mostraDettaglio();
     void nascondiDettaglio(bool scarta);
@@ -100,6 +109,9 @@ class TFRM_001_DOCUMENTO : public QWidget
     void ricercaElenco(bool asterisco);
     bool archivioLibri(int &appreso);
     bool salva();
+    // The header fields and the grid's cells as shown, to tell whether anything was typed.
+    QStringList campiMostrati() const;
+    std::optional<QStringList> m_mostrati; // as first shown
     void focusRicerca();
     void cercaNuovoArticolo(int codice);
     QTimer *m_timerArticolo = nullptr;

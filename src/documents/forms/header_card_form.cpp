@@ -9,6 +9,7 @@
 #include "core/services/siblings.h"
 #include "core/shell/commands.h"
 #include "core/ui/decimal_fields.h"
+#include "core/ui/field_labels.h"
 #include "core/ui/protected_command.h"
 #include "core/ui/unsaved_input.h"
 #include "documents/accounts_after_save.h"
@@ -104,6 +105,7 @@ TFRM_SCHEDA_005::TFRM_SCHEDA_005(QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFRM_SCHEDA_005>())
 {
     ui->setupUi(this);
+    m_scheda.etichette = ETICHETTE_FORM(this, QString()); // the edits are named by their columns
     auto protetto = [this](void (TFRM_SCHEDA_005::*slot)()) {
         return [this, slot] { ESEGUI_PROTETTO([this, slot] { (this->*slot)(); }); };
     };

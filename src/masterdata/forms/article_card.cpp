@@ -12,6 +12,7 @@
 #include "core/services/siblings.h"
 #include "core/services/sound_cues.h"
 #include "core/ui/decimal_fields.h"
+#include "core/ui/field_labels.h"
 #include "core/ui/field_navigation.h"
 #include "core/ui/grid_delegates.h"
 #include "core/ui/grid_model.h"
@@ -534,7 +535,10 @@ bool TFRM_01_SCHEDA::salva()
                 return false;
             }
             fusione::Versione scelta = fusione::Versione::Propria;
-            m_riga = fusione::riapplica(m_letta, m_riga, ora, {}, &scelta);
+            fusione::Etichette etichette;
+            for (const char *prefisso : {"E_", "CB_", "CK_"})
+                etichette.insert(ETICHETTE_FORM(this, QLatin1String(prefisso)));
+            m_riga = fusione::riapplica(m_letta, m_riga, ora, {}, &scelta, etichette);
             m_letta = ora;
             mostraRiga();
             NOTIFICA().warning(fusione::messaggioRiapplicate(scelta));

@@ -8,6 +8,7 @@
 #include "core/records/three_way_merge.h"
 #include "core/services/barcodes.h"
 #include "core/shell/main_window.h"
+#include "core/ui/field_labels.h"
 #include "core/ui/grid_model.h"
 #include "core/ui/protected_command.h"
 #include "core/ui/read_only_grid.h"
@@ -265,10 +266,9 @@ void TFRM_CLASSE::mostraClasse()
     ui->E_NUM_ALUNNI->setText(m_classe.NUM_ALUNNI.isNull() ? QString()
                                                            : QString::number(m_classe.NUM_ALUNNI.toInt()));
     ui->DBC_MATERIA->setCurrentIndex(ui->DBC_MATERIA->findData(m_classe.MATERIA));
-    if (m_classe.AGG_DATA.isValid())
-        ui->DBDEP_DATA->setDate(m_classe.AGG_DATA.date());
-    else
-        ui->DBDEP_DATA->setDate(QDate::currentDate());
+    // a stored class without a date shows none and keeps none unless one is typed
+    ui->DBDEP_DATA->setFacoltativa(MODO != 0);
+    ui->DBDEP_DATA->setDate(m_classe.AGG_DATA.date());
 }
 
 void TFRM_CLASSE::Q_CLASSEAfterOpen()
@@ -396,7 +396,13 @@ bool TFRM_CLASSE::salvaClasse(DATI_CLASSE &dati, const QList<RIGA_LISTA> &righe)
         // The class as stored now, with what was typed here re-applied on it.
         ESEGUI_PROTETTO([&] {
             const QList<RIGA_GRIGLIA_CLASSE> mie = m_libri->righe();
-            const CLASSE_RIAPPLICATA r = RIAPPLICA_CLASSE(archivio(), m_classeLetta, dati, m_lette, righe);
+            const CLASSE_RIAPPLICATA r =
+                RIAPPLICA_CLASSE(archivio(), m_classeLetta, dati, m_lette, righe,
+                                 ETICHETTE_COLONNE({{ui->E_CLASSE, QStringLiteral("CLASSE")},
+                                                    {ui->E_SEZIONE, QStringLiteral("SEZIONE")},
+                                                    {ui->E_NUM_ALUNNI, QStringLiteral("NUM_ALUNNI")},
+                                                    {ui->DBC_MATERIA, QStringLiteral("MATERIA")},
+                                                    {ui->DBDEP_DATA, QStringLiteral("AGG_DATA")}}));
             if (!r.trovata) {
                 NOTIFICA().warning(db::conflictMessage());
                 return;

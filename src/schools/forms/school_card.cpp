@@ -5,6 +5,7 @@
 #include "core/data/archive.h"
 #include "core/ui/column_limits.h"
 #include "core/ui/combo_loaders.h"
+#include "core/ui/field_labels.h"
 #include "core/ui/protected_command.h"
 #include "core/ui/unsaved_input.h"
 
@@ -76,8 +77,10 @@ bool TFRM_SCUOLA::salva()
             // Changed by another workstation: the school as stored now, with what was typed here on
             // it, shown as still to be saved.
             bool tenutaAltrui = false;
+            QHash<QString, QString> etichette = ETICHETTE_FORM(this, QStringLiteral("E_"));
+            etichette.insert(QStringLiteral("COD_TIPO"), ETICHETTA_DI(ui->LC_COD_TIPO));
             if (!e.isConflict() || !letta ||
-                !RIAPPLICA_SCUOLA(archivio(), m_letta, mia, m_scuola, m_letti, &tenutaAltrui))
+                !RIAPPLICA_SCUOLA(archivio(), m_letta, mia, m_scuola, m_letti, &tenutaAltrui, etichette))
                 throw;
             const DATI_SCUOLA fusa = m_scuola;
             m_scuola = m_letta;

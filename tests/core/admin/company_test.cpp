@@ -212,6 +212,35 @@ TEST_F(Ditte, NewCompanyTakesTheNextFreeCode)
     EXPECT_EQ(w<QLabel>(scheda, "L_CODICI")->text(), QStringLiteral("4 / 1048"));
 }
 
+// "Nuova ditta" with a phone typed asks as closing does: No drops it and starts the new company,
+// Annulla stays on the company as typed, Sì stores the phone first.
+TEST_F(Ditte, NewCompanyWithTypedInputAsks)
+{
+    using R = Notifier::Salvataggio;
+    for (const R risposta : {R::NonSalvare, R::Annulla, R::Salva}) {
+        SCOPED_TRACE(int(risposta));
+        archivio->db().exec(QStringLiteral("UPDATE TB_DITTA SET TEL = NULL WHERE CODICE = 2"));
+        TFRM_DITTA scheda;
+        scheda.APRI_DITTA(2);
+        digita(w<QLineEdit>(scheda, "E_TEL"), QStringLiteral("02 555"));
+        messaggi->messages.clear();
+        messaggi->saveAnswers = {risposta};
+        w<QPushButton>(scheda, "SB_NUOVA_DITTA")->click();
+        EXPECT_EQ(messaggi->messages, QStringList{kSalvareModifiche});
+        const QVariant tel = valore(QStringLiteral("SELECT TEL FROM TB_DITTA WHERE CODICE = 2"));
+        if (risposta == R::Salva)
+            EXPECT_EQ(tel.toString(), QStringLiteral("02 555"));
+        else
+            EXPECT_TRUE(tel.isNull());
+        EXPECT_EQ(w<QLineEdit>(scheda, "E_TEL")->text(),
+                  risposta == R::Annulla ? QStringLiteral("02 555") : QString());
+        EXPECT_EQ(w<QLineEdit>(scheda, "E_RAGSOC")->text(),
+                  risposta == R::Annulla ? QStringLiteral("LIBRERIA DUE") : QString());
+        EXPECT_EQ(valore(QStringLiteral("SELECT COUNT(*) FROM TB_DITTA")).toInt(), 3); // the new one unsaved
+        scheda.SCHEDA().ANNULLA();
+    }
+}
+
 TEST_F(Ditte, BankAccountsMayBeSeveralPreferred)
 {
     esegui({"INSERT INTO TB_BANCHE (CODICE, BANCA, ABI, CAB) VALUES (7, 'BANCA SETTE', 3069, '12000')",

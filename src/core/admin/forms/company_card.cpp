@@ -229,8 +229,12 @@ void TFRM_DITTA::SB_SALVAClick()
     const bool salvata = ESEGUI_PROTETTO([this] {
         if (m_modificati.contains(ui->E_PIVA))
             SchedaDitta::CONTROLLA_PARTITA_IVA_DITTA(ui->E_PIVA->text());
-        for (QLineEdit *e : std::as_const(m_modificati))
-            m_scheda->Q_SCHEDA.FieldByName(e->objectName().mid(kPrefissoCampo.size())).SetValue(e->text());
+        for (QLineEdit *e : std::as_const(m_modificati)) {
+            db::Field campo = m_scheda->Q_SCHEDA.FieldByName(e->objectName().mid(kPrefissoCampo.size()));
+            // typed and put back as shown: the stored value stays (Null included)
+            if (e->text() != campo.AsString().trimmed())
+                campo.SetValue(e->text());
+        }
         m_scheda->SALVA(scelta(ui->CB_REGIMEFISCALE), scelta(ui->CB_INTERMEDIARIO),
                         scelta(ui->CB_INTERMEDIARIO_TERZO));
     });
@@ -246,9 +250,8 @@ void TFRM_DITTA::SB_ANNULLAClick()
 
 void TFRM_DITTA::SB_NUOVA_DITTAClick()
 {
-    SB_SALVAClick();
-    if (m_scheda->IN_MODIFICA())
-        return; // the pending row could not be saved
+    if (!lascia())
+        return;
     if (ESEGUI_PROTETTO([this] { m_scheda->NUOVA_DITTA(); })) {
         ui->PageControl1->setCurrentWidget(ui->TS_ANAGRAFICA);
         mostraRiga();
@@ -322,14 +325,19 @@ void TFRM_DITTA::SB_PREDEFINITAClick()
     ESEGUI_PROTETTO([this] { m_scheda->CAMBIA_PREDEFINITA(); });
 }
 
+bool TFRM_DITTA::lascia()
+{
+    return LASCIA_TABELLE_FORM(this, [this] {
+        SB_SALVAClick();
+        const db::DataSetState banche = m_scheda->Q_BANCHE.State();
+        if (banche == db::DataSetState::Edit || banche == db::DataSetState::Insert)
+            SB_BANCA_SALVAClick();
+    });
+}
+
 void TFRM_DITTA::done(int risultato)
 {
-    if (!LASCIA_TABELLE_FORM(this, [this] {
-            SB_SALVAClick();
-            const db::DataSetState banche = m_scheda->Q_BANCHE.State();
-            if (banche == db::DataSetState::Edit || banche == db::DataSetState::Insert)
-                SB_BANCA_SALVAClick();
-        }))
+    if (!lascia())
         return;
     CHIUDO_TABELLE_FORM(this);
     QDialog::done(risultato);

@@ -55,6 +55,8 @@ class TFRM_DITTA : public QDialog
     QColor coloreRiga() const;
     // Puts the row into edit mode (a new row on an empty card); false when it cannot.
     bool entraInModifica();
+    // With a row typed and not saved: "Salvare le modifiche?"; true when the row may be left.
+    bool lascia();
     static SceltaCombo scelta(const QComboBox *combo);
 
     std::unique_ptr<Ui::TFRM_DITTA> ui;
