@@ -135,6 +135,15 @@ class PreflightFE : public ArchivioFE
         return int(numero(s("SELECT COALESCE(MAX(PROGRESSIVO_INVIO), 0) FROM TB_DOCUMENTI_ORDINI")));
     }
     int collegamenti() { return int(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI"))); }
+    // Every file passes the exchange system's controls, the schema first.
+    static void accettati(const QStringList &file)
+    {
+        if (!sdi::disponibile())
+            return;
+        const QHash<QString, QStringList> errori = sdi::errori(file);
+        for (const QString &f : file)
+            EXPECT_EQ(errori.value(QFileInfo(f).absoluteFilePath()), QStringList()) << f.toStdString();
+    }
     QStringList file() { return QDir(cartella).entryList(QDir::Files); }
 
   private:
@@ -592,11 +601,7 @@ TEST_P(PreflightFE, IdentifiersWrittenExactlyOrRefusedBeforeAnything)
         }
     }
     EXPECT_EQ(scritti.size(), 15);
-    if (sdi::disponibile()) {
-        const QHash<QString, QStringList> errori = sdi::errori(scritti);
-        for (const QString &f : scritti)
-            EXPECT_EQ(errori.value(QFileInfo(f).absoluteFilePath()), QStringList()) << f.toStdString();
-    }
+    accettati(scritti);
 }
 
 // A file changed after it was built, before the check: the schema step refuses it in Italian, with
@@ -836,11 +841,7 @@ TEST_P(PreflightFE, WrittenAsTheFileHoldsItAndTheOutcomeSaysSo)
         }
         file << esito.percorso;
     }
-    if (sdi::disponibile()) {
-        const QHash<QString, QStringList> errori = sdi::errori(file);
-        for (const QString &f : file)
-            EXPECT_EQ(errori.value(QFileInfo(f).absoluteFilePath()), QStringList()) << f.toStdString();
-    }
+    accettati(file);
 }
 
 // Texts written as typed where their field takes them: the company's e-mail in any script, with no
@@ -942,11 +943,7 @@ TEST_P(PreflightFE, TextsAsTypedPecLeftOutAndCodesCutSaid)
         EXPECT_EQ(esito.messaggiErrore, c.esito);
         scritti << esito.percorso;
     }
-    if (sdi::disponibile()) {
-        const QHash<QString, QStringList> errori = sdi::errori(scritti);
-        for (const QString &f : scritti)
-            EXPECT_EQ(errori.value(QFileInfo(f).absoluteFilePath()), QStringList()) << f.toStdString();
-    }
+    accettati(scritti);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, PreflightFE, ::testing::ValuesIn(testdb::availableBackends()),

@@ -58,6 +58,23 @@ QString text(const TXMLNode *node, const char *name)
     return t;
 }
 
+// Each read throws XMLError with its message.
+struct ExpectedError {
+    std::function<void()> read;
+    const char *message;
+};
+void expectErrors(std::initializer_list<ExpectedError> errors)
+{
+    for (const auto &e : errors) {
+        try {
+            e.read();
+            ADD_FAILURE() << e.message;
+        } catch (const XMLError &error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(e.message));
+        }
+    }
+}
+
 } // namespace
 
 TEST(XmlWriter, SmallDocumentBytes)
@@ -459,10 +476,7 @@ TEST(XmlNode, ValueErrorsNameTheElementAndItsLine)
     double f = 0;
     QDateTime d;
     const TXMLNode memoria(TXMLNode::KindElement, QStringLiteral("QTA"), QStringLiteral("abc"));
-    const struct {
-        std::function<void()> read;
-        const char *message;
-    } errors[] = {
+    expectErrors({
         {[&] { r->GetChildDateTime(QStringLiteral("DATA"), d); },
          "Riga 4, elemento \"DATA\": 'ieri' non è una data e ora valida"},
         {[&] { r->GetChildInteger(QStringLiteral("b"), n); },
@@ -470,15 +484,7 @@ TEST(XmlNode, ValueErrorsNameTheElementAndItsLine)
         {[&] { r->FindChild(QStringLiteral("n"))->GetChildFloat(QStringLiteral("v"), f); },
          "Riga 7, attributo \"v\": 'z' non è un numero valido"},
         {[&] { memoria.AsInteger(); }, "Elemento \"QTA\": 'abc' non è un numero intero valido"},
-    };
-    for (const auto &e : errors) {
-        try {
-            e.read();
-            ADD_FAILURE() << e.message;
-        } catch (const XMLError &error) {
-            EXPECT_EQ(error.message(), QString::fromUtf8(e.message));
-        }
-    }
+    });
     EXPECT_EQ(r->FindChild(QStringLiteral("n"))->Line, 6);
 }
 
@@ -499,10 +505,7 @@ TEST(XmlNode, ValuesOfChildren)
     r->GetChildDateTime(QStringLiteral("manca"), d);
     EXPECT_FALSE(d.isValid());
 
-    const struct {
-        std::function<void()> read;
-        const char *message;
-    } errors[] = {
+    expectErrors({
         {[&] { r->GetChildInteger(QStringLiteral("bad"), n); },
          "Riga 1, attributo \"bad\": '12a' non è un numero intero valido"},
         {[&] { r->GetChildInteger(QStringLiteral("vuoto"), n); },
@@ -512,15 +515,7 @@ TEST(XmlNode, ValuesOfChildren)
         {[&] { r->GetChildDateTime(QStringLiteral("d"), d); },
          "Riga 1, attributo \"d\": '31/02/2020' non è una data e ora valida"},
         {[&] { r->GetChild(6); }, "Indice 6 fuori dall'elenco"},
-    };
-    for (const auto &e : errors) {
-        try {
-            e.read();
-            ADD_FAILURE() << e.message;
-        } catch (const XMLError &error) {
-            EXPECT_EQ(error.message(), QString::fromUtf8(e.message));
-        }
-    }
+    });
 
     // A removed child leaves the tree and belongs to the caller.
     TXMLNode *x = r->FindChild(QStringLiteral("x"));
