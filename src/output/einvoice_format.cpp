@@ -104,8 +104,9 @@ QString letteraBase(char32_t u)
 }
 
 // testoPA; primo gets the position of the first "?" put for a character, -1 when none.
-QString converti(const QString &testo, qsizetype &primo)
+QString converti(const QString &originale, qsizetype &primo)
 {
+    const QString testo = originale.normalized(QString::NormalizationForm_C);
     QString risultato;
     risultato.reserve(testo.size());
     primo = -1;
@@ -173,6 +174,12 @@ QString converti(const QString &testo, qsizetype &primo)
     return risultato;
 }
 
+// A character XML 1.0 holds, other than a control character.
+bool xmlAmmette(char32_t c)
+{
+    return c >= 0x20 && !(c >= 0xD800 && c <= 0xDFFF) && c != 0xFFFE && c != 0xFFFF && c <= 0x10FFFF;
+}
+
 } // namespace
 
 QString testoPA(const QString &testo)
@@ -191,6 +198,42 @@ QString testoPA(const QString &testo, qsizetype n, bool &sostituito)
     return risultato;
 }
 
+QString identificativoPA(const QString &testo)
+{
+    return testo.normalized(QString::NormalizationForm_C).trimmed();
+}
+
+QString caratteriNonAmmessiPA(const QString &identificativo)
+{
+    QList<char32_t> visti;
+    QStringList elenco;
+    for (const char32_t c : QStringView(identificativo).toUcs4()) {
+        if ((c >= 0x20 && c < 0x7F) || visti.contains(c))
+            continue;
+        visti << c;
+        const QString codice = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+        elenco << (xmlAmmette(c) && !(c >= 0x7F && c <= 0x9F) && !QChar::isMark(c)
+                       ? QStringLiteral("\"%1\" (%2)").arg(QString::fromUcs4(&c, 1), codice)
+                       : codice);
+    }
+    return elenco.join(QStringLiteral(", "));
+}
+
+QString testoLiberoPA(const QString &testo, qsizetype n, bool &tagliato)
+{
+    const QList<uint> punti = testo.normalized(QString::NormalizationForm_C).toUcs4();
+    tagliato = n >= 0 && punti.size() > n;
+    QString risultato;
+    for (qsizetype i = 0; i < punti.size() && !(n >= 0 && i >= n); ++i) {
+        const char32_t c = punti.at(i);
+        if (xmlAmmette(c))
+            risultato += QString::fromUcs4(&c, 1);
+        else
+            risultato += QLatin1Char(' ');
+    }
+    return risultato;
+}
+
 bool telefonoPA(const QString &testo)
 {
     const QString t = testoPA(testo);
@@ -198,11 +241,29 @@ bool telefonoPA(const QString &testo)
            std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() < 0x7F; });
 }
 
+QString emailContattiPA(const QString &testo)
+{
+    return identificativoPA(testo);
+}
+
 bool emailPA(const QString &testo)
 {
     static const QRegularExpression forma(QStringLiteral("^.+@.+[.]+.+$"));
-    const QString t = testoPA(testo).simplified();
-    return t.size() >= 7 && t.size() <= 256 && forma.match(t).hasMatch();
+    const QString t = emailContattiPA(testo);
+    const QList<uint> punti = t.toUcs4();
+    return punti.size() >= 7 && punti.size() <= 256 &&
+           std::all_of(punti.cbegin(), punti.cend(), [](uint c) { return xmlAmmette(c); }) &&
+           forma.match(t).hasMatch();
+}
+
+bool pecPA(const QString &testo)
+{
+    // The schema's pattern: a dot-atom, "@", a dot-atom or a bracketed address.
+    static const QRegularExpression forma(
+        QStringLiteral("^[!#-'*+/-9=?A-Z^-~-]+(\\.[!#-'*+/-9=?A-Z^-~-]+)*@"
+                       "([!#-'*+/-9=?A-Z^-~-]+(\\.[!#-'*+/-9=?A-Z^-~-]+)*|\\[[ -Z^-~]*\\])$"));
+    const QString t = testo.trimmed();
+    return t.size() <= 256 && forma.match(t).hasMatch();
 }
 
 QString floatToStr(double valore)

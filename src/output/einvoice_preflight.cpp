@@ -294,14 +294,21 @@ void nomeScrivibile(QStringList &f, const QString &doc, const QString &quale, co
                        .arg(quale, nome.trimmed(), dove);
 }
 
-// An identifier longer than its field (the characters as the file writes them): never cut.
+// An identifier the file cannot hold exactly as it stands: a character its field does not take, or
+// longer than the field. Never converted, never cut.
 void identificativo(QStringList &f, const QString &doc, const QString &quale, const QString &valore,
                     int massimo, const QString &correzione)
 {
-    const qsizetype lunghezza = testoPA(valore).size();
-    if (lunghezza > massimo)
+    const QString scritto = identificativoPA(valore);
+    const QString nonAmmessi = caratteriNonAmmessiPA(scritto);
+    if (!nonAmmessi.isEmpty())
+        f << doc + QStringLiteral("%1 \"%2\" contiene %3, che la fattura elettronica non ammette in questo "
+                                  "campo (solo lettere senza accenti, cifre e segni della tastiera): %4.")
+                       .arg(quale, scritto, nonAmmessi, correzione);
+    else if (scritto.size() > massimo)
         f << doc + QStringLiteral("%1 \"%2\" ha %3 caratteri (al massimo %4): %5.")
-                       .arg(quale, valore, QString::number(lunghezza), QString::number(massimo), correzione);
+                       .arg(quale, scritto, QString::number(scritto.size()), QString::number(massimo),
+                            correzione);
 }
 
 } // namespace
@@ -464,17 +471,20 @@ QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &d)
     // Identifiers, never cut.
     const QString paginaPA = QStringLiteral(
         "correggerlo nella pagina \"Dati Fatturazione Elettronica e P.A.\" della scheda contabile");
-    identificativo(f, doc, QStringLiteral("il CIG"), d.cig.trimmed(), 15, paginaPA);
-    identificativo(f, doc, QStringLiteral("il CUP"), d.cup.trimmed(), 15, paginaPA);
+    identificativo(f, doc, QStringLiteral("il CIG"), d.cig, 15, paginaPA);
+    identificativo(f, doc, QStringLiteral("il CUP"), d.cup, 15, paginaPA);
     identificativo(f, doc, QStringLiteral("il numero del documento"), d.numero, 20,
-                   QStringLiteral("accorciare il numero del documento"));
+                   QStringLiteral("correggere il numero del documento"));
     QList<RiferimentoPA> collegati = d.riferimenti;
     collegati << d.ordiniOrigine.values();
-    for (const RiferimentoPA &r : collegati)
-        identificativo(f, doc, QStringLiteral("il numero del documento collegato"), r.idDocumento.trimmed(),
-                       20, QStringLiteral("correggerlo nel documento collegato"));
+    for (const RiferimentoPA &r : collegati) {
+        identificativo(f, doc, QStringLiteral("il numero del documento collegato"), r.idDocumento, 20,
+                       QStringLiteral("correggerlo nel documento collegato"));
+        identificativo(f, doc, QStringLiteral("il CIG"), r.cig, 15, paginaPA);
+        identificativo(f, doc, QStringLiteral("il CUP"), r.cup, 15, paginaPA);
+    }
     for (const DdtPA &ddt : d.ddt)
-        identificativo(f, doc, QStringLiteral("il numero del DDT"), ddt.numero.trimmed(), 20,
+        identificativo(f, doc, QStringLiteral("il numero del DDT"), ddt.numero, 20,
                        QStringLiteral("correggerlo nel DDT"));
     f.removeDuplicates();
     return f;

@@ -25,8 +25,8 @@ QString documentoPA(const DatiFatturaPA &dati);
 // before any other of its content); empty for a document in euro.
 QString CONTROLLA_VALUTA_FATTURA_PA(const DatiFatturaPA &dati);
 
-// The faults of the master data (identifiers too long for their field included: never cut); empty
-// when the file can be written.
+// The faults of the master data (identifiers the file cannot hold exactly as they stand included:
+// never converted, never cut); empty when the file can be written.
 QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &dati);
 
 // The faults of the built file: the schema first, then the exchange system's controls; empty when

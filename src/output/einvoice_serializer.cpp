@@ -109,6 +109,11 @@ class Serializzatore
     // A text element, replaced first, then cut to n characters (n < 0: whole): the schema counts
     // characters of what is written.
     void el(const QString &nome, const QString &t, qsizetype n = -1);
+    // The same for a code whose cut the outcome lists (UnitaMisura, CodiceTipo).
+    void elCodice(const QString &nome, const QString &t, qsizetype n);
+    // An identifier exactly as it stands (the pre-flight refuses one the file cannot hold so).
+    void id(const QString &nome, const QString &t) { m_x->WriteElement(nome, identificativoPA(t)); }
+    void tagliato(const QString &nome, const QString &valore, const QString &scritto);
     void apri(const QString &nome)
     {
         m_blocchi << nome;
@@ -126,6 +131,7 @@ class Serializzatore
     }
 
     void destinatario();
+    QString dove(const QString &nome) const;
     void segnala(const QString &nome);
     void contatti();
     void prepara();
@@ -149,6 +155,7 @@ class Serializzatore
     QStringList m_blocchi;    // the elements open where el() writes
     int m_riga = 0;           // the DettaglioLinee being written
     QStringList m_sostituiti; // where a character became "?"
+    QStringList m_tagliati;   // the codes cut at the schema's length, with their values
     QString m_destinatario;
     QString m_esigibilita;
     std::vector<int> m_numeri; // NumeroLinea of each line of m_d.righe (0: not written)
@@ -183,9 +190,11 @@ void Serializzatore::destinatario()
             m_destinatario = QStringLiteral("0000000");
     }
     if (m_destinatario == QLatin1String("0000000")) {
-        if (!m_d.cliente.pec.trimmed().isEmpty())
-            etichetta(3, QStringLiteral("- Mail PEC Destinatario : ") + m_d.cliente.pec.trimmed(),
-                      EtichettaPA::Verde);
+        const QString pec = m_d.cliente.pec.trimmed();
+        if (pecPA(pec))
+            etichetta(3, QStringLiteral("- Mail PEC Destinatario : ") + pec, EtichettaPA::Verde);
+        else if (!pec.isEmpty())
+            etichetta(3, QStringLiteral("- Mail PEC Destinatario non ammessa : ") + pec, EtichettaPA::Rosso);
         else
             etichetta(3, QStringLiteral("- Mail PEC del destinatario non presente "), EtichettaPA::Rosso);
     }
@@ -201,30 +210,48 @@ void Serializzatore::el(const QString &nome, const QString &t, qsizetype n)
     m_x->WriteElement(nome, scritto);
 }
 
-// An element where a character the file cannot hold became "?", named for the outcome by the
-// block it stands in.
-void Serializzatore::segnala(const QString &nome)
+void Serializzatore::elCodice(const QString &nome, const QString &t, qsizetype n)
 {
-    const auto in = [&](const char *blocco) { return m_blocchi.contains(QLatin1String(blocco)); };
-    QString dove = nome;
-    if (in("DettaglioLinee"))
-        dove += QStringLiteral(" della riga %1").arg(m_riga);
-    else if (in("CedentePrestatore"))
-        dove += QStringLiteral(" della ditta");
-    else if (in("CessionarioCommittente"))
-        dove += QStringLiteral(" del cliente");
-    else if (in("TerzoIntermediarioOSoggettoEmittente"))
-        dove += QStringLiteral(" del terzo intermediario");
-    else if (in("DatiRiepilogo"))
-        dove += QStringLiteral(" del riepilogo IVA");
-    else if (!in("DatiGeneraliDocumento") && !m_blocchi.isEmpty())
-        dove += QStringLiteral(" di ") + m_blocchi.constLast();
-    if (!m_sostituiti.contains(dove))
-        m_sostituiti << dove;
+    const QString intero = testoPA(t);
+    if (intero.size() > n)
+        tagliato(nome, t, intero.left(n));
+    el(nome, t, n);
 }
 
-// The company's (or intermediary's) phone, fax and e-mail the schema cannot hold: left out of the
-// file, and the outcome says so.
+void Serializzatore::tagliato(const QString &nome, const QString &valore, const QString &scritto)
+{
+    m_tagliati << QStringLiteral("%1 \"%2\" scritto \"%3\"").arg(dove(nome), valore, scritto);
+}
+
+// An element named for the outcome by the block it stands in.
+QString Serializzatore::dove(const QString &nome) const
+{
+    const auto in = [&](const char *blocco) { return m_blocchi.contains(QLatin1String(blocco)); };
+    if (in("DettaglioLinee"))
+        return nome + QStringLiteral(" della riga %1").arg(m_riga);
+    if (in("CedentePrestatore"))
+        return nome + QStringLiteral(" della ditta");
+    if (in("CessionarioCommittente"))
+        return nome + QStringLiteral(" del cliente");
+    if (in("TerzoIntermediarioOSoggettoEmittente"))
+        return nome + QStringLiteral(" del terzo intermediario");
+    if (in("DatiRiepilogo"))
+        return nome + QStringLiteral(" del riepilogo IVA");
+    if (!in("DatiGeneraliDocumento") && !m_blocchi.isEmpty())
+        return nome + QStringLiteral(" di ") + m_blocchi.constLast();
+    return nome;
+}
+
+// An element where a character the file cannot hold became "?".
+void Serializzatore::segnala(const QString &nome)
+{
+    const QString d = dove(nome);
+    if (!m_sostituiti.contains(d))
+        m_sostituiti << d;
+}
+
+// The company's (or intermediary's) phone, fax and e-mail and the recipient's PEC the schema cannot
+// hold: left out of the file, and the outcome says so.
 void Serializzatore::contatti()
 {
     const QString telefono = QStringLiteral("da 5 a 12 caratteri, senza lettere accentate");
@@ -249,6 +276,10 @@ void Serializzatore::contatti()
     fuori(ditta.fax, telefonoPA(ditta.fax), QStringLiteral("il fax della ditta"), telefono, scheda);
     fuori(ditta.email, emailPA(ditta.email), QStringLiteral("l'e-mail della ditta"),
           QStringLiteral("da 7 a 256 caratteri nella forma nome@dominio.it"), scheda);
+    if (m_destinatario == QLatin1String("0000000"))
+        fuori(m_d.cliente.pec.trimmed(), pecPA(m_d.cliente.pec), QStringLiteral("la PEC del cliente"),
+              QStringLiteral("solo indirizzi nella forma nome@dominio.it, senza spazi né lettere accentate"),
+              QStringLiteral("nella pagina \"2 Indirizzo FISCALE\" della scheda del cliente"));
 }
 
 void Serializzatore::extra(const QString &descrizione, double importo, const AliquotaNaturaPA &chiave,
@@ -594,10 +625,10 @@ void Serializzatore::intestazione(int progressivo, int anno)
         if (telefonoPA(ditta.tel))
             el(QStringLiteral("Telefono"), ditta.tel);
         if (emailPA(ditta.email))
-            el(QStringLiteral("Email"), ditta.email);
+            m_x->WriteUnicodeElement(QStringLiteral("Email"), emailContattiPA(ditta.email));
     }
     chiudi(QStringLiteral("ContattiTrasmittente"));
-    if (m_destinatario == QLatin1String("0000000") && !cliente.pec.trimmed().isEmpty())
+    if (m_destinatario == QLatin1String("0000000") && pecPA(cliente.pec))
         el(QStringLiteral("PECDestinatario"), cliente.pec.trimmed());
     chiudi(QStringLiteral("DatiTrasmissione"));
 
@@ -630,7 +661,7 @@ void Serializzatore::intestazione(int progressivo, int anno)
         if (telefonoPA(ditta.fax))
             el(QStringLiteral("Fax"), ditta.fax);
         if (emailPA(ditta.email))
-            el(QStringLiteral("Email"), ditta.email);
+            m_x->WriteUnicodeElement(QStringLiteral("Email"), emailContattiPA(ditta.email));
         chiudi(QStringLiteral("Contatti"));
     }
     chiudi(QStringLiteral("CedentePrestatore"));
@@ -701,13 +732,13 @@ void Serializzatore::riferimento(const RiferimentoPA &r)
     apri(r.elemento);
     if (r.linea != 0)
         el(QStringLiteral("RiferimentoNumeroLinea"), QString::number(r.linea));
-    const QString numero = r.idDocumento.trimmed();
-    el(QStringLiteral("IdDocumento"), numero.isEmpty() ? QStringLiteral("1") : numero);
+    const QString numero = identificativoPA(r.idDocumento);
+    id(QStringLiteral("IdDocumento"), numero.isEmpty() ? QStringLiteral("1") : numero);
     el(QStringLiteral("Data"), data(r.data));
     if (r.numItem)
-        el(QStringLiteral("NumItem"), QStringLiteral("1"));
-    el(QStringLiteral("CodiceCUP"), r.cup.trimmed());
-    el(QStringLiteral("CodiceCIG"), r.cig.trimmed());
+        id(QStringLiteral("NumItem"), QStringLiteral("1"));
+    id(QStringLiteral("CodiceCUP"), r.cup);
+    id(QStringLiteral("CodiceCIG"), r.cig);
     chiudi(r.elemento);
 }
 
@@ -719,7 +750,7 @@ void Serializzatore::datiGenerali()
        m_d.tipoDocumento.isEmpty() ? QStringLiteral("TD01") : m_d.tipoDocumento);
     el(QStringLiteral("Divisa"), QStringLiteral("EUR"));
     el(QStringLiteral("Data"), data(m_d.data));
-    el(QStringLiteral("Numero"), m_d.numero);
+    id(QStringLiteral("Numero"), m_d.numero);
     if (m_d.ritenuta) {
         // RT01 for a natural person (a 16-character personal fiscal code), RT02 otherwise.
         apri(QStringLiteral("DatiRitenuta"));
@@ -777,7 +808,7 @@ void Serializzatore::datiGenerali()
     etichetta(4, QStringLiteral("- CIG : ") + m_d.cig);
     for (const DdtPA &ddt : m_d.ddt) {
         apri(QStringLiteral("DatiDDT"));
-        el(QStringLiteral("NumeroDDT"), ddt.numero.trimmed());
+        id(QStringLiteral("NumeroDDT"), ddt.numero);
         el(QStringLiteral("DataDDT"), data(ddt.data));
         for (size_t i = 0; i < m_d.righe.size(); ++i)
             if (m_d.righe[i].documento == ddt.codice && m_numeri[i] > 0)
@@ -805,13 +836,17 @@ void Serializzatore::beniServizi()
         el(QStringLiteral("NumeroLinea"), QString::number(l.numero));
         if (!l.codiceTipo.isEmpty()) {
             apri(QStringLiteral("CodiceArticolo"));
-            el(QStringLiteral("CodiceTipo"), l.codiceTipo, 35);
-            el(QStringLiteral("CodiceValore"), l.codiceValore, 35);
+            elCodice(QStringLiteral("CodiceTipo"), l.codiceTipo, 35);
+            bool troppoLungo = false;
+            const QString valore = testoLiberoPA(l.codiceValore, 35, troppoLungo);
+            if (troppoLungo)
+                tagliato(QStringLiteral("CodiceValore"), l.codiceValore, valore);
+            m_x->WriteUnicodeElement(QStringLiteral("CodiceValore"), valore);
             chiudi(QStringLiteral("CodiceArticolo"));
         }
         el(QStringLiteral("Descrizione"), l.descrizione, 1000);
         el(QStringLiteral("Quantita"), l.quantita);
-        el(QStringLiteral("UnitaMisura"), l.unita, 10);
+        elCodice(QStringLiteral("UnitaMisura"), l.unita, 10);
         el(QStringLiteral("PrezzoUnitario"), l.unitario);
         for (const double sc : l.sconti) {
             apri(QStringLiteral("ScontoMaggiorazione"));
@@ -929,6 +964,10 @@ QByteArray Serializzatore::scrivi(int progressivo, int anno)
                                           ": caratteri che la fattura elettronica non ammette scritti "
                                           "come \"?\" in ") +
                                       m_sostituiti.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (!m_tagliati.isEmpty())
+        m_esito.messaggiErrore << documentoPA(m_d) +
+                                      QStringLiteral(": codici accorciati alla lunghezza del tracciato: ") +
+                                      m_tagliati.join(QStringLiteral(", ")) + QLatin1Char('.');
     return buffer.data();
 }
 

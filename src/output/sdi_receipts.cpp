@@ -195,15 +195,17 @@ RicevutaLetta leggiRicevuta(const QString &fileRicevuta)
     TXMLStringReader lettore(dati);
     r.documento = lettore.ReadDocument();
     r.millisecondi = double(cronometro.nsecsElapsed()) / 1e6;
-    if (lettore.Ch != 0)
-        throw XMLError(QStringLiteral("Contenuto dopo l'elemento radice"));
-    // The encoding the declaration names does not hold for text a byte-order mark tells.
-    r.utf8 = utf8 || testiUtf8(*r.documento);
-
     const TXMLNode *radice = nullptr;
     for (const auto &figlio : r.documento->Children)
         if (figlio->Kind == TXMLNode::KindElement)
             radice = figlio.get();
+    if (lettore.Ch != 0)
+        throw XMLError(QStringLiteral("Riga %1: contenuto dopo la fine dell'elemento radice \"%2\"")
+                           .arg(lettore.LineNumber())
+                           .arg(radice->Name));
+    // The encoding the declaration names does not hold for text a byte-order mark tells.
+    r.utf8 = utf8 || testiUtf8(*r.documento);
+
     const qsizetype duePunti = radice ? radice->Name.indexOf(QLatin1Char(':')) : -1;
     const QString dichiarazione =
         duePunti < 0 ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + radice->Name.left(duePunti);

@@ -51,16 +51,16 @@ int intero(const TXMLNode &n, const char *nome)
     return v;
 }
 
-QVariant decimale(const QString &t)
+QVariant decimale(const TXMLNode &n)
 {
     double v = 0;
     try {
-        v = CONVERTI_IN_DECIMALE(t);
+        v = CONVERTI_IN_DECIMALE(n.Text);
     } catch (const ErroreConversione &) {
-        throw XMLError(QStringLiteral("Prezzo non valido : \"%1\"").arg(t));
+        v = NAN;
     }
     if (!std::isfinite(v))
-        throw XMLError(QStringLiteral("Prezzo non valido : \"%1\"").arg(t));
+        n.Refuse(QStringLiteral("prezzo non valido \"%1\"").arg(n.Text));
     return v;
 }
 
@@ -222,10 +222,10 @@ int importaAdozione(db::Database &db, const TXMLNode &adozione, int classe, int 
             }
         }
         for (const char *c : {"PREZZO", "PREZZO_ACQ"}) {
-            const QString t = figlio(adozione, c);
-            if (!t.isEmpty()) {
+            const TXMLNode *prezzo = adozione.FindChild(QLatin1String(c));
+            if (prezzo && !prezzo->Text.isEmpty()) {
                 colonne << QLatin1String(c);
-                valori << decimale(t);
+                valori << decimale(*prezzo);
             }
         }
         bound::exec(db,
@@ -389,7 +389,7 @@ ESITO_IMPORTA_XML IMPORTA_CLASSE_XML_FILE(db::Database &db, const QString &file)
         esito.scuola = importaScuola(db, *scuola, ministeriale);
         const TXMLNode *classe = radice->FindChild(QStringLiteral("CLASSE"));
         if (!classe)
-            throw XMLError(QStringLiteral("Elemento \"CLASSE\" mancante"));
+            radice->Refuse(QStringLiteral("manca l'elemento \"CLASSE\""));
         esito.classe = importaClasse(db, *classe, esito.scuola);
         bound::exec(db, QStringLiteral("DELETE FROM SCUO_LISTALIBRI WHERE CLASSE = ?"), {esito.classe});
         if (const TXMLNode *lista = radice->FindChild(QStringLiteral("SCUO_LISTALIBRI")))

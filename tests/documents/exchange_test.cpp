@@ -637,6 +637,12 @@ TEST_P(Scambio, ValoriCheNessunDocumentoPuoTenereRifiutati)
         EXPECT_GE(i, 0) << da;
         return b.replace(i, qsizetype(strlen(da)), a);
     };
+    // "Riga N, elemento ...": the line of the first tag given.
+    const auto dove = [&](const char *tag, const char *elemento) {
+        return s("Riga %1, elemento \"%2\": ")
+            .arg(buono.left(buono.indexOf(tag)).count('\n') + 1)
+            .arg(QLatin1String(elemento));
+    };
     const QString importato = s("Il file 0010000000012.XML non è stato importato: ");
     const QString nonValido = s("Il file 0010000000012.XML non è un documento valido: ");
     const struct {
@@ -645,7 +651,8 @@ TEST_P(Scambio, ValoriCheNessunDocumentoPuoTenereRifiutati)
     } casi[] = {
         {cambia("<QTA>0,50000</QTA>", "<QTA>1e308</QTA>"),
          importato + s("riga 1, il valore del campo QTA non è valido: al massimo 12 cifre intere.")},
-        {cambia("<QTA>0,50000</QTA>", "<QTA>1e400</QTA>"), nonValido + s("'1e400' non è un numero valido")},
+        {cambia("<QTA>0,50000</QTA>", "<QTA>1e400</QTA>"),
+         nonValido + dove("<QTA>0,50000</QTA>", "QTA") + s("'1e400' non è un numero valido")},
         {cambia("<PREZZO>123456,78000</PREZZO>", "<PREZZO>-1e300</PREZZO>"),
          importato + s("riga 1, il valore del campo PREZZO non è valido: al massimo 11 cifre intere.")},
         {cambia("<PREZZO>12,50000</PREZZO>", "<PREZZO>99999999999</PREZZO>"),
@@ -660,9 +667,10 @@ TEST_P(Scambio, ValoriCheNessunDocumentoPuoTenereRifiutati)
         {cambia("<SP_TRASPORTO>7,50000</SP_TRASPORTO>", "<SP_TRASPORTO>1e200</SP_TRASPORTO>"),
          importato + s("il valore del campo SP_TRASPORTO non è valido: al massimo 11 cifre intere.")},
         {cambia("<COD_ANAG>50</COD_ANAG>", "<COD_ANAG>abc</COD_ANAG>"),
-         nonValido + s("L'elemento \"COD_ANAG\" non contiene un numero intero valido")},
+         nonValido + dove("<COD_ANAG>50</COD_ANAG>", "COD_ANAG") + s("'abc' non è un numero intero valido")},
         {cambia("<MOVIM_DATA>15/01/2025</MOVIM_DATA>", "<MOVIM_DATA>30/02/2025</MOVIM_DATA>"),
-         nonValido + s("'30/02/2025' non è una data e ora valida")},
+         nonValido + dove("<MOVIM_DATA>15/01/2025</MOVIM_DATA>", "MOVIM_DATA") +
+             s("'30/02/2025' non è una data e ora valida")},
         {buono.left(buono.indexOf("<SC2>") + 3), nonValido + s("Riga 84: fine dei dati inattesa")},
         {cambia("Citt&#224;", "Citt&#xD800;"),
          nonValido + s("Riga 17: il riferimento &#xD800; non indica un carattere valido")},

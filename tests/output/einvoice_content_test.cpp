@@ -12,26 +12,6 @@ namespace
 
 using namespace fe;
 
-// Texts of the elements whose path ends with the given one ("IdTrasmittente/IdCodice"), in order.
-QStringList valori(const QByteArray &xml, const QString &fine, const QString &dentro = QString())
-{
-    QStringList risultato, percorso;
-    QXmlStreamReader r(xml);
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement())
-            percorso << r.name().toString();
-        else if (r.isEndElement())
-            percorso.removeLast();
-        else if (r.isCharacters() && !r.isWhitespace()) {
-            const QString p = percorso.join(QLatin1Char('/'));
-            if (p.endsWith(fine) && (dentro.isEmpty() || p.contains(dentro)))
-                risultato << r.text().toString();
-        }
-    }
-    return risultato;
-}
-
 // The DettaglioLinee blocks, each as its child elements "name=value" in order.
 QList<QStringList> righe(const QByteArray &xml)
 {

@@ -203,6 +203,26 @@ inline Verifica verificaFile(const QByteArray &xml)
     return v;
 }
 
+// Texts of the elements whose path ends with the given one ("IdTrasmittente/IdCodice"), in order.
+inline QStringList valori(const QByteArray &xml, const QString &fine, const QString &dentro = QString())
+{
+    QStringList risultato, percorso;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement())
+            percorso << r.name().toString();
+        else if (r.isEndElement())
+            percorso.removeLast();
+        else if (r.isCharacters() && !r.isWhitespace()) {
+            const QString p = percorso.join(QLatin1Char('/'));
+            if (p.endsWith(fine) && (dentro.isEmpty() || p.contains(dentro)))
+                risultato << r.text().toString();
+        }
+    }
+    return risultato;
+}
+
 // The sums of an e-invoice's VAT summary and its document total.
 inline std::tuple<double, double, double> totaliFile(const QByteArray &xml)
 {

@@ -59,6 +59,8 @@ const bool kCatalogoOstile = [] {
 class PreflightFE : public ArchivioFE
 {
   public:
+    using ArchivioFE::collega;
+    using ArchivioFE::documento;
     using ArchivioFE::documentoFE;
     using ArchivioFE::esegui;
     using ArchivioFE::valore;
@@ -133,6 +135,15 @@ class PreflightFE : public ArchivioFE
         return int(numero(s("SELECT COALESCE(MAX(PROGRESSIVO_INVIO), 0) FROM TB_DOCUMENTI_ORDINI")));
     }
     int collegamenti() { return int(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI"))); }
+    // Every file passes the exchange system's controls, the schema first.
+    static void accettati(const QStringList &file)
+    {
+        if (!sdi::disponibile())
+            return;
+        const QHash<QString, QStringList> errori = sdi::errori(file);
+        for (const QString &f : file)
+            EXPECT_EQ(errori.value(QFileInfo(f).absoluteFilePath()), QStringList()) << f.toStdString();
+    }
     QStringList file() { return QDir(cartella).entryList(QDir::Files); }
 
   private:
@@ -168,10 +179,10 @@ struct CasoFE {
     int installazione = 0;                       // 0: the archive's
 };
 
-// Invoice n. 12 of a private customer with the CIG and CUP of its card.
-int fatturaConCodici(PreflightFE &f, const QString &cig, const QString &cup)
+// Invoice n. 12 of a private customer (a new one: 0) with the CIG and CUP of its card.
+int fatturaConCodici(PreflightFE &f, const QString &cig, const QString &cup, int cliente = 0)
 {
-    const int d = f.fattura(f.cliente());
+    const int d = f.fattura(cliente != 0 ? cliente : f.cliente());
     fatturapa::PREPARA_DOCUMENTO_PA(d);
     f.esegui(s("UPDATE TB_DOCUMENTI_ORDINI SET CIG = ?, CUP = ? WHERE COD_DOCUMENTO = ?"), {cig, cup, d});
     return d;
@@ -188,16 +199,6 @@ std::vector<CasoFE> casiFE()
              s("il valore 'N8' di Natura non è ammesso dal tracciato: correggere la natura SDI del codice "
                "IVA 31 ") +
              kTabellaIva + s(".")},
-        {"PEC senza chiocciola",
-         [](PreflightFE &f) {
-             return f.fattura(f.cliente(
-                 {{s("SDI_CODICEDESTINATARIO"), QString()}, {s("E_MAIL_PEC"), s("pec.cliente.it")}}));
-         },
-         doc +
-             s("il valore 'pec.cliente.it' di PECDestinatario non ha la forma richiesta dal tracciato: "
-               "correggere "
-               "la \"PEC\" ") +
-             kIndirizzo + s(".")},
         {"regime fiscale RF99",
          [](PreflightFE &f) {
              return f.fattura(f.cliente(), 1, 22, 0, f.ditta({{s("SDI_REGIMEFISCALE"), s("RF99")}}));
@@ -410,7 +411,7 @@ std::vector<CasoFE> casiFE()
          },
          s("Fattura n. 1234567890123456: il numero del documento \"1234567890123456/2025\" ha 21 caratteri "
            "(al "
-           "massimo 20): accorciare il numero del documento."),
+           "massimo 20): correggere il numero del documento."),
          1012},
         {"ragione sociale in greco",
          [](PreflightFE &f) {
@@ -473,6 +474,134 @@ TEST_P(PreflightFE, FaultyInputsAreRefusedByNameAndWriteNothing)
         EXPECT_EQ(collegamenti(), collegati);
         EXPECT_EQ(file(), scritti);
     }
+}
+
+// Each identifier field given values the file cannot hold as they stand (dashes, curly quotes,
+// stroked, Greek and composed letters, characters with no Latin form) and values it can: the first
+// refused before any file, progressive or link exists, naming the document, the field and the
+// value; the others written exactly, once composed and without surrounding blanks.
+TEST_P(PreflightFE, IdentifiersWrittenExactlyOrRefusedBeforeAnything)
+{
+    esegui(
+        s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, DETRAZIONE_CAUSALE, FLAG_CONTABILIZZATO) VALUES (70, "
+          "'Ordine PA', 'DatiOrdineAcquisto', 0)"));
+    const int c = cliente(); // one customer for every document
+    const QString pagina = s("correggerlo nella pagina \"Dati Fatturazione Elettronica e P.A.\" della scheda "
+                             "contabile");
+    // A field, the document that stores the value in it, and the refusal's document and field.
+    const struct {
+        const char *elemento; // the path of the element in the file
+        std::function<int(PreflightFE &, int, const QString &)> documento;
+        std::function<QString(const QString &)> documentoNelMessaggio; // from the stored value
+        QString quale, correzione;
+    } campi[] = {
+        {"DatiGeneraliDocumento/Numero",
+         [](PreflightFE &f, int c, const QString &v) {
+             Testata t;
+             t.anagrafica = c;
+             t.numero = v;
+             return f.documentoFE(t, {{s("Zaino"), 100, 1, 1, 22}});
+         },
+         [](const QString &v) { return s("Fattura n. ") + v.trimmed(); }, s("il numero del documento"),
+         s("correggere il numero del documento")},
+        {"DatiOrdineAcquisto/CodiceCIG",
+         [](PreflightFE &f, int c, const QString &v) {
+             return fatturaConCodici(f, v, s("J12B34000010005"), c);
+         },
+         [](const QString &) { return s("Fattura n. 12"); }, s("il CIG"), pagina},
+        {"DatiOrdineAcquisto/CodiceCUP",
+         [](PreflightFE &f, int c, const QString &v) { return fatturaConCodici(f, s("Z1234ABCDE"), v, c); },
+         [](const QString &) { return s("Fattura n. 12"); }, s("il CUP"), pagina},
+        {"DatiOrdineAcquisto/IdDocumento",
+         [](PreflightFE &f, int c, const QString &v) {
+             const int d = f.fattura(c);
+             Testata ordine;
+             ordine.tipo = 70;
+             ordine.numero = v;
+             const int rif = f.documento(ordine);
+             f.esegui(s("UPDATE TB_DOCUMENTI SET COD_DOCUMENTO_PROV = ? WHERE CODICE = ?"), {d, rif});
+             return d;
+         },
+         [](const QString &) { return s("Fattura n. 12"); }, s("il numero del documento collegato"),
+         s("correggerlo nel documento collegato")},
+        {"DatiDDT/NumeroDDT",
+         [](PreflightFE &f, int c, const QString &v) {
+             Testata ddt;
+             ddt.tipo = 3;
+             ddt.numero = v;
+             ddt.anagrafica = c;
+             const int bolla = f.documentoFE(ddt, {{s("Zaino"), 100, 1, 1, 22}}, false);
+             Testata t;
+             t.tipo = 5;
+             t.anagrafica = ddt.anagrafica;
+             t.numero = s("40");
+             const int d = f.documento(t);
+             f.collega(d, {bolla});
+             contabilita::Quadrature q;
+             q.CODICE_DOCUMENTO = d;
+             q.QUADRA_DOCUMENTO(5);
+             return d;
+         },
+         [](const QString &) { return s("Fattura differita n. 40"); }, s("il numero del DDT"),
+         s("correggerlo nel DDT")},
+    };
+    // The value, and what the file holds (null: refused, the characters it names).
+    const struct {
+        QString valore;
+        const char *scritto;
+        QString nonAmmessi;
+    } valori[] = {
+        {s("2025–12"), nullptr, s("\"–\" (U+2013)")},
+        {s("2025—12"), nullptr, s("\"—\" (U+2014)")},
+        {s("J12’05"), nullptr, s("\"’\" (U+2019)")},
+        {s("Z1“5”"), nullptr, s("\"“\" (U+201C), \"”\" (U+201D)")},
+        {s("FŁ-12"), nullptr, s("\"Ł\" (U+0141)")},
+        {s("DDT-ł1"), nullptr, s("\"ł\" (U+0142)")},
+        {s("ΑΒ-12"), nullptr, s("\"Α\" (U+0391), \"Β\" (U+0392)")},
+        {s("Jose\u0301-1"), nullptr, s("\"é\" (U+00E9)")}, // e and a combining accent: é
+        {s("q\u0303-1"), nullptr, s("U+0303")},            // a mark no letter takes
+        {s("漢字-1"), nullptr, s("\"漢\" (U+6F22), \"字\" (U+5B57)")},
+        {s("€12"), nullptr, s("\"€\" (U+20AC)")},
+        {s("N°12"), nullptr, s("\"°\" (U+00B0)")},
+        {s("12\U0001F4DA"), nullptr, s("\"\U0001F4DA\" (U+1F4DA)")},
+        {s("A/12-B'3"), "A/12-B'3", {}},
+        {s("  2025-12 "), "2025-12", {}},
+        {s("Z12?4&<5>"), "Z12?4&<5>", {}},
+    };
+    QStringList scritti;
+    for (const auto &campo : campi) {
+        for (const auto &v : valori) {
+            SCOPED_TRACE(std::string(campo.elemento) + " " + v.valore.toStdString());
+            const int documento = campo.documento(*this, c, v.valore);
+            const int progressivo = progressivoMassimo();
+            const int collegati = collegamenti();
+            const QStringList prima = file();
+            QString percorso;
+            const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(documento, percorso);
+            if (v.scritto) {
+                ASSERT_TRUE(e.generata) << e.errore.toStdString();
+                QFile f(percorso);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                EXPECT_EQ(fe::valori(f.readAll(), s(campo.elemento)), QStringList{s(v.scritto)});
+                EXPECT_EQ(e.messaggiErrore, QStringList());
+                scritti << percorso;
+                continue;
+            }
+            const QString composto = v.valore.normalized(QString::NormalizationForm_C).trimmed();
+            EXPECT_FALSE(e.generata);
+            EXPECT_EQ(e.errore, campo.documentoNelMessaggio(v.valore) + s(": ") + campo.quale + s(" \"") +
+                                    composto + s("\" contiene ") + v.nonAmmessi +
+                                    s(", che la fattura elettronica non ammette in questo campo (solo "
+                                      "lettere senza accenti, cifre e segni della tastiera): ") +
+                                    campo.correzione + s("."));
+            EXPECT_TRUE(percorso.isEmpty());
+            EXPECT_EQ(progressivoMassimo(), progressivo);
+            EXPECT_EQ(collegamenti(), collegati);
+            EXPECT_EQ(file(), prima);
+        }
+    }
+    EXPECT_EQ(scritti.size(), 15);
+    accettati(scritti);
 }
 
 // A file changed after it was built, before the check: the schema step refuses it in Italian, with
@@ -712,11 +841,109 @@ TEST_P(PreflightFE, WrittenAsTheFileHoldsItAndTheOutcomeSaysSo)
         }
         file << esito.percorso;
     }
-    if (sdi::disponibile()) {
-        const QHash<QString, QStringList> errori = sdi::errori(file);
-        for (const QString &f : file)
-            EXPECT_EQ(errori.value(QFileInfo(f).absoluteFilePath()), QStringList()) << f.toStdString();
+    accettati(file);
+}
+
+// Texts written as typed where their field takes them: the company's e-mail in any script, with no
+// conversion; a name and an e-mail typed with combining accents, composed. A recipient's PEC that its
+// ASCII-only field cannot hold is left out and said; codes longer than their field are cut, each
+// said. Every file passes the exchange system's controls.
+TEST_P(PreflightFE, TextsAsTypedPecLeftOutAndCodesCutSaid)
+{
+    esegui(s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, TIT_LINEA_2) VALUES (7, 'Cancelleria', "
+             "'Codice articolo del fornitore principale')"));
+    esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CATEGORIA) VALUES (70, 'Quaderno', "
+             "?, 7)"),
+           {s("ŁÓDŹ-Ω12")});
+    const QString doc = s("Fattura n. 12: ");
+    const auto pecFuori = [&](const QString &pec) {
+        return doc + s("la PEC del cliente \"") + pec +
+               s("\" non è nel file, perché il tracciato ammette solo indirizzi nella forma nome@dominio.it, "
+                 "senza spazi né lettere accentate: correggere il dato ") +
+               kIndirizzo + s(".");
+    };
+    const QStringList ksiegarnia{s("biuro@księgarnia.pl")};
+    const struct {
+        const char *nome;
+        QVariantMap cliente, ditta; // changes (ditta empty: the archive's company)
+        Linea linea;
+        std::vector<std::pair<const char *, QStringList>> elementi; // the values of each
+        QString etichettaPec;
+        QStringList esito;
+    } casi[] = {
+        {"e-mail della ditta con lettere polacche",
+         {},
+         {{s("E_MAIL"), s("biuro@księgarnia.pl")}},
+         {},
+         {{"Contatti/Email", ksiegarnia}, {"ContattiTrasmittente/Email", ksiegarnia}},
+         {},
+         {}},
+        {"e-mail della ditta scritta con accenti a parte",
+         {},
+         {{s("E_MAIL"), s("biuro@ksie\u0328garnia.pl")}},
+         {},
+         {{"Contatti/Email", ksiegarnia}},
+         {},
+         {}},
+        {"e-mail della ditta in greco",
+         {},
+         {{s("E_MAIL"), s("info@βιβλία.gr")}},
+         {},
+         {{"Contatti/Email", {s("info@βιβλία.gr")}}},
+         {},
+         {}},
+        {"nome con accenti a parte",
+         {{s("RAGSOC"), s("Jose\u0301 Gonc\u0327alves")}},
+         {},
+         {},
+         {{"CessionarioCommittente/DatiAnagrafici/Anagrafica/Denominazione", {s("José Gonçalves")}}},
+         {},
+         {}},
+        {"PEC con lettere accentate",
+         {{s("SDI_CODICEDESTINATARIO"), QString()}, {s("E_MAIL_PEC"), s("anna@księgarnia.pl")}},
+         {},
+         {},
+         {{"PECDestinatario", {}}, {"CodiceDestinatario", {s("0000000")}}},
+         s("- Mail PEC Destinatario non ammessa : anna@księgarnia.pl"),
+         {pecFuori(s("anna@księgarnia.pl"))}},
+        {"PEC senza chiocciola",
+         {{s("SDI_CODICEDESTINATARIO"), QString()}, {s("E_MAIL_PEC"), s("pec.cliente.it")}},
+         {},
+         {},
+         {{"PECDestinatario", {}}},
+         s("- Mail PEC Destinatario non ammessa : pec.cliente.it"),
+         {pecFuori(s("pec.cliente.it"))}},
+        {"codici oltre il tracciato",
+         {},
+         {},
+         {.descrizione = s("Quaderno"), .articolo = 70, .pezzo = s("CONFEZIONE DA 12")},
+         {{"CodiceArticolo/CodiceTipo", {s("Codice articolo del fornitore princ")}},
+          {"CodiceArticolo/CodiceValore", {s("ŁÓDŹ-Ω12")}},
+          {"DettaglioLinee/UnitaMisura", {s("CONFEZIONE")}}},
+         {},
+         {doc + s("codici accorciati alla lunghezza del tracciato: CodiceTipo della riga 1 \"Codice articolo "
+                  "del fornitore principale\" scritto \"Codice articolo del fornitore princ\", UnitaMisura "
+                  "della riga 1 \"CONFEZIONE DA 12\" scritto \"CONFEZIONE\".")}},
+    };
+    QStringList scritti;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Testata t;
+        t.anagrafica = cliente(c.cliente);
+        t.numero = s("12");
+        if (!c.ditta.isEmpty())
+            t.ditta = ditta(c.ditta);
+        fatturapa::RisultatoFatturaPA esito;
+        const QByteArray xml = genera(documentoFE(t, {c.linea}), &esito);
+        ASSERT_FALSE(xml.isEmpty());
+        for (const auto &[elemento, attesi] : c.elementi)
+            EXPECT_EQ(fe::valori(xml, s(elemento)), attesi) << elemento;
+        if (!c.etichettaPec.isEmpty())
+            EXPECT_EQ(esito.etichette[3].testo, c.etichettaPec);
+        EXPECT_EQ(esito.messaggiErrore, c.esito);
+        scritti << esito.percorso;
     }
+    accettati(scritti);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, PreflightFE, ::testing::ValuesIn(testdb::availableBackends()),

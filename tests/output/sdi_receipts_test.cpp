@@ -339,7 +339,8 @@ TEST_F(Ricevute, HostileReceiptsNeverDeliver)
                                       "mancante.")
                            .arg(spazio)},
         {"content after the root", (rc + QStringLiteral("<types:RicevutaConsegna/>")).toUtf8(), false,
-         QStringLiteral("Contenuto dopo l'elemento radice")},
+         QStringLiteral("Riga %1: contenuto dopo la fine dell'elemento radice \"types:RicevutaConsegna\"")
+             .arg(rc.count(QLatin1Char('\n')) + 1)},
         {"another kind under its name",
          campione(QStringLiteral("MC")).replace(QStringLiteral("IT01234567890_11111"), kFattura).toUtf8(),
          false,

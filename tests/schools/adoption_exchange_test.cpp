@@ -247,7 +247,10 @@ TEST_P(Adozioni, FileRifiutatiNonCambianoNulla)
         {"malformato", QByteArray(buono).replace("</SCUOLA>", "</SCUOLE>"),
          "il tag di chiusura \"SCUOLE\" non corrisponde al tag di apertura \"SCUOLA\""},
         {"oltre 10 MB", enorme, "supera i 10 MB"},
-        {"intero non valido a metà lista", interoNonValido, "non contiene un numero intero valido"},
+        {"intero non valido a metà lista", interoNonValido,
+         "elemento \"A\": 'zero' non è un numero intero valido"},
+        {"senza classe", QByteArray(buono).replace("<CLASSE>", "<CLASSI>").replace("</CLASSE>", "</CLASSI>"),
+         "elemento \"S_CLASSE\": manca l'elemento \"CLASSE\""},
         {"senza codice ministeriale", QByteArray(buono).replace("PIPS01000A", ""), nullptr},
         {"riferimento a un surrogato", QByteArray(buono).replace("</COMUNE>", "&#xD800;</COMUNE>"),
          "il riferimento &#xD800; non indica un carattere valido"},
@@ -268,6 +271,10 @@ TEST_P(Adozioni, FileRifiutatiNonCambianoNulla)
             EXPECT_TRUE(e.messaggio.contains(QString::fromUtf8(c.messaggio)))
                 << c.nome << " " << e.messaggio.toStdString();
         EXPECT_TRUE(QFile::exists(file)) << c.nome;
+        if (QByteArray(c.nome) == "senza classe") // the line of the block without it
+            EXPECT_TRUE(e.messaggio.startsWith(
+                QStringLiteral("Riga %1, ").arg(buono.left(buono.indexOf("<S_CLASSE")).count('\n') + 1)))
+                << e.messaggio.toStdString();
         if (QByteArray(c.nome) == "malformato") // the line of the tag named
             EXPECT_TRUE(e.messaggio.startsWith(
                 QStringLiteral("Riga %1: ").arg(buono.left(buono.indexOf("</SCUOLA>")).count('\n') + 1)))

@@ -9,20 +9,22 @@ XMLError::XMLError(const QString &message) : std::runtime_error(message.toStdStr
 namespace
 {
 
-double floatFromText(const QString &text)
+double floatFromText(const TXMLNode &node)
 {
+    const QString &text = node.Text;
     // Decimal comma, optional exponent; a decimal point is not a separator.
     static const QRegularExpression form(QStringLiteral("^\\s*[+-]?(\\d+,?\\d*|,\\d+)([eE][+-]?\\d+)?\\s*$"));
     bool ok = form.match(text).hasMatch();
     const double value =
         ok ? QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok) : 0;
     if (!ok)
-        throw XMLError(QStringLiteral("'%1' non è un numero valido").arg(text));
+        node.Refuse(QStringLiteral("'%1' non è un numero valido").arg(text));
     return value;
 }
 
-QDateTime dateTimeFromText(const QString &text)
+QDateTime dateTimeFromText(const TXMLNode &node)
 {
+    const QString &text = node.Text;
     static const QRegularExpression form(QStringLiteral(
         "^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{4}|\\d{2})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
     const auto m = form.match(text);
@@ -37,12 +39,21 @@ QDateTime dateTimeFromText(const QString &text)
         if (date.isValid() && time.isValid())
             return QDateTime(date, time);
     }
-    throw XMLError(QStringLiteral("'%1' non è una data e ora valida").arg(text));
+    node.Refuse(QStringLiteral("'%1' non è una data e ora valida").arg(text));
 }
 
 } // namespace
 
 TXMLNode::TXMLNode(int kind, const QString &name, const QString &text) : Text(text), Name(name), Kind(kind) {}
+
+void TXMLNode::Refuse(const QString &reason) const
+{
+    const QString what = Kind == KindAttribute ? QStringLiteral("attributo") : QStringLiteral("elemento");
+    const QString where = Line > 0
+                              ? QStringLiteral("Riga %1, %2 \"%3\": ").arg(Line).arg(what, Name)
+                              : what.left(1).toUpper() + what.mid(1) + QStringLiteral(" \"%1\": ").arg(Name);
+    throw XMLError(where + reason);
+}
 
 TXMLNode *TXMLNode::AddChild(std::unique_ptr<TXMLNode> child)
 {
@@ -87,13 +98,13 @@ int TXMLNode::AsInteger() const
     bool ok = false;
     const int value = Text.toInt(&ok, 10);
     if (!ok)
-        throw XMLError(QStringLiteral("L'elemento \"%1\" non contiene un numero intero valido").arg(Name));
+        Refuse(QStringLiteral("'%1' non è un numero intero valido").arg(Text));
     return value;
 }
 
 QDateTime TXMLNode::AsDateTime() const
 {
-    return dateTimeFromText(Text);
+    return dateTimeFromText(*this);
 }
 
 void TXMLNode::GetChildText(const QString &name, QString &text) const
@@ -111,7 +122,7 @@ void TXMLNode::GetChildInteger(const QString &name, int &value) const
 void TXMLNode::GetChildFloat(const QString &name, double &value) const
 {
     const TXMLNode *child = FindChild(name);
-    value = child ? floatFromText(child->Text) : 0;
+    value = child ? floatFromText(*child) : 0;
 }
 
 void TXMLNode::GetChildDateTime(const QString &name, QDateTime &value) const

@@ -40,6 +40,7 @@ class TXMLNode
 
     QString Text; // element's character data (trimmed), attribute value, instruction content
     QString Name; // tag, attribute or target name
+    int Line = 0; // the line of an element's or attribute's name in the file (0: not read from one)
     std::vector<std::unique_ptr<TXMLNode>> Children; // attributes first, then elements and instructions
     int Kind = KindDocument;
 
@@ -53,7 +54,10 @@ class TXMLNode
     // Throws XMLError for an index out of range.
     TXMLNode *GetChild(int index) const;
 
-    // Throw XMLError when the text does not convert (numbers and dates in the Italian forms).
+    // Throws XMLError with the reason after the node and its line: "Riga 12, elemento \"DATA\": ...".
+    [[noreturn]] void Refuse(const QString &reason) const;
+    // Throw XMLError when the text does not convert (numbers and dates in the Italian forms), naming
+    // the element and its line.
     int AsInteger() const;
     QDateTime AsDateTime() const; // "dd/mm/yyyy", optionally followed by "hh:mm:ss"
 
@@ -112,6 +116,9 @@ class TXMLStringReader : public TXMLReader
   private:
     QByteArray m_text;
     qsizetype m_next = 0; // index of the next character to load
+    // The line count up to a position, carried forward from one call to the next.
+    mutable qsizetype m_counted = 0;
+    mutable int m_lines = 1;
 };
 
 // Writes indented XML: CR LF line ends, two blanks per open element, Italian number and date forms.
@@ -141,6 +148,10 @@ class TXMLWriter
     void WriteTag(const QString &name, int kind, bool leaveOpen = false);
     // "<name>text</name>" on a new line; nothing when the text is empty.
     void WriteElement(const QString &name, const QString &text);
+    // The same with every character outside ASCII as the reference to its Unicode code point ("ę" ->
+    // "&#281;"), whatever code page 1252 holds; the caller gives only characters XML admits.
+    void WriteUnicodeText(const QString &text);
+    void WriteUnicodeElement(const QString &name, const QString &text);
     void WriteIntegerElement(const QString &name, int value);
     // "dd/mm/yyyy", followed by " hh:mm:ss" when not midnight; nothing for a null value.
     void WriteDateTimeElement(const QString &name, const QDateTime &value);
@@ -154,6 +165,7 @@ class TXMLWriter
 
   private:
     void put(const QByteArray &bytes);
+    static void appendEscaped(QByteArray &out, char32_t c);
 
     bool m_buffered;
     QByteArray m_buffer;

@@ -182,6 +182,7 @@ class Parser
 
         TXMLNode *node =
             parent.AddChild(std::make_unique<TXMLNode>(TXMLNode::KindElement, QString::fromLatin1(tag)));
+        node->Line = r.LineNumber();
         try {
             do
                 skipBlanks();
@@ -213,6 +214,7 @@ class Parser
         const QByteArray attrName = name();
         if (attrName.isEmpty())
             return false;
+        const int line = r.LineNumber();
         skipBlanks();
         if (r.Ch != '=')
             fail("Manca il segno \"=\" in un attributo");
@@ -235,8 +237,10 @@ class Parser
             }
         }
         step();
-        element.AddChild(std::make_unique<TXMLNode>(
-            TXMLNode::KindAttribute, codepage::fromWindows1252(attrName), codepage::fromWindows1252(value)));
+        element
+            .AddChild(std::make_unique<TXMLNode>(TXMLNode::KindAttribute, codepage::fromWindows1252(attrName),
+                                                 codepage::fromWindows1252(value)))
+            ->Line = line;
         return true;
     }
 
@@ -399,11 +403,14 @@ void TXMLStringReader::NextChar()
 int TXMLStringReader::LineNumber() const
 {
     // Line ends are LF, CR LF or CR alone; the current character was loaded from m_next - 1.
-    int line = 1;
-    for (qsizetype i = 0; i + 1 < m_next; ++i)
-        if (m_text[i] == '\n' || (m_text[i] == '\r' && m_text[i + 1] != '\n'))
-            ++line;
-    return line;
+    if (m_next - 1 < m_counted) {
+        m_counted = 0;
+        m_lines = 1;
+    }
+    for (; m_counted + 1 < m_next; ++m_counted)
+        if (m_text[m_counted] == '\n' || (m_text[m_counted] == '\r' && m_text[m_counted + 1] != '\n'))
+            ++m_lines;
+    return m_lines;
 }
 
 void TXMLStringReader::RestoreState(const TXMLReaderState &state)

@@ -153,32 +153,44 @@ void TXMLWriter::WriteText(const QString &text)
     const QByteArray bytes = codepage::toWindows1252(text);
     QByteArray out;
     out.reserve(bytes.size() + 16);
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        switch (b) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        default:
-            if (b >= 128)
-                out.append("&#").append(QByteArray::number(b)).append(';');
-            else
-                out += c;
-        }
-    }
+    for (const char c : bytes)
+        appendEscaped(out, static_cast<unsigned char>(c));
     put(out);
+}
+
+void TXMLWriter::WriteUnicodeText(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size() + 16);
+    for (const char32_t c : QStringView(text).toUcs4())
+        appendEscaped(out, c);
+    put(out);
+}
+
+void TXMLWriter::appendEscaped(QByteArray &out, char32_t c)
+{
+    switch (c) {
+    case '<':
+        out += "&lt;";
+        break;
+    case '>':
+        out += "&gt;";
+        break;
+    case '\'':
+        out += "&apos;";
+        break;
+    case '"':
+        out += "&quot;";
+        break;
+    case '&':
+        out += "&amp;";
+        break;
+    default:
+        if (c >= 128)
+            out.append("&#").append(QByteArray::number(uint(c))).append(';');
+        else
+            out += char(c);
+    }
 }
 
 void TXMLWriter::WriteTag(const QString &name, int kind, bool leaveOpen)
@@ -215,6 +227,15 @@ void TXMLWriter::WriteElement(const QString &name, const QString &text)
         return;
     WriteTag(name, TagStart);
     WriteText(text);
+    WriteTag(name, TagEndSameLine);
+}
+
+void TXMLWriter::WriteUnicodeElement(const QString &name, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    WriteTag(name, TagStart);
+    WriteUnicodeText(text);
     WriteTag(name, TagEndSameLine);
 }
 

@@ -58,6 +58,23 @@ QString text(const TXMLNode *node, const char *name)
     return t;
 }
 
+// Each read throws XMLError with its message.
+struct ExpectedError {
+    std::function<void()> read;
+    const char *message;
+};
+void expectErrors(std::initializer_list<ExpectedError> errors)
+{
+    for (const auto &e : errors) {
+        try {
+            e.read();
+            ADD_FAILURE() << e.message;
+        } catch (const XMLError &error) {
+            EXPECT_EQ(error.message(), QString::fromUtf8(e.message));
+        }
+    }
+}
+
 } // namespace
 
 TEST(XmlWriter, SmallDocumentBytes)
@@ -449,6 +466,28 @@ TEST(XmlReader, PeerFileInCodePage1252)
     EXPECT_EQ(data, QDateTime(QDate(2021, 3, 5), QTime(9, 7)));
 }
 
+// A value that does not convert names its element or attribute and the line of its name (lines
+// ended by LF, CR LF or CR alone); a node built in memory names only the element.
+TEST(XmlNode, ValueErrorsNameTheElementAndItsLine)
+{
+    const auto doc = parse("<r>\n<a>1</a>\r\n<b>x</b>\r<DATA>ieri</DATA>\n\n<n\nv='z'/></r>");
+    TXMLNode *r = root(doc);
+    int n = 0;
+    double f = 0;
+    QDateTime d;
+    const TXMLNode memoria(TXMLNode::KindElement, QStringLiteral("QTA"), QStringLiteral("abc"));
+    expectErrors({
+        {[&] { r->GetChildDateTime(QStringLiteral("DATA"), d); },
+         "Riga 4, elemento \"DATA\": 'ieri' non è una data e ora valida"},
+        {[&] { r->GetChildInteger(QStringLiteral("b"), n); },
+         "Riga 3, elemento \"b\": 'x' non è un numero intero valido"},
+        {[&] { r->FindChild(QStringLiteral("n"))->GetChildFloat(QStringLiteral("v"), f); },
+         "Riga 7, attributo \"v\": 'z' non è un numero valido"},
+        {[&] { memoria.AsInteger(); }, "Elemento \"QTA\": 'abc' non è un numero intero valido"},
+    });
+    EXPECT_EQ(r->FindChild(QStringLiteral("n"))->Line, 6);
+}
+
 TEST(XmlNode, ValuesOfChildren)
 {
     const auto doc = parse("<r n='12' bad='12a' vuoto='' f='1.5' d='31/02/2020'><x>7</x></r>");
@@ -466,26 +505,17 @@ TEST(XmlNode, ValuesOfChildren)
     r->GetChildDateTime(QStringLiteral("manca"), d);
     EXPECT_FALSE(d.isValid());
 
-    const struct {
-        std::function<void()> read;
-        const char *message;
-    } errors[] = {
+    expectErrors({
         {[&] { r->GetChildInteger(QStringLiteral("bad"), n); },
-         "L'elemento \"bad\" non contiene un numero intero valido"},
+         "Riga 1, attributo \"bad\": '12a' non è un numero intero valido"},
         {[&] { r->GetChildInteger(QStringLiteral("vuoto"), n); },
-         "L'elemento \"vuoto\" non contiene un numero intero valido"},
-        {[&] { r->GetChildFloat(QStringLiteral("f"), f); }, "'1.5' non è un numero valido"},
-        {[&] { r->GetChildDateTime(QStringLiteral("d"), d); }, "'31/02/2020' non è una data e ora valida"},
+         "Riga 1, attributo \"vuoto\": '' non è un numero intero valido"},
+        {[&] { r->GetChildFloat(QStringLiteral("f"), f); },
+         "Riga 1, attributo \"f\": '1.5' non è un numero valido"},
+        {[&] { r->GetChildDateTime(QStringLiteral("d"), d); },
+         "Riga 1, attributo \"d\": '31/02/2020' non è una data e ora valida"},
         {[&] { r->GetChild(6); }, "Indice 6 fuori dall'elenco"},
-    };
-    for (const auto &e : errors) {
-        try {
-            e.read();
-            ADD_FAILURE() << e.message;
-        } catch (const XMLError &error) {
-            EXPECT_EQ(error.message(), QString::fromUtf8(e.message));
-        }
-    }
+    });
 
     // A removed child leaves the tree and belongs to the caller.
     TXMLNode *x = r->FindChild(QStringLiteral("x"));
