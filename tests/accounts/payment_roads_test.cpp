@@ -621,8 +621,9 @@ TEST_P(Pagamenti, RegistrazioneDellaSchedaIntera)
         EXPECT_NEAR(l.I4, 0, 0.005);
         // and the account statement shows no balance for a customer's invoice paid as a whole
         if (c.dareAvere == 1)
-            EXPECT_NEAR(CERCA_MOVIMENTI_COMPLESSIVI(parte, QDate(2000, 1, 1), QDate(2030, 12, 31)).saldoEstratto(),
-                        0, 0.005);
+            EXPECT_NEAR(
+                CERCA_MOVIMENTI_COMPLESSIVI(parte, QDate(2000, 1, 1), QDate(2030, 12, 31)).saldoEstratto(), 0,
+                0.005);
         controlla(scheda, s("registrata"));
     }
 }
