@@ -160,6 +160,15 @@ TEST_F(FinestraPrincipale, CaptionNamesTheServerArchiveInUse)
         EXPECT_TRUE(finestra->windowTitle().endsWith(s(" [") + atteso + QLatin1Char(']')))
             << finestra->windowTitle().toStdString();
     }
+    // Settings without a database name: the database the source reaches.
+    db::ConnectionParams sorgente = testdb::connectionParams(db::Backend::ODBC, QString(), 10);
+    sorgente.database.clear();
+    db::Database::open(TAccesso_dati::NOME_ARCHIVIO, sorgente);
+    login();
+    EXPECT_TRUE(finestra->windowTitle().endsWith(s(" [") + sorgente.dsn + QLatin1Char('/') +
+                                                 qEnvironmentVariable("ZUP_TEST_MYSQL_DATABASE") +
+                                                 QLatin1Char(']')))
+        << finestra->windowTitle().toStdString();
     db::Database::open(TAccesso_dati::NOME_ARCHIVIO, archivio->params());
 }
 
