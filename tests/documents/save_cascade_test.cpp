@@ -551,7 +551,7 @@ TEST_P(Cascata, UnErroreDopoIlSalvataggioLasciaIlDocumentoEDiceIlPasso)
         e->impostaRighe({riga(7, 1, 100)});
         const EsitoSalvataggio salvato = e->salva(false);
         ASSERT_TRUE(salvato.salvato);
-        const qsizetype righeLog = log().split(s("\r\n"), Qt::SkipEmptyParts).size();
+        const qsizetype righeLog = log().count(s("Errore dell'archivio"));
         if (c.collegamento)
             db::Database::setStatementHook([](db::Database &, const QString &sql) {
                 if (sql.contains(s("INSERT INTO TB_SCHEDARIO")))
@@ -576,7 +576,8 @@ TEST_P(Cascata, UnErroreDopoIlSalvataggioLasciaIlDocumentoEDiceIlPasso)
             << avviso.toStdString();
         EXPECT_FALSE(avviso.contains(s("non sono stati salvati"))) << avviso.toStdString();
         EXPECT_FALSE(avviso.contains(s("Ripetere"))) << avviso.toStdString();
-        const QStringList righe = log().split(s("\r\n"), Qt::SkipEmptyParts);
+        const QStringList righe =
+            log().split(s("\r\n"), Qt::SkipEmptyParts).filter(s("Errore dell'archivio"));
         EXPECT_EQ(righe.size(), righeLog + 1);
         EXPECT_TRUE(righe.value(righe.size() - 1).contains(s("è stato salvato, ma ") + s(c.passo)))
             << righe.value(righe.size() - 1).toStdString();

@@ -474,12 +474,19 @@ QSqlDatabase Database::sql() const
 namespace
 {
 
+// The wait for the server's answer: never within a lock's wait (a statement waits that long for a
+// lock another workstation holds).
+int answerTimeout(const ConnectionParams &p)
+{
+    return qMax(qMax(1, p.readTimeoutSeconds), p.lockWaitSeconds + 1);
+}
+
 // How long a server connection waits: to connect, and for each answer to or send of a statement
 // (the ODBC driver's own keys, given with the source's name so that they hold for a source the
 // program did not write too; this driver ignores SQL_ATTR_CONNECTION_TIMEOUT).
 void setServerTimeouts(QSqlDatabase &s, const ConnectionParams &p)
 {
-    const int connect = qMax(1, p.connectTimeoutSeconds), read = qMax(1, p.readTimeoutSeconds);
+    const int connect = qMax(1, p.connectTimeoutSeconds), read = answerTimeout(p);
     if (p.backend == Backend::MariaDB)
         s.setConnectOptions(
             QStringLiteral(
@@ -865,12 +872,16 @@ QSqlQuery &Database::run(QSqlQuery *q, const QString &text, const QVariantList &
         }
         for (int i = 0; i < values.size(); ++i)
             ran->bindValue(i, bindableValue(backend(), values.at(i)));
+        QElapsedTimer running;
+        running.start();
         if (ran->exec())
             return *ran;
         error = ran->lastError();
         if (!q)
             ran->finish();
-        if (again && recoverConnection(error, statement, mayRunAgain))
+        const bool timedOut =
+            backend() != Backend::SQLite && running.elapsed() >= answerTimeout(m_params) * 1000LL - 250;
+        if (again && recoverConnection(error, statement, mayRunAgain, timedOut))
             continue;
         const DbError e = busyError(error, statement, QStringLiteral("exec"), inTransaction());
         noteFailure(e);
@@ -1349,7 +1360,8 @@ void Database::setReadTimeout(int seconds)
         reconnect(false);
 }
 
-bool Database::recoverConnection(const QSqlError &error, const QString &statement, bool mayRunAgain)
+bool Database::recoverConnection(const QSqlError &error, const QString &statement, bool mayRunAgain,
+                                 bool timedOut)
 {
     if (backend() == Backend::SQLite)
         return false;
@@ -1365,6 +1377,16 @@ bool Database::recoverConnection(const QSqlError &error, const QString &statemen
             QStringLiteral(
                 "Il collegamento con il server dell'archivio si è interrotto: i dati non sono stati "
                 "salvati. Ripetere l'operazione."),
+            error, statement);
+    }
+    if (timedOut) {
+        m_lost = true;
+        if (mayRunAgain)
+            return false;
+        throw DbError::connectionLost(
+            QStringLiteral(
+                "Il server dell'archivio non risponde: l'operazione potrebbe essere stata eseguita "
+                "comunque. Controllare se è stata eseguita prima di ripeterla."),
             error, statement);
     }
     reconnect();

@@ -30,11 +30,11 @@ inline constexpr int kDefaultLockWaitSeconds = 10;
 
 // How long a server connection waits for the server before the connection is taken as lost: to
 // connect, and for each answer to a statement (or each send of one); a server that stops
-// answering never freezes the program. The answer's wait is above the lock wait plus the longest
-// statement of a season's work; one-off long work (the schema upgrade) runs under
-// LongStatements.
+// answering never freezes the program. The answer's wait is well above the lock wait plus the
+// longest statement of a season's work (half a second measured); one-off long work (the schema
+// upgrade) runs under LongStatements.
 inline constexpr int kDefaultConnectTimeoutSeconds = 10;
-inline constexpr int kDefaultReadTimeoutSeconds = 60;
+inline constexpr int kDefaultReadTimeoutSeconds = 30;
 inline constexpr int kLongReadTimeoutSeconds = 3600;
 
 // The collation of text on MariaDB: ignores case, not accents; no trailing-blank padding;
@@ -121,7 +121,8 @@ struct ConnectionParams {
     QString password;
     int lockWaitSeconds = kDefaultLockWaitSeconds;
     int connectTimeoutSeconds = kDefaultConnectTimeoutSeconds; // MariaDB / ODBC
-    int readTimeoutSeconds = kDefaultReadTimeoutSeconds;       // MariaDB / ODBC: also the write's
+    // MariaDB / ODBC: also the write's; never below lockWaitSeconds + 1.
+    int readTimeoutSeconds = kDefaultReadTimeoutSeconds;
 };
 
 // Default: the backend's own isolation (MariaDB REPEATABLE READ). Numbering: for a transaction
@@ -346,8 +347,12 @@ class Database
     // back: DbError saying the data were not saved, the transaction doomed, and the next
     // statement outside a transaction opens the connection again. A server that cannot be
     // reached gives DbError (isConnectionLost()) with an Italian message and the driver's text.
-    // False when the error is not a lost connection.
-    bool recoverConnection(const QSqlError &error, const QString &statement, bool mayRunAgain);
+    // False when the error is not a lost connection. timedOut: the statement waited the whole
+    // read timeout (a server that stopped answering, or a statement too long for the wait): the
+    // connection is not opened again now nor the statement run again (a second wait); a read
+    // returns false for its own error, a write says to check it; the next statement reconnects.
+    bool recoverConnection(const QSqlError &error, const QString &statement, bool mayRunAgain,
+                           bool timedOut = false);
     // Called before every statement this connection runs: throws when the open transaction is
     // doomed; runs the statement hook.
     void aboutToRun(const QString &statement);

@@ -421,6 +421,7 @@ TEST_P(Interruzione, AServerThatStopsAnsweringFailsEachActionWithinTheTimeouts)
     db::ConnectionParams p = server->parametri(GetParam());
     p.connectTimeoutSeconds = 2;
     p.readTimeoutSeconds = 5;
+    p.lockWaitSeconds = 1;
     // Two connections, each idle when the server stops: one reads, the other saves.
     const QString breve = nome + s("_BREVE"), altra = nome + s("_ALTRA");
     db::Database &d = db::Database::open(breve, p);
@@ -488,6 +489,31 @@ TEST_P(Interruzione, AServerThatStopsAnsweringFailsEachActionWithinTheTimeouts)
     EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 7")).toInt(), 1);
     // A session waits for a table's layout as for a row.
     EXPECT_EQ(d.scalar(s("SELECT @@lock_wait_timeout")).toInt(), p.lockWaitSeconds);
+}
+
+// A statement longer than the wait for an answer fails once, after that wait, and the next
+// statement works; the same statement under LongStatements (the schema upgrade's) runs to its end.
+TEST_P(Interruzione, AStatementLongerThanTheWaitFailsOnceAndRunsUnderLongStatements)
+{
+    db::ConnectionParams p = server->parametri(GetParam());
+    p.readTimeoutSeconds = 2;
+    p.lockWaitSeconds = 1;
+    const QString lenta = nome + s("_LENTA");
+    db::Database &d = db::Database::open(lenta, p);
+    QElapsedTimer tempo;
+    tempo.start();
+    const db::DbError e = errore([&] { d.scalar(s("SELECT SLEEP(4)")); });
+    EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+    EXPECT_TRUE(e.message().startsWith(s("Il server dell'archivio non risponde")))
+        << e.message().toStdString();
+    EXPECT_LT(tempo.elapsed(), 3900); // not run again for a second wait
+    EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI")).toInt(), 1);
+    {
+        const db::LongStatements lunghe(d);
+        EXPECT_EQ(d.scalar(s("SELECT SLEEP(3)")).toInt(), 0);
+    }
+    EXPECT_EQ(d.params().readTimeoutSeconds, 2);
+    db::Database::close(lenta);
 }
 
 INSTANTIATE_TEST_SUITE_P(Accesso, Interruzione, ::testing::Values(db::Backend::MariaDB, db::Backend::ODBC),
