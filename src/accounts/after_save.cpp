@@ -53,8 +53,9 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
     db::Database &db = archivio();
     const int codice = salvato.codice();
     const int tipo = salvato.testata.COD_TIPO;
-    const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {
-        return documenti::ESEGUI_PASSO(esito.avvisi, nome, lavoro);
+    const auto passo = [&](const QString &nome, const QString &consiglio,
+                           const std::function<void()> &lavoro) {
+        return documenti::ESEGUI_PASSO(esito.avvisi, salvato.testata.MOVIM_NUM, nome, consiglio, lavoro);
     };
 
     // A delivery note already billed: its invoice is posted again.
@@ -63,28 +64,35 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
             db, QStringLiteral("SELECT MIN(COD_DOCFATTURA) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
             {codice});
         if (!fattura.isNull())
-            passo(QStringLiteral("la contabilizzazione della fattura differita"), [&] {
-                Quadrature q;
-                q.DOCUMENTO_ESISTENTE = true;
-                q.CODICE_DOCUMENTO = fattura.toInt();
-                q.QUADRA_DOCUMENTO(documenti::tipo::FATTURA_DIFFERITA);
-                if (q.SCADENZE_FISSATE != ScadenzeBloccate::Libere)
-                    esito.avvisi << messaggioFatturaFissata(q.CODICE_SCHEDA);
-            });
+            passo(QStringLiteral("la contabilizzazione della fattura differita"),
+                  richiesta.segnata
+                      ? QStringLiteral("la contabilizzazione della fattura differita sarà completata al "
+                                       "prossimo avvio del programma o quando la fattura verrà aperta.")
+                      : QStringLiteral("per contabilizzarla aprire la fattura differita dall'elenco dei "
+                                       "documenti e salvarla di nuovo."),
+                  [&] {
+                      Quadrature q;
+                      q.DOCUMENTO_ESISTENTE = true;
+                      q.CODICE_DOCUMENTO = fattura.toInt();
+                      q.QUADRA_DOCUMENTO(documenti::tipo::FATTURA_DIFFERITA);
+                      if (q.SCADENZE_FISSATE != ScadenzeBloccate::Libere)
+                          esito.avvisi << messaggioFatturaFissata(q.CODICE_SCHEDA);
+                  });
     }
 
     // The posting, once, from the document as its save stored it: a new document's card is
     // created with its due dates, an existing one's recomputed (its due dates follow).
     bool contabilizzato = false;
     if (richiesta.contabilizza) {
-        contabilizzato = passo(QStringLiteral("la contabilizzazione"), [&] {
-            Quadrature q;
-            q.DOCUMENTO_ESISTENTE = !richiesta.nuovo;
-            q.RICEVIMENTO_DATA = richiesta.ricevimento;
-            esito.scheda = q.QUADRA_DOCUMENTO(salvato);
-            if (q.SCADENZE_FISSATE != ScadenzeBloccate::Libere)
-                esito.avvisi << MSG_SCADENZE_FISSATE;
-        });
+        contabilizzato = passo(QStringLiteral("la contabilizzazione"),
+                               documenti::CONSIGLIO_CONTABILIZZAZIONE(richiesta.segnata), [&] {
+                                   Quadrature q;
+                                   q.DOCUMENTO_ESISTENTE = !richiesta.nuovo;
+                                   q.RICEVIMENTO_DATA = richiesta.ricevimento;
+                                   esito.scheda = q.QUADRA_DOCUMENTO(salvato);
+                                   if (q.SCADENZE_FISSATE != ScadenzeBloccate::Libere)
+                                       esito.avvisi << MSG_SCADENZE_FISSATE;
+                               });
     }
 
     // A new paid document: its payment in the cash book, linked to the card.
@@ -93,7 +101,9 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
         RichiestaPrimaNota p = RICHIESTA_PAGAMENTO_INTERO(db, esito.scheda);
         p.VERSO = versoDocumento(richiesta.tipoAnagrafica, tipo);
         p.DATA_REGISTRAZIONE = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-        passo(QStringLiteral("la registrazione in prima nota"), [&] { ESEGUI_REGISTRAZIONE_PRIMANOTA(p); });
+        passo(QStringLiteral("la registrazione in prima nota"),
+              QStringLiteral("registrare il pagamento del documento nella prima nota."),
+              [&] { ESEGUI_REGISTRAZIONE_PRIMANOTA(p); });
     }
 
     // A supplier's invoice or credit note: its accounting card, where the program has windows.

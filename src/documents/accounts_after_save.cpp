@@ -1,5 +1,6 @@
 #include "documents/accounts_after_save.h"
 
+#include "core/base/log.h"
 #include "core/base/service_registry.h"
 #include "platform/db/database.h"
 
@@ -13,19 +14,53 @@ EsitoContabile DOPO_SALVATAGGIO_CONTABILE(const Documento &salvato, const Richie
     return SERVIZI().dopoSalvataggio.come<DopoSalvataggio>()(salvato, richiesta);
 }
 
-bool ESEGUI_PASSO(QStringList &avvisi, const QString &passo, const std::function<void()> &lavoro)
+namespace
 {
-    QString errore;
+
+// Why a step failed, without what the failure says of the data of a save: the document is saved.
+QString causa(const db::DbError &e)
+{
+    if (e.isConnectionLost())
+        return QStringLiteral("il server dell'archivio non risponde (%1)").arg(e.driverText());
+    if (e.isBusy())
+        return QStringLiteral("un'altra postazione sta scrivendo nell'archivio e l'attesa è scaduta");
+    QString messaggio = e.message();
+    messaggio.remove(QStringLiteral("I dati non sono stati salvati: "));
+    return messaggio;
+}
+
+} // namespace
+
+bool ESEGUI_PASSO(QStringList &avvisi, const QString &numero, const QString &passo, const QString &consiglio,
+                  const std::function<void()> &lavoro)
+{
+    const QString documento = numero.trimmed().isEmpty()
+                                  ? QStringLiteral("Il documento")
+                                  : QStringLiteral("Il documento n. ") + numero.trimmed();
+    const auto avviso = [&](const QString &errore) {
+        return QStringLiteral(
+                   "%1 è stato salvato, ma %2 non è riuscita: %3.\nNon ripetere il salvataggio: %4")
+            .arg(documento, passo, errore, consiglio);
+    };
     try {
         lavoro();
         return true;
     } catch (const db::DbError &e) {
-        errore = e.message();
+        avvisi << avviso(causa(e));
+        REGISTRA_ERRORE_ARCHIVIO(e, avvisi.last());
     } catch (const std::exception &e) {
-        errore = QString::fromUtf8(e.what());
+        avvisi << avviso(QString::fromUtf8(e.what()));
+        SCRIVI_LOG(avvisi.last().simplified(), QStringLiteral(".log"));
     }
-    avvisi << QStringLiteral("Il documento è stato salvato, ma %1 non è riuscita: %2").arg(passo, errore);
     return false;
+}
+
+QString CONSIGLIO_CONTABILIZZAZIONE(bool segnata)
+{
+    return segnata ? QStringLiteral("la contabilizzazione sarà completata al prossimo avvio del programma o "
+                                    "quando il documento verrà aperto.")
+                   : QStringLiteral("per contabilizzarlo aprire il documento dall'elenco dei documenti e "
+                                    "salvarlo di nuovo.");
 }
 
 } // namespace documenti

@@ -27,6 +27,8 @@ struct RichiestaContabile {
     // The date the invoice was received, written on the card it creates (a customer's deferred
     // invoice); invalid: none.
     QDate ricevimento;
+    // The save marked the posting (and a billed delivery note's invoice) as awaiting it.
+    bool segnata = false;
 };
 
 struct EsitoContabile {
@@ -43,8 +45,13 @@ using DopoSalvataggio =
 EsitoContabile DOPO_SALVATAGGIO_CONTABILE(const Documento &salvato, const RichiestaContabile &richiesta);
 
 // A step after a document's save, a write of its own: run, and when it fails told in avvisi
-// ("Il documento è stato salvato, ma <passo> non è riuscita: <errore>") while the document stays
-// saved. True when it ran.
-bool ESEGUI_PASSO(QStringList &avvisi, const QString &passo, const std::function<void()> &lavoro);
+// ("Il documento n. <numero> è stato salvato, ma <passo> non è riuscita: <causa>. Non ripetere il
+// salvataggio: <consiglio>", consiglio: what completes the step) and written to the log, while
+// the document stays saved. True when it ran.
+bool ESEGUI_PASSO(QStringList &avvisi, const QString &numero, const QString &passo, const QString &consiglio,
+                  const std::function<void()> &lavoro);
+// What completes a posting that failed after the save: the mark the save left (the next start
+// or the document's opening), else the user's new save of the stored document.
+QString CONSIGLIO_CONTABILIZZAZIONE(bool segnata);
 
 } // namespace documenti

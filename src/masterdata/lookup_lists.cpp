@@ -27,10 +27,11 @@ VOCI_COMBO LEGGI_VOCI(const QStringList &sql, const QVariantMap &valori)
         for (q->First(); !q->Eof(); q->Next())
             elenco.append({q->Fields(0).Value(), q->Fields(1).AsString()});
     } catch (const db::DbError &e) {
-        SCRIVI_LOG(e.message(), QStringLiteral(".log"));
-        // A server out of reach is not an empty list: the command stops with its message.
+        // A server out of reach is not an empty list: the command stops with its message, logged
+        // once where it is shown.
         if (e.isConnectionLost())
             throw;
+        SCRIVI_LOG(e.message(), QStringLiteral(".log"));
     }
     return elenco;
 }

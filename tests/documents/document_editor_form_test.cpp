@@ -355,6 +355,7 @@ TEST_P(FinestraDocumento, SalvataggioRifiutatoTieneLeRigheDigitate)
     ASSERT_EQ(m.rowCount(), 3);
     esegui(s("UPDATE TB_MOVIMENTO SET PREZZO = 19 WHERE COD_DOCUMENTO = ? AND ORDINE_2 = 2"), {codice});
     messaggi->messages.clear();
+    QApplication::setActiveWindow(f->window());
     QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(messaggi->messages, QStringList{db::reappliedConflictMessage()});
@@ -364,6 +365,9 @@ TEST_P(FinestraDocumento, SalvataggioRifiutatoTieneLeRigheDigitate)
     const QStringList righeLog = QString::fromUtf8(log.readAll()).split(s("\r\n"), Qt::SkipEmptyParts);
     EXPECT_EQ(righeLog.filter(s("Errore dell'archivio")).size(), 1);
     EXPECT_EQ(righeLog.filter(db::reappliedConflictMessage()).size(), 1)
+        << righeLog.join(s("\n")).toStdString();
+    // Under the editor's own caption.
+    EXPECT_EQ(righeLog.filter(s("Errore dell'archivio in \"") + f->windowTitle() + s("\"")).size(), 1)
         << righeLog.join(s("\n")).toStdString();
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}).toInt(), 2);
     ASSERT_EQ(m.rowCount(), 3);

@@ -5,6 +5,7 @@
 // stays saved and the step is reported.
 
 #include "accounts/editor_services.h"
+#include "accounts/posting.h"
 #include "core/data/bound_sql.h"
 #include "documents/editor/document_editor.h"
 #include "documents/editor/recalled_lines.h"
@@ -522,37 +523,107 @@ TEST_P(Cascata, UnErroreDentroIlSalvataggioLasciaTuttoComEra)
     }
 }
 
+// The box names the document as saved, says never to save it again and what completes the step;
+// the failure is logged once; the advice followed leaves one document with one card.
 TEST_P(Cascata, UnErroreDopoIlSalvataggioLasciaIlDocumentoEDiceIlPasso)
 {
     struct Caso {
         const char *nome;
         bool stampa;
-        const char *frammento;
+        bool collegamento; // the server lost while the step ran
         const char *passo;
+        const char *consiglio;
     };
     for (const Caso &c :
-         {Caso{"contabilizzazione", false, "INSERT INTO TB_SCHEDARIO", "la contabilizzazione"},
-          Caso{"stampa", true, "", "la stampa"}}) {
+         {Caso{"contabilizzazione", false, false, "la contabilizzazione",
+               "la contabilizzazione sarà completata al prossimo avvio del programma o quando "
+               "il documento verrà aperto"},
+          Caso{"collegamento perso", false, true, "la contabilizzazione",
+               "la contabilizzazione sarà completata al prossimo avvio"},
+          Caso{"stampa", true, false, "la stampa", "stampare il documento dall'elenco"}}) {
         SCOPED_TRACE(c.nome);
         if (c.stampa)
             SERVIZI().stampaDocumento = [](int, int, int, const QString &) -> bool {
                 throw db::DbError(QStringLiteral("stampante non raggiungibile"));
             };
+        const int documenti = conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI"));
         auto e = nuovo(1, 1);
         e->impostaRighe({riga(7, 1, 100)});
         const EsitoSalvataggio salvato = e->salva(false);
         ASSERT_TRUE(salvato.salvato);
-        if (!c.stampa)
-            falliscaSu(s(c.frammento));
+        const qsizetype righeLog = log().count(s("Errore dell'archivio"));
+        if (c.collegamento)
+            db::Database::setStatementHook([](db::Database &, const QString &sql) {
+                if (sql.contains(s("INSERT INTO TB_SCHEDARIO")))
+                    throw db::DbError::connectionLost(s("Il collegamento con il server dell'archivio si è "
+                                                        "interrotto: i dati non sono stati "
+                                                        "salvati. Ripetere l'operazione."),
+                                                      QSqlError(s("Lost connection to server during query"),
+                                                                QString(), QSqlError::ConnectionError,
+                                                                s("2013")),
+                                                      sql);
+            });
+        else if (!c.stampa)
+            falliscaSu(s("INSERT INTO TB_SCHEDARIO"));
         const EsitoCascata esito = CASCATA_DOPO_SALVATAGGIO(*e, salvato.nuovo);
         db::Database::setStatementHook(nullptr);
         ASSERT_EQ(esito.avvisi.size(), 1);
-        EXPECT_TRUE(esito.avvisi[0].startsWith(s("Il documento è stato salvato, ma ") + s(c.passo)))
-            << esito.avvisi[0].toStdString();
+        const QString &avviso = esito.avvisi[0];
+        EXPECT_TRUE(avviso.startsWith(s("Il documento n. ") + e->testata().MOVIM_NUM.trimmed() +
+                                      s(" è stato salvato, ma ") + s(c.passo)))
+            << avviso.toStdString();
+        EXPECT_TRUE(avviso.contains(s("Non ripetere il salvataggio: ") + s(c.consiglio)))
+            << avviso.toStdString();
+        EXPECT_FALSE(avviso.contains(s("non sono stati salvati"))) << avviso.toStdString();
+        EXPECT_FALSE(avviso.contains(s("Ripetere"))) << avviso.toStdString();
+        const QStringList righe =
+            log().split(s("\r\n"), Qt::SkipEmptyParts).filter(s("Errore dell'archivio"));
+        EXPECT_EQ(righe.size(), righeLog + 1);
+        EXPECT_TRUE(righe.value(righe.size() - 1).contains(s("è stato salvato, ma ") + s(c.passo)))
+            << righe.value(righe.size() - 1).toStdString();
+        if (c.collegamento)
+            EXPECT_TRUE(righe.value(righe.size() - 1).contains(s("[codice 2013]")));
         EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {e->codice()}), 1);
         EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {e->codice()}),
                   c.stampa ? 1 : 0);
+        // The advice followed: the posting completed when the document is opened; no second
+        // document.
+        if (!c.stampa)
+            contabilita::COMPLETA_CONTABILIZZAZIONI(e->codice());
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {e->codice()}), 1);
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI")), documenti + 1);
     }
+}
+
+// The connection lost after the commit was sent (here the server ends it, so nothing is stored):
+// the box names the document's number to look for in the list before saving again; the advice
+// followed leaves one document.
+TEST_P(Cascata, UnSalvataggioNonConfermatoDiceDiCercareIlNumero)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "a server's connection";
+    const int documenti = conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI"));
+    auto e = nuovo(1, 1);
+    e->impostaRighe({riga(7, 1, 100)});
+    const QString collegamento = valore(s("SELECT CONNECTION_ID()")).toString();
+    db::Database::setCommitHook(
+        [&](db::Database &) { testdb::adminExec(s("KILL CONNECTION ") + collegamento); });
+    const EsitoSalvataggio esito = e->salva(false);
+    db::Database::setCommitHook({});
+    EXPECT_FALSE(esito.salvato);
+    const QString numero = s("X1");
+    EXPECT_TRUE(esito.messaggio.contains(s("il documento potrebbe essere stato salvato")))
+        << esito.messaggio.toStdString();
+    EXPECT_TRUE(esito.messaggio.contains(s("cercare il numero ") + numero + s(" nell'elenco dei documenti")))
+        << esito.messaggio.toStdString();
+    ASSERT_TRUE(esito.errore);
+    EXPECT_TRUE(esito.errore->isCommitInDoubt());
+    // The advice: saved again only when the number is not in the list.
+    if (conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 1 AND MOVIM_NUM = ?"), {numero}) == 0)
+        EXPECT_TRUE(e->salva(false).salvato);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE COD_TIPO = 1 AND MOVIM_NUM = ?"), {numero}),
+              1);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI")), documenti + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Cascata, ::testing::ValuesIn(testdb::availableBackends()),

@@ -5,12 +5,14 @@
 #include "core/base/local_paths.h"
 #include "core/base/service_registry.h"
 #include "core/base/settings.h"
+#include "platform/db/database.h"
 #include "platform/registry/registry.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -127,4 +129,46 @@ void SCRIVI_LOG_RIGHE(const QStringList &righe, const QString &estensione)
     for (const QString &r : righe)
         testo += csv ? r.toUtf8() + "\r\n" : rigaDiLog(r, ora);
     logAperti().scrivi(nome, testo);
+}
+
+namespace
+{
+
+std::function<QString()> &finestraErrori()
+{
+    static std::function<QString()> finestra;
+    return finestra;
+}
+
+// What a driver quotes of the data (the value of a duplicate key, a value refused) stays out of the
+// log; the names of keys and columns stay.
+QString senzaValori(QString testo)
+{
+    static const QRegularExpression valore(QStringLiteral("\\b(entry|value:?)\\s*'(?:[^']|'')*'"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return testo.replace(valore, QStringLiteral("\\1 '...'"));
+}
+
+} // namespace
+
+void IMPOSTA_FINESTRA_ERRORI(std::function<QString()> finestra)
+{
+    finestraErrori() = std::move(finestra);
+}
+
+void REGISTRA_ERRORE_ARCHIVIO(const db::DbError &e, const QString &messaggio)
+{
+    if (e.isInvalidValue())
+        return;
+    const QString finestra = finestraErrori() ? finestraErrori()() : QString();
+    QString riga = QStringLiteral("Errore dell'archivio");
+    if (!finestra.isEmpty())
+        riga += QStringLiteral(" in \"") + finestra + QLatin1Char('"');
+    riga += QStringLiteral(": ") + messaggio.simplified();
+    if (!e.nativeCode().isEmpty())
+        riga += QStringLiteral(" [codice ") + e.nativeCode() + QLatin1Char(']');
+    const QString driver = e.driverText().simplified();
+    if (!driver.isEmpty() && !riga.contains(driver))
+        riga += QStringLiteral(" [driver: ") + driver + QLatin1Char(']');
+    SCRIVI_LOG(senzaValori(riga), QStringLiteral(".log"));
 }

@@ -7,6 +7,11 @@
 #include <QStringList>
 #include <functional>
 
+namespace db
+{
+class DbError;
+}
+
 void SCRIVI_LOG(const QString &messaggio, const QString &estensione);
 // Several lines of one kind in one write, together in the file, as SCRIVI_LOG writes each.
 void SCRIVI_LOG_RIGHE(const QStringList &righe, const QString &estensione = QStringLiteral(".log"));
@@ -16,3 +21,11 @@ void SCRIVI_LOG_RIGHE(const QStringList &righe, const QString &estensione = QStr
 QString CARTELLA_LOG_PREDEFINITA();
 // The full path of the log file of a kind for a moment (empty when there is no folder).
 QString NOME_FILE_LOG(const QString &estensione, const QDateTime &quando);
+
+// Writes a database error shown to the user (messaggio: as shown) as one log line: the window, the
+// message, the driver's code and text; never the statement nor values of the data. A value refused
+// before it was written is the user's to correct: no line.
+void REGISTRA_ERRORE_ARCHIVIO(const db::DbError &errore, const QString &messaggio);
+// How REGISTRA_ERRORE_ARCHIVIO names the window where the failure is shown (set by the windows'
+// layer; none: no window named).
+void IMPOSTA_FINESTRA_ERRORI(std::function<QString()> finestra);

@@ -91,10 +91,11 @@ bool Q_SELEZIONE(db::Query &query, const QString &tabella, const QString &condiz
         query.Open();
         trovato = !query.IsEmpty();
     } catch (const db::DbError &e) {
-        SCRIVI_LOG_RIGHE(query.SQL);
-        // A server out of reach is not "nothing found": the command stops with its message.
+        // A server out of reach is not "nothing found": the command stops with its message, logged
+        // once where it is shown.
         if (e.isConnectionLost())
             throw;
+        SCRIVI_LOG_RIGHE(query.SQL);
     } catch (...) {
         SCRIVI_LOG_RIGHE(query.SQL);
     }

@@ -108,7 +108,8 @@ class TAccesso_dati : public QObject
   private:
     void collegaArchivio();
     // Closes the connection, keeps and logs why: the start ends there.
-    EsitoAvvio connessioneFallita(const QString &messaggio);
+    // codice: the driver's code of the failure, logged with the message.
+    EsitoAvvio connessioneFallita(const QString &messaggio, const QString &codice = QString());
     void apriTabelleAvvio(const std::function<void()> &avanza);
     int m_categoriaSubcateg = 0;
     bool m_distrutto = false;

@@ -190,7 +190,7 @@ TAccesso_dati::EsitoAvvio TAccesso_dati::ACCESSO_DATICreate(const std::function<
         if (IMPOSTAZIONI.TIPO_DATABASE != 2 && nuovo)
             schema::CREA_SCHEMA_BASE(Archivio());
     } catch (const db::DbError &e) {
-        return connessioneFallita(e.message());
+        return connessioneFallita(e.message(), e.nativeCode());
     }
 
     // The company's installation code rules from here on.
@@ -237,11 +237,13 @@ QString MESSAGGIO_ARCHIVIO_DA_AGGIORNARE()
         "dati ODBC (CONTABILITA_ODBC), che crea e aggiorna l'archivio, poi riavviare questa.");
 }
 
-TAccesso_dati::EsitoAvvio TAccesso_dati::connessioneFallita(const QString &messaggio)
+TAccesso_dati::EsitoAvvio TAccesso_dati::connessioneFallita(const QString &messaggio, const QString &codice)
 {
     db::Database::close(NOME_ARCHIVIO);
     ErroreConnessione = messaggio;
-    SCRIVI_LOG(QStringLiteral("[U_LOGIN] Connessione non riuscita: ") + messaggio, QStringLiteral(".log"));
+    SCRIVI_LOG(QStringLiteral("[U_LOGIN] Connessione non riuscita: ") + messaggio +
+                   (codice.isEmpty() ? QString() : QStringLiteral(" [codice ") + codice + QLatin1Char(']')),
+               QStringLiteral(".log"));
     return EsitoAvvio::ConnessioneFallita;
 }
 
@@ -256,6 +258,8 @@ void TAccesso_dati::apriTabelleAvvio(const std::function<void()> &avanza)
         {
             // The upgrade's messages wait until it has committed: no box with a transaction open.
             MessaggiDifferiti messaggi;
+            // Its statements over whole tables wait longer for the server's answer.
+            const db::LongStatements lunghe(Archivio());
             AGGIORNA_STRUTTURA_DATABASE();
             schema::RIGHE_INIZIALI_ARCHIVIO_NUOVO();
             messaggi.mostra();

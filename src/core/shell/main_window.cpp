@@ -52,16 +52,18 @@ QString campoDitta(const QString &campo)
 }
 
 // The archive in use: the file as set, or "<server>/<database>" (the ODBC source's name for the
-// server).
+// server, and the database it reaches when the settings name none).
 QString archivioInUso()
 {
     if (db::Database::exists(TAccesso_dati::NOME_ARCHIVIO)) {
-        const db::ConnectionParams &p = db::Database::byName(TAccesso_dati::NOME_ARCHIVIO).params();
+        const db::Database &archivio = db::Database::byName(TAccesso_dati::NOME_ARCHIVIO);
+        const db::ConnectionParams &p = archivio.params();
         const QString server = p.backend == db::Backend::ODBC      ? p.dsn
                                : p.backend == db::Backend::MariaDB ? p.host
                                                                    : QString();
+        const QString database = p.database.isEmpty() ? archivio.serverDatabase() : p.database;
         if (!server.isEmpty())
-            return p.database.isEmpty() ? server : server + QLatin1Char('/') + p.database;
+            return database.isEmpty() ? server : server + QLatin1Char('/') + database;
     }
     return IMPOSTAZIONI.DB_Principale;
 }
@@ -274,7 +276,8 @@ void TFRM_MAIN::datiDitta()
         return;
     setWindowTitle(QStringLiteral("ZUP - ORBELDA ; ") + campoDitta(QStringLiteral("RagSoc")) +
                    QStringLiteral(", Rif : ") + campoDitta(QStringLiteral("CODICE")) + QLatin1Char('/') +
-                   campoDitta(QStringLiteral("ZUPCOD")));
+                   campoDitta(QStringLiteral("ZUPCOD")) + QStringLiteral(" [") + archivioInUso() +
+                   QLatin1Char(']'));
 }
 
 void TFRM_MAIN::verificaGestioneUsato()

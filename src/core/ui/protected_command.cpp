@@ -5,51 +5,51 @@
 #include "platform/db/database.h"
 
 #include <QApplication>
-#include <QRegularExpression>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 namespace
 {
 
-// The window the command ran in, by its title.
+// The window shown: a dialog, else the active window, and in the main window the one active in
+// its area.
 QString finestraAttiva()
 {
     const QWidget *w = QApplication::activeModalWidget();
     if (!w)
         w = QApplication::activeWindow();
+    if (const auto *area = w && !w->isModal() ? w->findChild<QMdiArea *>() : nullptr)
+        if (const QMdiSubWindow *figlia = area->activeSubWindow())
+            w = figlia;
     return w ? w->windowTitle() : QString();
 }
 
-// What a driver quotes of the data (the value of a duplicate key, a value refused) stays out of the
-// log; the names of keys and columns stay.
-QString senzaValori(QString testo)
-{
-    static const QRegularExpression valore(QStringLiteral("\\b(entry|value:?)\\s*'(?:[^']|'')*'"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return testo.replace(valore, QStringLiteral("\\1 '...'"));
-}
+// The window where the running command began (a long wait may leave none active at its end).
+QString g_finestraComando;
+int g_comandiAperti = 0;
+
+const bool g_finestraErrori = [] {
+    IMPOSTA_FINESTRA_ERRORI([] {
+        const QString ora = finestraAttiva();
+        return QApplication::activeModalWidget() || g_finestraComando.isEmpty() ? ora : g_finestraComando;
+    });
+    return true;
+}();
 
 } // namespace
 
-void REGISTRA_ERRORE_ARCHIVIO(const db::DbError &e, const QString &messaggio)
-{
-    if (e.isInvalidValue())
-        return;
-    const QString finestra = finestraAttiva();
-    QString riga = QStringLiteral("Errore dell'archivio");
-    if (!finestra.isEmpty())
-        riga += QStringLiteral(" in \"") + finestra + QLatin1Char('"');
-    riga += QStringLiteral(": ") + messaggio.simplified();
-    if (!e.nativeCode().isEmpty())
-        riga += QStringLiteral(" [codice ") + e.nativeCode() + QLatin1Char(']');
-    const QString driver = e.driverText().simplified();
-    if (!driver.isEmpty() && !riga.contains(driver))
-        riga += QStringLiteral(" [driver: ") + driver + QLatin1Char(']');
-    SCRIVI_LOG(senzaValori(riga), QStringLiteral(".log"));
-}
-
 bool ESEGUI_PROTETTO(const std::function<void()> &comando)
 {
+    if (g_comandiAperti++ == 0)
+        g_finestraComando = finestraAttiva();
+    struct Fine {
+        ~Fine()
+        {
+            if (--g_comandiAperti == 0)
+                g_finestraComando.clear();
+        }
+    } fine;
     try {
         comando();
         return true;

@@ -164,6 +164,7 @@ EsitoProvvigioni SALVA_FATTURA_PROVVIGIONI(db::Database &db, const FatturaProvvi
     RichiestaContabile richiesta;
     richiesta.nuovo = true;
     richiesta.tipoAnagrafica = QStringLiteral("F");
+    richiesta.segnata = true; // marked by the save
     try {
         if (const std::optional<Documento> salvata = leggiDocumento(db, e.codice, false)) {
             const EsitoContabile contabile = DOPO_SALVATAGGIO_CONTABILE(*salvata, richiesta);

@@ -424,8 +424,9 @@ EsitoCascata FatturaDifferita::cascata()
 {
     EsitoCascata esito;
     const QString genere = m_anagrafica.COD_TIPO;
-    const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {
-        return ESEGUI_PASSO(esito.avvisi, nome, lavoro);
+    const auto passo = [&](const QString &nome, const QString &consiglio,
+                           const std::function<void()> &lavoro) {
+        return ESEGUI_PASSO(esito.avvisi, m_testata.MOVIM_NUM, nome, consiglio, lavoro);
     };
 
     // Posted once as stored, a customer's card with the date of receipt its due dates count from;
@@ -436,6 +437,7 @@ EsitoCascata FatturaDifferita::cascata()
     richiesta.nuovo = true;
     richiesta.tipoAnagrafica = genere;
     richiesta.schedaFornitore = true;
+    richiesta.segnata = true; // marked by the save
     if (genere == QLatin1String("C"))
         richiesta.ricevimento = ricevimento;
     const EsitoContabile contabile = DOPO_SALVATAGGIO_CONTABILE(salvato, richiesta);
@@ -443,7 +445,7 @@ EsitoCascata FatturaDifferita::cascata()
     esito.avvisi << contabile.avvisi;
 
     if (genere == QLatin1String("C") && variantiDifferita().attiva(VarianteDifferita::StampaAlSalvataggio))
-        passo(QStringLiteral("la stampa"),
+        passo(QStringLiteral("la stampa"), QStringLiteral("stampare la fattura dall'elenco dei documenti."),
               [&] { esito.stampato = ESEGUI_STAMPA_DOCUMENTO(m_codice, 1, -1, QStringLiteral("N")); });
     SCRIVI_LOG(QStringLiteral("Fattura differita %1 salvata (documento %2, %3 ddt).")
                    .arg(m_testata.MOVIM_NUM)

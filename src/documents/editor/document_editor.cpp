@@ -1114,10 +1114,20 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
         e.messaggio = v.messaggio;
         return e;
     } catch (const db::DbError &err) {
+        const QString inviato = m_testata.MOVIM_NUM.trimmed();
         m_testata = testataPrima;
         m_codice = codicePrima;
         m_numeroProposto = propostoPrima;
         e.messaggio = err.message();
+        if (err.isCommitInDoubt() && !inviato.isEmpty())
+            e.messaggio =
+                QStringLiteral(
+                    "Il server dell'archivio non risponde: il salvataggio del documento n. %1 è stato "
+                    "inviato ma non confermato, e il documento potrebbe essere stato salvato "
+                    "comunque. Prima di salvarlo di nuovo cercare il numero %1 nell'elenco dei "
+                    "documenti: se c'è, il documento è salvato e questa finestra va chiusa senza "
+                    "salvare.\n%2")
+                    .arg(inviato, err.driverText());
         e.errore = err;
         e.stato.clear();
         if (err.isConflict()) {

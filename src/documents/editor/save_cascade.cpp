@@ -231,8 +231,9 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
     const QString genere = anagrafica.COD_TIPO;
     const bool resa = editor.testata().RESA;
 
-    const auto passo = [&](const QString &nome, const std::function<void()> &lavoro) {
-        return ESEGUI_PASSO(esito.avvisi, nome, lavoro);
+    const auto passo = [&](const QString &nome, const QString &consiglio,
+                           const std::function<void()> &lavoro) {
+        return ESEGUI_PASSO(esito.avvisi, editor.testata().MOVIM_NUM, nome, consiglio, lavoro);
     };
 
     // The accounts: the document posted once as the save stored it, its payment, a supplier's card.
@@ -242,6 +243,7 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
     richiesta.tipoAnagrafica = genere;
     richiesta.primaNota = true;
     richiesta.schedaFornitore = tipo == tipo::FATTURA || tipo == tipo::NOTA_CREDITO;
+    richiesta.segnata = true; // the save marks what it posts
     const EsitoContabile contabile = DOPO_SALVATAGGIO_CONTABILE(editor.salvato(), richiesta);
     esito.scheda = contabile.scheda;
     esito.avvisi << contabile.avvisi;
@@ -249,6 +251,7 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
     if (variantiSalvataggio().attiva(VarianteSalvataggio::RigheSenzaGiacenza) && tipo == 7 &&
         genere == QLatin1String("C"))
         passo(QStringLiteral("lo spostamento delle righe senza giacenza"),
+              QStringLiteral("spostare nell'ordine del cliente le righe del documento senza giacenza."),
               [&] { SPOSTA_RIGHE_SENZA_GIACENZA(db, codice, anagrafica.CODICE); });
 
     // The print-out, by account kind and type.
@@ -273,10 +276,13 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
         }
     }
     if (!modo.isEmpty())
-        passo(QStringLiteral("la stampa"),
+        passo(QStringLiteral("la stampa"), QStringLiteral("stampare il documento dall'elenco dei documenti."),
               [&] { esito.stampato = ESEGUI_STAMPA_DOCUMENTO(codice, copie, -1, modo); });
     if (genere == QLatin1String("F") && variantiSalvataggio().attiva(VarianteSalvataggio::CodiciABarre))
-        passo(QStringLiteral("l'assegnazione dei codici a barre"), [] { ASSEGNA_CODBAR_MANCANTI(); });
+        passo(QStringLiteral("l'assegnazione dei codici a barre"),
+              QStringLiteral("i codici a barre mancanti saranno assegnati al prossimo salvataggio di un "
+                             "documento di un fornitore."),
+              [] { ASSEGNA_CODBAR_MANCANTI(); });
     return esito;
 }
 

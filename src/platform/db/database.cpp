@@ -106,11 +106,14 @@ bool lostConnection(const QSqlError &e)
     // Client errors: can't connect (socket, host, unknown host), gone away, lost during the
     // query; server errors: shutdown in progress, connection killed, disconnected for inactivity;
     // ODBC: the SQLSTATEs of a link that failed or a connection that is not open.
+    // A server that does not answer within the connection's timeouts counts alike (ODBC: the
+    // SQLSTATEs of a timeout).
     return hasCode(e, {"2002", "2003", "2005", "2006", "2013", "2055", "1053", "1927", "4031", "08S01",
-                       "08003", "08001", "08007"}) ||
+                       "08003", "08001", "08007", "HYT00", "HYT01"}) ||
            textSays(e,
                     {"server has gone away", "Lost connection", "Can't connect", "Communication link failure",
-                     "Connection not open", "Server shutdown in progress", "Connection was killed"});
+                     "Connection not open", "Server shutdown in progress", "Connection was killed",
+                     "Read timeout", "Write timeout", "Connection timed out", "Timeout expired"});
 }
 
 // The Italian sentence put before a driver's text: what went wrong and what to check.
@@ -179,6 +182,15 @@ QString notSavedBusy()
     return QStringLiteral(
         "I dati non sono stati salvati: un'altra postazione sta scrivendo nell'archivio e l'attesa "
         "è scaduta. Riprovare tra qualche istante.");
+}
+
+QString commitInDoubtMessage()
+{
+    return QStringLiteral(
+        "Il server dell'archivio non risponde: il salvataggio è stato inviato ma il server non lo ha "
+        "confermato, e i dati potrebbero essere stati salvati comunque. Prima di ripetere "
+        "l'operazione controllare se i dati risultano salvati (per un documento: il suo numero "
+        "nell'elenco dei documenti).");
 }
 
 std::function<void(const QString &)> &logSink()
@@ -357,6 +369,13 @@ DbError DbError::connectionLost(const QString &message, const QSqlError &error, 
     return e;
 }
 
+DbError DbError::commitInDoubt(const QSqlError &error)
+{
+    DbError e = connectionLost(commitInDoubtMessage(), error, QStringLiteral("COMMIT"));
+    e.m_inDoubt = true;
+    return e;
+}
+
 QString userMessage(const QSqlError &error)
 {
     const QString raw = rawText(error);
@@ -455,6 +474,31 @@ QSqlDatabase Database::sql() const
 namespace
 {
 
+// The wait for the server's answer: never within a lock's wait (a statement waits that long for a
+// lock another workstation holds).
+int answerTimeout(const ConnectionParams &p)
+{
+    return qMax(qMax(1, p.readTimeoutSeconds), p.lockWaitSeconds + 1);
+}
+
+// How long a server connection waits: to connect, and for each answer to or send of a statement
+// (the ODBC driver's own keys, given with the source's name so that they hold for a source the
+// program did not write too; this driver ignores SQL_ATTR_CONNECTION_TIMEOUT).
+void setServerTimeouts(QSqlDatabase &s, const ConnectionParams &p)
+{
+    const int connect = qMax(1, p.connectTimeoutSeconds), read = answerTimeout(p);
+    if (p.backend == Backend::MariaDB)
+        s.setConnectOptions(
+            QStringLiteral(
+                "MYSQL_OPT_CONNECT_TIMEOUT=%1;MYSQL_OPT_READ_TIMEOUT=%2;MYSQL_OPT_WRITE_TIMEOUT=%2")
+                .arg(connect)
+                .arg(read));
+    else if (p.backend == Backend::ODBC)
+        s.setDatabaseName(
+            p.dsn +
+            QStringLiteral(";CONN_TIMEOUT=%1;READ_TIMEOUT=%2;WRITE_TIMEOUT=%2").arg(connect).arg(read));
+}
+
 // The session of a server connection as every statement expects it: our character set and
 // collation, strict values, a backslash as an ordinary character, the lock wait, the database
 // named in the parameters. Returns the database as the server names it; throws DbError.
@@ -484,7 +528,9 @@ QString startServerSession(QSqlDatabase &s, const ConnectionParams &p)
     // not fit its column is refused, never cut or clamped.
     q.exec(QStringLiteral(
         "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION,NO_BACKSLASH_ESCAPES'"));
-    q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1").arg(qMax(1, p.lockWaitSeconds)));
+    // Row locks and the locks of tables' layouts are waited for alike.
+    q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, lock_wait_timeout = %1")
+               .arg(qMax(1, p.lockWaitSeconds)));
     // A database named here overrides the one of the data source.
     if (p.backend == Backend::ODBC && !p.database.isEmpty()) {
         if (!q.exec(QStringLiteral("USE ") + s.driver()->escapeIdentifier(p.database, QSqlDriver::TableName)))
@@ -544,12 +590,13 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
         s.setDatabaseName(p.database);
         s.setUserName(p.user);
         s.setPassword(p.password);
+        setServerTimeouts(s, p);
         break;
     case Backend::ODBC:
         s = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), d->m_connection);
-        s.setDatabaseName(p.dsn);
         s.setUserName(p.user);
         s.setPassword(p.password);
+        setServerTimeouts(s, p);
         break;
     }
     if (!s.open()) {
@@ -825,12 +872,16 @@ QSqlQuery &Database::run(QSqlQuery *q, const QString &text, const QVariantList &
         }
         for (int i = 0; i < values.size(); ++i)
             ran->bindValue(i, bindableValue(backend(), values.at(i)));
+        QElapsedTimer running;
+        running.start();
         if (ran->exec())
             return *ran;
         error = ran->lastError();
         if (!q)
             ran->finish();
-        if (again && recoverConnection(error, statement, mayRunAgain))
+        const bool timedOut =
+            backend() != Backend::SQLite && running.elapsed() >= answerTimeout(m_params) * 1000LL - 250;
+        if (again && recoverConnection(error, statement, mayRunAgain, timedOut))
             continue;
         const DbError e = busyError(error, statement, QStringLiteral("exec"), inTransaction());
         noteFailure(e);
@@ -886,11 +937,21 @@ std::function<void(Database &, const QString &)> &statementHook()
     return hook;
 }
 bool g_inHook = false;
+std::function<void(Database &)> &commitHook()
+{
+    static std::function<void(Database &)> hook;
+    return hook;
+}
 } // namespace
 
 void Database::setStatementHook(std::function<void(Database &, const QString &)> hook)
 {
     statementHook() = std::move(hook);
+}
+
+void Database::setCommitHook(std::function<void(Database &)> hook)
+{
+    commitHook() = std::move(hook);
 }
 
 void Database::aboutToRun(const QString &statement)
@@ -1017,6 +1078,8 @@ void Database::commit()
     }
     QSqlError error;
     bool ok;
+    if (backend() != Backend::SQLite && commitHook())
+        commitHook()(*this);
     if (backend() == Backend::SQLite) {
         QSqlQuery q(sql());
         ok = q.exec(QStringLiteral("COMMIT"));
@@ -1038,6 +1101,13 @@ void Database::commit()
     if (ok) {
         closeSessionState();
         return;
+    }
+    // A server that did not answer the commit (a failure without an error: ODBC on a connection
+    // it lost) may still carry it out: the data may be stored. The next statement reconnects.
+    if (backend() != Backend::SQLite && (lostConnection(error) || !error.isValid())) {
+        m_lost = true;
+        endTransaction(false);
+        throw DbError::commitInDoubt(error);
     }
     // SQLite keeps a transaction whose COMMIT failed open: it is rolled back here, so that the
     // connection is clean for the next write and the caller knows nothing was stored.
@@ -1100,7 +1170,8 @@ void Database::endTransaction(bool commit)
     if (backend() == Backend::SQLite) {
         QSqlQuery q(sql());
         q.exec(QStringLiteral("ROLLBACK"));
-    } else {
+    } else if (!m_lost) {
+        // A lost connection is not waited on again: the server rolls back with it.
         sql().rollback();
     }
     closeSessionState();
@@ -1128,7 +1199,7 @@ void Database::closeSessionState()
     m_lockedSeries.clear();
     const QString statement = closingStatement();
     m_namedLocks = m_readCommitted = false;
-    if (statement.isEmpty())
+    if (statement.isEmpty() || m_lost)
         return;
     QSqlQuery q(sql());
     q.exec(statement);
@@ -1235,7 +1306,7 @@ QString Database::lockingReadClause() const
     return backend() == Backend::SQLite ? QString() : QStringLiteral(" FOR UPDATE");
 }
 
-void Database::reconnect()
+void Database::reconnect(bool restored)
 {
     m_lost = true;
     if (m_reconnecting)
@@ -1254,6 +1325,7 @@ void Database::reconnect()
     m_namedLocks = m_readCommitted = false;
     QSqlDatabase s = sql();
     s.close();
+    setServerTimeouts(s, m_params);
     if (!s.open())
         throw DbError::connectionLost(
             QStringLiteral(
@@ -1275,10 +1347,21 @@ void Database::reconnect()
         throw;
     }
     m_lost = false;
-    writeLog(QStringLiteral("Archivio %1: collegamento con il server ripristinato.").arg(m_name));
+    if (restored)
+        writeLog(QStringLiteral("Archivio %1: collegamento con il server ripristinato.").arg(m_name));
 }
 
-bool Database::recoverConnection(const QSqlError &error, const QString &statement, bool mayRunAgain)
+void Database::setReadTimeout(int seconds)
+{
+    if (m_params.readTimeoutSeconds == seconds)
+        return;
+    m_params.readTimeoutSeconds = seconds;
+    if (backend() != Backend::SQLite && m_transactionDepth == 0)
+        reconnect(false);
+}
+
+bool Database::recoverConnection(const QSqlError &error, const QString &statement, bool mayRunAgain,
+                                 bool timedOut)
 {
     if (backend() == Backend::SQLite)
         return false;
@@ -1294,6 +1377,16 @@ bool Database::recoverConnection(const QSqlError &error, const QString &statemen
             QStringLiteral(
                 "Il collegamento con il server dell'archivio si è interrotto: i dati non sono stati "
                 "salvati. Ripetere l'operazione."),
+            error, statement);
+    }
+    if (timedOut) {
+        m_lost = true;
+        if (mayRunAgain)
+            return false;
+        throw DbError::connectionLost(
+            QStringLiteral(
+                "Il server dell'archivio non risponde: l'operazione potrebbe essere stata eseguita "
+                "comunque. Controllare se è stata eseguita prima di ripeterla."),
             error, statement);
     }
     reconnect();
@@ -1836,6 +1929,20 @@ Transaction::Transaction(Database &db, TransactionMode mode, Nesting nesting) : 
 Transaction::Transaction(Database &db, const QString &series, Nesting nesting) : m_db(db)
 {
     m_db.beginNumbering(series, nesting);
+}
+
+LongStatements::LongStatements(Database &db) : m_db(db), m_readTimeout(db.params().readTimeoutSeconds)
+{
+    m_db.setReadTimeout(qMax(m_readTimeout, kLongReadTimeoutSeconds));
+}
+
+LongStatements::~LongStatements()
+{
+    try {
+        m_db.setReadTimeout(m_readTimeout);
+    } catch (const DbError &) {
+        // the connection is opened again, with its usual wait, by the next statement
+    }
 }
 
 Transaction::~Transaction()

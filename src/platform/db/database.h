@@ -28,6 +28,15 @@ class DataSet;
 // How long a statement waits for a lock that another workstation holds before it fails.
 inline constexpr int kDefaultLockWaitSeconds = 10;
 
+// How long a server connection waits for the server before the connection is taken as lost: to
+// connect, and for each answer to a statement (or each send of one); a server that stops
+// answering never freezes the program. The answer's wait is well above the lock wait plus the
+// longest statement of a season's work (half a second measured); one-off long work (the schema
+// upgrade) runs under LongStatements.
+inline constexpr int kDefaultConnectTimeoutSeconds = 10;
+inline constexpr int kDefaultReadTimeoutSeconds = 30;
+inline constexpr int kLongReadTimeoutSeconds = 3600;
+
 // The collation of text on MariaDB: ignores case, not accents; no trailing-blank padding;
 // every character (4-byte ones too) equal only to itself.
 inline constexpr const char *kMariaDbCollation = "utf8mb4_uca1400_nopad_as_ci";
@@ -111,6 +120,9 @@ struct ConnectionParams {
     QString user;
     QString password;
     int lockWaitSeconds = kDefaultLockWaitSeconds;
+    int connectTimeoutSeconds = kDefaultConnectTimeoutSeconds; // MariaDB / ODBC
+    // MariaDB / ODBC: also the write's; never below lockWaitSeconds + 1.
+    int readTimeoutSeconds = kDefaultReadTimeoutSeconds;
 };
 
 // Default: the backend's own isolation (MariaDB REPEATABLE READ). Numbering: for a transaction
@@ -177,6 +189,10 @@ class DbError : public std::runtime_error
     bool isConnectionLost() const { return m_lost; }
     // An Italian message about a lost connection, with the driver's text after it.
     static DbError connectionLost(const QString &message, const QSqlError &error, const QString &statement);
+    // The connection lost after a commit was sent: the server may have stored the data; the
+    // message says to check before repeating (isConnectionLost() and isCommitInDoubt()).
+    static DbError commitInDoubt(const QSqlError &error);
+    bool isCommitInDoubt() const { return m_inDoubt; }
     // The driver's own text (message() puts an Italian sentence before it).
     QString driverText() const { return m_driverText; }
 
@@ -193,6 +209,7 @@ class DbError : public std::runtime_error
     QString m_where;
     QString m_native;
     bool m_lost = false;
+    bool m_inDoubt = false;
     bool m_duplicate = false;
     bool m_busy = false;
     bool m_deadlock = false;
@@ -230,6 +247,11 @@ class Database
     QString name() const { return m_name; }
     Backend backend() const { return m_params.backend; }
     const ConnectionParams &params() const { return m_params; }
+    // A server's database as the server names it (DATABASE()), read when the connection opens.
+    QString serverDatabase() const { return m_serverDatabase; }
+    // The wait for each answer of the server (params().readTimeoutSeconds): a server connection
+    // is opened again with it; outside a transaction only. See LongStatements.
+    void setReadTimeout(int seconds);
     QSqlDatabase sql() const;
 
     // Runs one statement (adapted to the backend) with positional or named values.
@@ -325,14 +347,21 @@ class Database
     // back: DbError saying the data were not saved, the transaction doomed, and the next
     // statement outside a transaction opens the connection again. A server that cannot be
     // reached gives DbError (isConnectionLost()) with an Italian message and the driver's text.
-    // False when the error is not a lost connection.
-    bool recoverConnection(const QSqlError &error, const QString &statement, bool mayRunAgain);
+    // False when the error is not a lost connection. timedOut: the statement waited the whole
+    // read timeout (a server that stopped answering, or a statement too long for the wait): the
+    // connection is not opened again now nor the statement run again (a second wait); a read
+    // returns false for its own error, a write says to check it; the next statement reconnects.
+    bool recoverConnection(const QSqlError &error, const QString &statement, bool mayRunAgain,
+                           bool timedOut = false);
     // Called before every statement this connection runs: throws when the open transaction is
     // doomed; runs the statement hook.
     void aboutToRun(const QString &statement);
     // A hook run before every statement of every connection (tests inject a failure there);
     // statements the hook itself runs do not call it again. Empty: none.
     static void setStatementHook(std::function<void(Database &, const QString &)> hook);
+    // A hook run before the outermost commit of a server connection is sent (tests stop the
+    // server there). Empty: none.
+    static void setCommitHook(std::function<void(Database &)> hook);
     // SQLite: the journal in use ("wal", or "delete" where WAL cannot be set); empty otherwise.
     QString journalMode() const { return m_journalMode; }
 
@@ -376,7 +405,8 @@ class Database
 
   private:
     Database(const QString &name, const ConnectionParams &params);
-    void reconnect();
+    // restored: says in the log that the connection was restored.
+    void reconnect(bool restored = true);
     bool connectionAlive();
     QElapsedTimer m_sinceStatement;    // since the last statement began
     qint64 m_pauseBeforeStatement = 0; // ms between the last two statements
@@ -447,6 +477,21 @@ class Transaction
   private:
     Database &m_db;
     bool m_done = false;
+};
+
+// One-off long work (the schema upgrade): the server connection waits kLongReadTimeoutSeconds
+// for each answer while this lives, then the wait it had.
+class LongStatements
+{
+  public:
+    explicit LongStatements(Database &db);
+    ~LongStatements();
+    LongStatements(const LongStatements &) = delete;
+    LongStatements &operator=(const LongStatements &) = delete;
+
+  private:
+    Database &m_db;
+    int m_readTimeout;
 };
 
 // Runs work, a unit that opens and commits a transaction of its own, again when the server chose

@@ -4,6 +4,8 @@
 // opens the connection again and runs. A transaction the outage cut is reported as not saved.
 // The server is the test's own (the shared test server serves the other tests meanwhile).
 // A failure a command meets is shown in Italian and written to the log, without the values bound.
+// A server that stops answering (its process stopped) fails each action within the connection's
+// timeouts, and a commit it never confirmed is reported as possibly stored.
 
 #include "core/data/bound_sql.h"
 #include "core/data/sql_query.h"
@@ -16,6 +18,7 @@
 #include "support/text.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -75,6 +79,17 @@ class ServerDelTest
             m_errore = QString::fromLocal8Bit(installa.readAll());
             return false;
         }
+        // The ODBC source of the server, as a shop's source: without the program's timeouts.
+        QFile odbcIni(m_dir.filePath(QStringLiteral("odbc.ini")));
+        if (!odbcIni.open(QIODevice::WriteOnly))
+            return false;
+        odbcIni.write(QStringLiteral("[%1]\nDriver=%2\nSERVER=127.0.0.1\nPORT=%3\nDATABASE=prova\nOPTION=3\n"
+                                     "CHARSET=utf8mb4\n")
+                          .arg(kSorgente, driverOdbc())
+                          .arg(m_porta)
+                          .toUtf8());
+        odbcIni.close();
+        qputenv("ODBCINI", QFile::encodeName(odbcIni.fileName()));
         if (!avvia())
             return false;
         return sql(
@@ -104,8 +119,22 @@ class ServerDelTest
         return false;
     }
 
+    // Stops and resumes the server's process, as a stalled disk or a paused virtual machine does.
+    void congela()
+    {
+        ::kill(pid_t(m_server.processId()), SIGSTOP);
+        m_congelato = true;
+    }
+    void scongela()
+    {
+        ::kill(pid_t(m_server.processId()), SIGCONT);
+        m_congelato = false;
+    }
+
     void ferma()
     {
+        if (m_congelato)
+            scongela();
         m_server.terminate();
         if (!m_server.waitForFinished(60000))
             m_server.kill();
@@ -128,10 +157,7 @@ class ServerDelTest
         p.user = QStringLiteral("zup");
         p.password = QStringLiteral("pw-prova");
         if (accesso == db::Backend::ODBC)
-            p.dsn =
-                QStringLiteral("DRIVER=%1;SERVER=127.0.0.1;PORT=%2;DATABASE=prova;OPTION=3;CHARSET=utf8mb4")
-                    .arg(driverOdbc())
-                    .arg(m_porta);
+            p.dsn = kSorgente;
         return p;
     }
 
@@ -169,9 +195,11 @@ class ServerDelTest
                client.exitCode() == 0;
     }
 
+    static inline const QString kSorgente = QStringLiteral("ZUP_INTERRUZIONE");
     QTemporaryDir m_dir;
     QProcess m_server;
     int m_porta = 0;
+    bool m_congelato = false;
     QString m_errore;
 };
 
@@ -386,6 +414,106 @@ TEST_P(Interruzione, ATransactionTheOutageCutIsReportedNotSaved)
     EXPECT_FALSE(d.inTransaction());
     // Nothing of it is stored, and the connection works again.
     EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE IN (3, 4)")).toInt(), 0);
+}
+
+TEST_P(Interruzione, AServerThatStopsAnsweringFailsEachActionWithinTheTimeouts)
+{
+    db::ConnectionParams p = server->parametri(GetParam());
+    p.connectTimeoutSeconds = 2;
+    p.readTimeoutSeconds = 5;
+    p.lockWaitSeconds = 1;
+    // Two connections, each idle when the server stops: one reads, the other saves.
+    const QString breve = nome + s("_BREVE"), altra = nome + s("_ALTRA");
+    db::Database &d = db::Database::open(breve, p);
+    db::Database &e = db::Database::open(altra, p);
+    struct Chiudi {
+        QStringList nomi;
+        ~Chiudi()
+        {
+            db::Database::setCommitHook({});
+            server->scongela();
+            for (const QString &n : nomi)
+                db::Database::close(n);
+        }
+    } chiudi{{breve, altra}};
+    testenv::Ambiente ambiente;
+    // Each ends once, within the answer's and the connection's waits (a wait run again per retry
+    // would pass the bound), with the outage message and one line in the log.
+    const qint64 limite = (p.readTimeoutSeconds + p.connectTimeoutSeconds + 4) * 1000;
+    int righe = 0;
+    const auto azione = [&](const char *quale, const std::function<void()> &lavoro) {
+        SCOPED_TRACE(quale);
+        ambiente.messaggi->messages.clear();
+        QElapsedTimer tempo;
+        tempo.start();
+        EXPECT_FALSE(ESEGUI_PROTETTO(lavoro));
+        EXPECT_LT(tempo.elapsed(), limite);
+        EXPECT_EQ(ambiente.messaggi->messages.size(), 1);
+        const QString messaggio = ambiente.messaggi->messages.value(0);
+        const QStringList log = testenv::Ambiente::log(s(".log")).split(s("\r\n"), Qt::SkipEmptyParts);
+        EXPECT_EQ(log.size(), ++righe);
+        EXPECT_TRUE(log.value(log.size() - 1).contains(messaggio.simplified()));
+        return messaggio;
+    };
+    const auto salva = [](db::Database &su, int codice) {
+        db::Transaction t(su);
+        su.exec(s("INSERT INTO CLIENTI (CODICE, NOME) VALUES (%1, 'Edicola Verdi')").arg(codice));
+        t.commit();
+    };
+    QThread::msleep(1100); // the connection idle, as a window left open
+    server->congela();
+    const QString lettura =
+        azione("lettura", [&] { d.scalar(s("SELECT NOME FROM CLIENTI WHERE CODICE = 1")); });
+    EXPECT_TRUE(lettura.startsWith(s("Il server dell'archivio non"))) << lettura.toStdString();
+    const QString salvataggio = azione("salvataggio", [&] { salva(e, 5); });
+    EXPECT_TRUE(salvataggio.startsWith(s("Il server dell'archivio non"))) << salvataggio.toStdString();
+    const QString ancora = azione("di nuovo", [&] { d.scalar(s("SELECT COUNT(*) FROM CLIENTI")); });
+    EXPECT_TRUE(ancora.startsWith(s("Il server dell'archivio non"))) << ancora.toStdString();
+    server->scongela();
+    EXPECT_EQ(d.scalar(s("SELECT NOME FROM CLIENTI WHERE CODICE = 1")).toString(), s("Cartoleria Rossi"));
+    EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 5")).toInt(), 0);
+    // A commit sent and never confirmed: the data may be stored, to be checked before repeating.
+    db::Database::setCommitHook([](db::Database &) { server->congela(); });
+    const QString conferma = azione("conferma", [&] { salva(d, 6); });
+    db::Database::setCommitHook({});
+    EXPECT_TRUE(conferma.startsWith(s("Il server dell'archivio non risponde"))) << conferma.toStdString();
+    EXPECT_TRUE(conferma.contains(s("potrebbero essere stati salvati"))) << conferma.toStdString();
+    EXPECT_FALSE(conferma.contains(s("non sono stati salvati"))) << conferma.toStdString();
+    server->scongela();
+    QThread::msleep(1000); // the message read
+    // The advice followed: the save repeated only when it is not stored.
+    if (d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 6")).toInt() == 0)
+        salva(d, 6);
+    EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 6")).toInt(), 1);
+    salva(e, 7);
+    EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 7")).toInt(), 1);
+    // A session waits for a table's layout as for a row.
+    EXPECT_EQ(d.scalar(s("SELECT @@lock_wait_timeout")).toInt(), p.lockWaitSeconds);
+}
+
+// A statement longer than the wait for an answer fails once, after that wait, and the next
+// statement works; the same statement under LongStatements (the schema upgrade's) runs to its end.
+TEST_P(Interruzione, AStatementLongerThanTheWaitFailsOnceAndRunsUnderLongStatements)
+{
+    db::ConnectionParams p = server->parametri(GetParam());
+    p.readTimeoutSeconds = 2;
+    p.lockWaitSeconds = 1;
+    const QString lenta = nome + s("_LENTA");
+    db::Database &d = db::Database::open(lenta, p);
+    QElapsedTimer tempo;
+    tempo.start();
+    const db::DbError e = errore([&] { d.scalar(s("SELECT SLEEP(4)")); });
+    EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
+    EXPECT_TRUE(e.message().startsWith(s("Il server dell'archivio non risponde")))
+        << e.message().toStdString();
+    EXPECT_LT(tempo.elapsed(), 3900); // not run again for a second wait
+    EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI")).toInt(), 1);
+    {
+        const db::LongStatements lunghe(d);
+        EXPECT_EQ(d.scalar(s("SELECT SLEEP(3)")).toInt(), 0);
+    }
+    EXPECT_EQ(d.params().readTimeoutSeconds, 2);
+    db::Database::close(lenta);
 }
 
 INSTANTIATE_TEST_SUITE_P(Accesso, Interruzione, ::testing::Values(db::Backend::MariaDB, db::Backend::ODBC),

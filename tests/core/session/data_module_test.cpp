@@ -495,6 +495,16 @@ TEST_F(Avvio, ServerAliasCredentialsAreSettingsWithTheirDefaults)
     EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("MYSQL_UTENTE")), QStringLiteral("zup"));
     EXPECT_EQ(leggi(RegKeys::Cliente + kCodice, QStringLiteral("MYSQL_PASSWORD")), QStringLiteral("zup1995"));
     EXPECT_FALSE(modulo->ErroreConnessione.contains(QStringLiteral("zup1995")));
+    // The failure is logged with the driver's code, as a failure at work is.
+    QString log;
+    for (const QString &f : QDir(cartellaLog()).entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile file(cartellaLog() + QLatin1Char('/') + f);
+        if (file.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("Connessione non riuscita")) &&
+                log.contains(QStringLiteral("[codice 200")))
+        << log.toStdString();
 }
 
 // --- One server, several kinds of access -----------------------------------------------------

@@ -142,6 +142,19 @@ TEST_F(FinestraPrincipale, CaptionBeforeAndAfterTheFirstActivation)
     EXPECT_EQ(finestra->windowTitle(), s("x"));
 }
 
+// "Dati anagrafici DITTA" and "Seleziona": the caption names the company chosen and still the
+// archive in use.
+TEST_F(FinestraPrincipale, CaptionAfterTheCompanyWindowNamesTheArchive)
+{
+    login();
+    registra(Comandi::DATI_DITTA, [] {
+        IMPOSTAZIONI.CODICEDITTA = 2;
+        APRI_QUERY_DITTA(Accesso_dati->Q_DITTA, 2);
+    });
+    cerca<QAction>("MI_DATI_DITTA")->trigger();
+    EXPECT_EQ(finestra->windowTitle(), s("ZUP - ORBELDA ; Libreria Beta, Rif : 2/1051 [/dati/archivio.db]"));
+}
+
 // On a server the caption names the server (for the ODBC source, the source) and the database,
 // not the archive file of the settings.
 TEST_F(FinestraPrincipale, CaptionNamesTheServerArchiveInUse)
@@ -160,6 +173,15 @@ TEST_F(FinestraPrincipale, CaptionNamesTheServerArchiveInUse)
         EXPECT_TRUE(finestra->windowTitle().endsWith(s(" [") + atteso + QLatin1Char(']')))
             << finestra->windowTitle().toStdString();
     }
+    // Settings without a database name: the database the source reaches.
+    db::ConnectionParams sorgente = testdb::connectionParams(db::Backend::ODBC, QString(), 10);
+    sorgente.database.clear();
+    db::Database::open(TAccesso_dati::NOME_ARCHIVIO, sorgente);
+    login();
+    EXPECT_TRUE(finestra->windowTitle().endsWith(s(" [") + sorgente.dsn + QLatin1Char('/') +
+                                                 qEnvironmentVariable("ZUP_TEST_MYSQL_DATABASE") +
+                                                 QLatin1Char(']')))
+        << finestra->windowTitle().toStdString();
     db::Database::open(TAccesso_dati::NOME_ARCHIVIO, archivio->params());
 }
 

@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -406,4 +408,43 @@ TEST(ComandoProtetto, AFailureShownIsOneLogLineWithoutValues)
         EXPECT_FALSE(riga.contains(s("CLIENTI"))) << riga.toStdString();
     }
     EXPECT_EQ(ambiente.messaggi->messages.size(), 5);
+}
+
+// The line names the window where the failure is shown: a window of the main window's area under
+// its own caption, and the window where the command began when none is active at its end (a
+// long wait lets another program take the focus).
+TEST(ComandoProtetto, TheLogLineNamesTheWindowOfTheFailure)
+{
+    Ambiente ambiente;
+    QMainWindow principale;
+    principale.setWindowTitle(s("ZUP - TREVANDOLA"));
+    auto *area = new QMdiArea;
+    principale.setCentralWidget(area);
+    auto *editor = new QWidget;
+    editor->setWindowTitle(s("Fattura, ROSSI (MI)"));
+    area->addSubWindow(editor)->show();
+    principale.show();
+    QApplication::setActiveWindow(&principale);
+    area->setActiveSubWindow(area->subWindowList().first());
+    const QSqlError persa(s("Lost connection to server during query"), QString(), QSqlError::ConnectionError,
+                          s("2013"));
+    const auto riga = [&](const std::function<void()> &durante) {
+        const QString prima = Ambiente::log(s(".log"));
+        EXPECT_FALSE(ESEGUI_PROTETTO([&] {
+            durante();
+            throw db::DbError(persa, s("SELECT 1"));
+        }));
+        return Ambiente::log(s(".log")).mid(prima.size());
+    };
+    const QString nellEditor = riga([] {});
+    EXPECT_TRUE(nellEditor.contains(s("Errore dell'archivio in \"Fattura, ROSSI (MI)\": ")))
+        << nellEditor.toStdString();
+    area->subWindowList().first()->hide();
+    QWidget clienti;
+    clienti.setWindowTitle(s("Gestione prenotazioni multiple"));
+    clienti.show();
+    QApplication::setActiveWindow(&clienti);
+    const QString senzaFinestra = riga([] { QApplication::setActiveWindow(nullptr); });
+    EXPECT_TRUE(senzaFinestra.contains(s("Errore dell'archivio in \"Gestione prenotazioni multiple\": ")))
+        << senzaFinestra.toStdString();
 }
