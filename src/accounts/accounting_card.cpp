@@ -3,6 +3,7 @@
 #include "accounts/accounting_detail.h"
 #include "accounts/cash_book_store.h"
 #include "accounts/due_dates.h"
+#include "accounts/payment_store.h"
 #include "accounts/posting.h"
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
@@ -128,8 +129,6 @@ enum class VarianteSchedaContabile {
     ScadenzaUnicaConPrimaNota,
     NuovaSchedaDaImporto,
     TipoScadenzaAzzerato,
-    PagatoSenzaPrimaNota,
-    PagatoSenzaPrimaNota31,
     SegnacolloSpedito,
     DettaglioCentroCosto,
     SegnacolloConservato,
@@ -149,8 +148,6 @@ const installazione::Varianti<VarianteSchedaContabile> &variantiSchedaContabile(
          {1006, 1009, 1012, 1016, 1028, 1061, 1068, 1076, 1084, 1101, 1116, 1119, 1999}},
         {V::NuovaSchedaDaImporto, {1110}},               // a new card takes the amount and date it was given
         {V::TipoScadenzaAzzerato, {1012}},               // a save clears due-date type 2
-        {V::PagatoSenzaPrimaNota, {1016, 1068}},         // a paid card makes no cash-book entry
-        {V::PagatoSenzaPrimaNota31, {1006, 1116, 1119}}, // ... nor a type 31 card with one due date
         {V::SegnacolloSpedito, {1061, 1066}},            // the parcel follows the document's export flag
         {V::DettaglioCentroCosto, {1012}},               // a single accounting detail row follows the card
         {V::SegnacolloConservato, {1114, 1115}},         // a deleted document keeps its parcel
@@ -433,27 +430,29 @@ void SchedaContabile::SALVA()
         cambiate(*m_letta, scheda, {QStringLiteral("TOTALE_IMPONIBILE"), QStringLiteral("TOTALE_IVA")}))
         scheda.BLOCCO_IMPORTI = true;
     const bool cambiatiImporti = nuova || cambiate(*m_letta, scheda, lettiDalGeneratore());
-    // Only the save that turns the card paid (or unpaid) registers (or deletes) its payment: the
-    // paid flag is written only where the row still holds the state read, so that state is the
-    // stored one when the save goes through.
+    // The paid state changes only when this window's user changed the tick, through the payment
+    // store, which refuses it when the stored state is no longer the one shown. A new card is
+    // written unpaid first.
+    const bool mostrato = nuova ? false : m_letta->PAGATO;
     const std::optional<bool> pagamento =
-        nuova || m_letta->PAGATO != scheda.PAGATO ? std::optional<bool>(scheda.PAGATO) : std::nullopt;
+        scheda.PAGATO != mostrato ? std::optional<bool>(scheda.PAGATO) : std::nullopt;
 
     db::Database &d = archivio();
     std::optional<RichiestaPrimaNota> registra;
-    QString avviso;
-    const Scheda daScrivere = scheda;
+    QStringList avvisi;
+    Scheda daScrivere = scheda;
+    daScrivere.PAGATO = mostrato;
     const auto scrivi = [&](int protocollo) {
         scheda = daScrivere;
         if (protocollo > 0)
             scheda.PROTOCOLLO = protocollo;
         registra.reset();
-        avviso.clear();
+        avvisi.clear();
         if (nuova)
             m_codice = scheda.CODICE = inserisciScheda(d, scheda);
         else
             aggiornaScheda(d, *m_letta, scheda);
-        dopoSalvataggio(d, cambiatiImporti, pagamento, registra, avviso);
+        dopoSalvataggio(d, cambiatiImporti, pagamento, registra, avvisi);
     };
     const int prima = m_codice;
     // What this window read and what its user typed, re-applied should another workstation's
@@ -491,6 +490,9 @@ void SchedaContabile::SALVA()
                 if (agenteLetto)
                     agenteModificato = false;
                 if (lettaPrima && m_letta) {
+                    // A tick changed against a state no longer stored: the other fields typed
+                    // here come back, the tick shows the stored state.
+                    const bool tickRifiutato = statoPagamentoCambiato(e);
                     const fusione::Versione scelta = riapplica(
                         *lettaPrima, daScrivere, documentoLettoPrima, documentoMio,
                         paCambiati ? std::optional<std::pair<DatiPA, DatiPA>>({paMostrati, paMiei})
@@ -498,13 +500,17 @@ void SchedaContabile::SALVA()
                         agenteCambiato && agenteLetto
                             ? std::optional<std::pair<DatiAgente, DatiAgente>>({agenteMostrato, agenteMio})
                             : std::nullopt);
+                    if (!tickRifiutato && pagamento)
+                        scheda.PAGATO = *pagamento;
                     throw db::DbError::conflict(e.statement(), e.where(),
-                                                fusione::messaggioRiapplicate(scelta));
+                                                tickRifiutato ? MSG_STATO_PAGAMENTO_CAMBIATO
+                                                              : fusione::messaggioRiapplicate(scelta));
                 }
             }
         } else {
             m_codice = prima;
             scheda = daScrivere;
+            scheda.PAGATO = !pagamento ? mostrato : *pagamento;
         }
         throw;
     } catch (...) {
@@ -514,6 +520,7 @@ void SchedaContabile::SALVA()
         } else {
             m_codice = prima;
             scheda = daScrivere;
+            scheda.PAGATO = !pagamento ? mostrato : *pagamento;
         }
         throw;
     }
@@ -522,7 +529,7 @@ void SchedaContabile::SALVA()
 
     // The cash-book window after the commit: no transaction waits on the user. The entry saved
     // there is the card's through the cash book's store.
-    if (!avviso.isEmpty())
+    for (const QString &avviso : avvisi)
         NOTIFICA().warning(avviso);
     if (registra) {
         const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(*registra);
@@ -611,7 +618,7 @@ fusione::Versione SchedaContabile::riapplica(
 }
 
 void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti, std::optional<bool> pagamento,
-                                      std::optional<RichiestaPrimaNota> &registra, QString &avviso)
+                                      std::optional<RichiestaPrimaNota> &registra, QStringList &avvisi)
 {
     const int codice = m_codice;
     const int documento = scheda.COD_DOCUMENTO;
@@ -639,65 +646,48 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti, std
                                        "COD_TIPOSCADENZA = 2"),
                         {codice});
     }
-    // 4: a customer's due dates follow the amounts, dates and term the generator reads
-    if (cliFor == QLatin1String("C") && !blocco && cambiatiImporti)
-        GENERAZIONE_SCADENZE(QStringLiteral("C"), codice);
-    else if (esigibilitaCambiata)
+    // 4: a customer's due dates follow the amounts, dates and term the generator reads; paid or
+    // presented ones stay as they are, said by this save alone
+    bool avvisate = false;
+    if (cliFor == QLatin1String("C") && !blocco && cambiatiImporti) {
+        ScadenzeBloccate bloccate = ScadenzeBloccate::Libere;
+        generaScadenzeNellaTransazione(QStringLiteral("C"), codice, &bloccate);
+        avvisate = bloccate != ScadenzeBloccate::Libere;
+        if (avvisate)
+            avvisi << (bloccate == ScadenzeBloccate::Presentate ? MSG_SCADENZE_PRESENTATE : MSG_SCADENZE_PAGATE());
+    } else if (esigibilitaCambiata) {
         scadenzeDopoEsigibilita(documento);
+    }
 
-    // 5: the single due date and its cash-book entry, from the card as stored now (locked until the
-    // commit): another workstation may have changed its paid state since this one read it
-    bool pagato = false;
-    {
-        bound::Rows r(d,
-                      QStringLiteral("SELECT PAGATO, COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?") +
-                          bound::forUpdate(d),
-                      {codice});
-        if (r.next()) {
-            pagato = r.integer(0) != 0;
-            CODICE_PRIMANOTA = r.integer(1);
-        }
-    }
+    // 5: the single due date's amount follows the card's while it is unpaid (under the card's
+    // lock); a paid one keeps it
     if (SCADENZA_UNICA_CON_PRIMANOTA(installazione::codice())) {
-        const int righe =
-            intero(d,
-                   QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
-                                  "COALESCE(FLAG_PRESENTATO, 0) = 0"),
-                   {codice});
-        const bool registrata = voceDellaScheda(d, CODICE_PRIMANOTA, codice);
-        const bool senzaPrimaNota =
-            variante(V::PagatoSenzaPrimaNota) ||
-            (variante(V::PagatoSenzaPrimaNota31) && scheda.COD_TIPO == 31 && righe == 1);
-        if (righe == 1) {
-            bound::exec(d,
-                        QStringLiteral("UPDATE TB_SCADENZIARIO SET IMPORTO = ?, STATO = ?, COD_DITTA = ?, "
-                                       "TB_COLLEGATO = 'TB_SCHEDARIO', FLAG_PRESENTATO = 0, ORDINE = 1 "
-                                       "WHERE COD_DOCUMENTO = ? AND COALESCE(FLAG_PRESENTATO, 0) = 0"),
-                        {importoDovuto(codice), pagato ? 1 : 0, scheda.COD_DITTA, codice});
-        }
-        if (righe <= 1) {
-            if (pagamento == true && registrata && !senzaPrimaNota) {
-                avviso = MSG_PAGAMENTO_GIA_REGISTRATO.arg(CODICE_PRIMANOTA);
-            } else if (pagamento == true && !senzaPrimaNota) {
-                RichiestaPrimaNota r;
-                r.VERSO = versoDaDareAvere(scheda.DAREAVERE);
-                r.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;
-                r.DATA_REGISTRAZIONE = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-                r.IMPORTO_REGISTRAZIONE = scheda.TOTALE_IMPONIBILE + scheda.TOTALE_IVA;
-                r.CODICE_SCHEDA_CONTABILE = codice;
-                r.CODICE_DOCUMENTO = righe == 1 ? 0 : documento;
-                r.CODICE_REGISTRAZIONE = righe == 1 ? 0 : -1;
-                r.REGISTRAZIONE_PAGATA = righe == 0;
-                registra = r;
-            } else if (pagamento == false && CODICE_PRIMANOTA > 0) {
-                // unpaid: the entry this card names goes, and its pointers with it (a stale
-                // pointer to another card's entry is only cleared)
-                eliminaVoce(d, CODICE_PRIMANOTA, codice);
-                collegaScheda(d, codice, 0);
-                CODICE_PRIMANOTA = 0;
-            }
+        const PagamentiScheda p = bloccaScheda(d, codice);
+        if (p.unica && p.scadenze.size() == 1) {
+            const ScadenzaPagamento &r = p.scadenze.first();
+            const double dovuto = importoDovuto(codice);
+            if (!r.STATO)
+                bound::exec(d,
+                            QStringLiteral("UPDATE TB_SCADENZIARIO SET IMPORTO = ?, COD_DITTA = ?, TB_COLLEGATO = "
+                                           "'TB_SCHEDARIO', FLAG_PRESENTATO = 0 WHERE COD_DOCUMENTO = ? AND "
+                                           "ORDINE = ?"),
+                            {dovuto, scheda.COD_DITTA, codice, r.ORDINE});
+            else if (cambiatiImporti && !avvisate && std::fabs(r.IMPORTO - dovuto) >= 0.005)
+                avvisi << MSG_SCADENZE_PAGATE();
         }
     }
+    // The tick this window's user changed, through the payment store
+    if (pagamento) {
+        EsitoPagamento e = PAGA_SCHEDA(d, codice, *pagamento);
+        avvisi << e.avvisi;
+        if (e.registrazione) {
+            registra = e.registrazione;
+            registra->VERSO = versoDaDareAvere(scheda.DAREAVERE);
+            registra->DATA_REGISTRAZIONE = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+        }
+    }
+    CODICE_PRIMANOTA =
+        intero(d, QStringLiteral("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {codice});
     // 6: the parcel of a shipped customer's document
     if (variante(V::SegnacolloSpedito) && documento > 0 && cliFor == QLatin1String("C") &&
         (scheda.COD_TIPO == 31 || scheda.COD_TIPO == 1)) {
@@ -936,6 +926,9 @@ void SchedaContabile::RIGENERA_TOTALI()
     q.ANAGRAFICA_DOCUMENTO = anagrafica;
     q.CODICE_DOCUMENTO = documento;
     q.QUADRA_DOCUMENTO(scheda.COD_TIPO);
+    if (q.SCADENZE_FISSATE != ScadenzeBloccate::Libere)
+        NOTIFICA().warning(q.SCADENZE_FISSATE == ScadenzeBloccate::Presentate ? MSG_SCADENZE_PRESENTATE
+                                                                              : MSG_SCADENZE_PAGATE());
     ANNULLA();
     apriScheda(m_codice);
     if (OPZIONI_GENERALI.ATTIVAZIONE_CONTABILITA == 1) {
@@ -1152,6 +1145,8 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
             bound::exec(d, QStringLiteral("DELETE FROM %1 WHERE %2").arg(campo(tabella), condizione), valori);
     };
     db::Transaction tr(d);
+    // The card's lock first: no payment is registered on it while it goes.
+    bloccaScheda(d, codice);
     if (documento > 0) {
         if (tipo == 5 || tipo == 15 || tipo == 16 || tipo == 31) {
             bound::Rows ddt(

@@ -200,9 +200,10 @@ class SchedaContabile : public QObject
     // true when the VAT chargeability changed
     bool salvaPA(db::Database &d, int documento);
     void salvaAgente(db::Database &d, int documento);
-    // pagamento: the paid state this save gives the card (none: it keeps the stored one).
+    // pagamento: the paid state this window's user gave the card (none: the tick was left as shown,
+    // and no paid state changes).
     void dopoSalvataggio(db::Database &d, bool cambiatiImporti, std::optional<bool> pagamento,
-                         std::optional<RichiestaPrimaNota> &registra, QString &avviso);
+                         std::optional<RichiestaPrimaNota> &registra, QStringList &avvisi);
     // After a save refused by another workstation's change, on the card as stored again: the
     // fields this window's user changed (card, document, P.A. data and agent: as read -> as typed)
     // re-applied, one question where both changed the same field. Nothing is written.

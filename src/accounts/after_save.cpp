@@ -1,6 +1,8 @@
 #include "accounts/after_save.h"
 
 #include "accounts/cash_book.h"
+#include "accounts/payment_store.h"
+#include "core/base/installation.h"
 #include "accounts/posting.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -18,6 +20,17 @@ namespace
 
 // The direction of a paid document's payment: 1 money out (a supplier's invoice, a customer's
 // credit note), 2 money in (a customer's invoice, a supplier's credit note), 0 the window's default.
+// Due dates of a deferred invoice kept when one of its delivery notes was saved again.
+QString messaggioFatturaFissata(int scheda)
+{
+    const QString numero =
+        bound::scalar(archivio(), QStringLiteral("SELECT NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda})
+            .toString()
+            .trimmed();
+    return (installazione::codice() == 1110 ? MSG_SCADENZE_FATTURA_DA_SCHEDA : MSG_SCADENZE_FATTURA_DA_SCADENZIARIO)
+        .arg(numero);
+}
+
 int versoDocumento(const QString &genere, int tipo)
 {
     const bool cliente = genere == QLatin1String("C"), fornitore = genere == QLatin1String("F");
@@ -53,6 +66,8 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
                 q.DOCUMENTO_ESISTENTE = true;
                 q.CODICE_DOCUMENTO = fattura.toInt();
                 q.QUADRA_DOCUMENTO(documenti::tipo::FATTURA_DIFFERITA);
+                if (q.SCADENZE_FISSATE != ScadenzeBloccate::Libere)
+                    esito.avvisi << messaggioFatturaFissata(q.CODICE_SCHEDA);
             });
     }
 
@@ -65,22 +80,16 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
             q.DOCUMENTO_ESISTENTE = !richiesta.nuovo;
             q.RICEVIMENTO_DATA = richiesta.ricevimento;
             esito.scheda = q.QUADRA_DOCUMENTO(salvato);
-            if (q.SCADENZE_FISSATE)
+            if (q.SCADENZE_FISSATE != ScadenzeBloccate::Libere)
                 esito.avvisi << MSG_SCADENZE_FISSATE;
         });
     }
 
     // A new paid document: its payment in the cash book, linked to the card.
     if (richiesta.primaNota && richiesta.nuovo && salvato.testata.PAGATO && esito.scheda > 0) {
-        bound::Rows r(
-            db, QStringLiteral("SELECT TOTALE_IMPONIBILE, TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"),
-            {esito.scheda});
-        RichiestaPrimaNota p;
-        p.CODICE_SCHEDA_CONTABILE = esito.scheda;
-        p.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;
+        // The card paid as a whole: its amount due, named by the card (and its single due date).
+        RichiestaPrimaNota p = RICHIESTA_PAGAMENTO_INTERO(db, esito.scheda);
         p.VERSO = versoDocumento(richiesta.tipoAnagrafica, tipo);
-        p.REGISTRAZIONE_PAGATA = true;
-        p.IMPORTO_REGISTRAZIONE = r.next() ? r.number(0) + r.number(1) : 0;
         p.DATA_REGISTRAZIONE = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
         passo(QStringLiteral("la registrazione in prima nota"), [&] { ESEGUI_REGISTRAZIONE_PRIMANOTA(p); });
     }

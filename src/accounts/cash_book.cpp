@@ -1,5 +1,7 @@
 #include "accounts/cash_book.h"
 
+#include "accounts/payment_store.h"
+
 #include "core/base/notifier.h"
 #include "core/base/service_registry.h"
 #include "core/base/settings.h"
@@ -8,7 +10,7 @@
 #include "core/services/amounts.h"
 #include "documents/typed_rows.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace contabilita
 {
@@ -26,9 +28,8 @@ void RegistrazionePrimaNota::caricaScheda()
 {
     m_scheda = SchedaDellaVoce();
     bound::Rows r(archivio(),
-                  QStringLiteral("SELECT ANAGRAFICA, COD_DOCUMENTO, CLI_FOR, TOTALE_IMPONIBILE, TOTALE_IVA, "
-                                 "DESCRIZIONE, COD_DITTA, NUM_MOVIMENTO, COD_PAGAMENTO, COD_CENTROCOSTO FROM "
-                                 "TB_SCHEDARIO WHERE CODICE = ?"),
+                  QStringLiteral("SELECT ANAGRAFICA, COD_DOCUMENTO, CLI_FOR, DESCRIZIONE, COD_DITTA, "
+                                 "NUM_MOVIMENTO, COD_PAGAMENTO, COD_CENTROCOSTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
                   {richiesta.CODICE_SCHEDA_CONTABILE});
     if (!r.next())
         return;
@@ -36,28 +37,21 @@ void RegistrazionePrimaNota::caricaScheda()
     m_scheda.ANAGRAFICA = r.integer(0);
     m_scheda.COD_DOCUMENTO = r.integer(1);
     m_scheda.CLI_FOR = r.text(2);
-    m_scheda.TOTALE_IMPONIBILE = r.number(3);
-    m_scheda.TOTALE_IVA = r.number(4);
-    m_scheda.DESCRIZIONE = r.text(5);
-    m_scheda.COD_DITTA = r.integer(6);
-    m_scheda.NUM_MOVIMENTO = r.text(7);
-    m_scheda.COD_PAGAMENTO = r.integer(8);
-    m_scheda.COD_CENTROCOSTO = r.text(9);
+    m_scheda.DESCRIZIONE = r.text(3);
+    m_scheda.COD_DITTA = r.integer(4);
+    m_scheda.NUM_MOVIMENTO = r.text(5);
+    m_scheda.COD_PAGAMENTO = r.integer(6);
+    m_scheda.COD_CENTROCOSTO = r.text(7);
 }
 
 void RegistrazionePrimaNota::importi(double &imponibile, double &iva) const
 {
-    imponibile = m_scheda.TOTALE_IMPONIBILE;
-    iva = m_scheda.TOTALE_IVA;
-    const double totale = imponibile + iva;
+    // The caller's amount (0 is an amount), split as the card's amount due splits: its VAT is the
+    // card's (none under split payment) in the proportion of the amount to the amount due.
     const double importo = richiesta.IMPORTO_REGISTRAZIONE;
-    // An instalment: its amount, split as the card splits its total.
-    if (importo != 0 && std::fabs(importo - totale) >= 0.005) {
-        const double ivaRata =
-            totale != 0 ? ARROTONDA_DECIMALI(IMPOSTAZIONI.CIFRE_DECIMALI, importo * iva / totale) : 0;
-        iva = ivaRata;
-        imponibile = importo - ivaRata;
-    }
+    const DovutoScheda d = dovutoScheda(archivio(), richiesta.CODICE_SCHEDA_CONTABILE);
+    iva = d.dovuto != 0 ? ARROTONDA_DECIMALI(IMPOSTAZIONI.CIFRE_DECIMALI, importo * d.iva / d.dovuto) : 0;
+    imponibile = importo - iva;
 }
 
 RegistrazionePrimaNota::Esito RegistrazionePrimaNota::APRI()
@@ -72,31 +66,26 @@ RegistrazionePrimaNota::Esito RegistrazionePrimaNota::APRI()
         m_letta.reset();
     if (!m_letta) {
         NUOVA();
+        m_pagamento = scheda > 0;
         return Esito::Nuova;
     }
     m_voce = *m_letta;
     if (!richiesta.REGISTRAZIONE_PAGATA) {
-        db::retryOnDeadlock(db, [&] {
-            db::Transaction tr(db);
-            eliminaVoce(db, richiesta.CODICE_REGISTRAZIONE, scheda);
-            tr.commit();
-        });
+        db::retryOnDeadlock(db, [&] { ELIMINA_PAGAMENTO(db, richiesta.CODICE_REGISTRAZIONE); });
         richiesta.CODICE_REGISTRAZIONE = 0;
         m_letta.reset();
         m_voce = VocePrimaNota();
         return Esito::Cancellata;
     }
-    if (IMPOSTAZIONI.TIPO_DATABASE < 2 && m_scheda.esiste) {
-        m_voce.DESCRIZIONE = m_scheda.DESCRIZIONE;
-        m_voce.COD_ANAGRAFICA = m_scheda.ANAGRAFICA;
-        importi(m_voce.IMPORTO_IMPONIBILE, m_voce.IMPORTO_IVA);
-        m_voce.COD_DITTA = m_scheda.COD_DITTA;
-        m_voce.COD_COSTO = m_scheda.COD_CENTROCOSTO;
-        m_voce.COD_CAUSALE = QString::number(m_scheda.COD_PAGAMENTO);
-        SALVA();
-        return Esito::Aggiornata;
-    }
+    // A stored entry keeps the amounts it was written with.
     return Esito::Mostrata;
+}
+
+QStringList RegistrazionePrimaNota::GIA_IN_PRIMA_NOTA() const
+{
+    return richiesta.CODICE_SCHEDA_CONTABILE > 0
+               ? VOCI_NON_COLLEGATE(archivio(), richiesta.CODICE_SCHEDA_CONTABILE)
+               : QStringList();
 }
 
 void RegistrazionePrimaNota::NUOVA(const QString &centroCosto, int conto)
@@ -123,6 +112,7 @@ void RegistrazionePrimaNota::NUOVA(const QString &centroCosto, int conto)
     v.TB_PROVENIENZA = richiesta.TABELLA_PROVENIENZA;
     v.COD_CAUSALE = QString::number(m_scheda.COD_PAGAMENTO);
     m_nuova = true;
+    m_pagamento = false;
 }
 
 ValoriPrimaNota RegistrazionePrimaNota::valori() const
@@ -158,19 +148,19 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
         v.FLAG_EU = richiesta.VERSO;
     if (m_scheda.esiste)
         v.COD_DITTA = m_scheda.COD_DITTA;
-    // A card source, or a due date with its card, takes the entry into its COD_PRIMANOTA with it.
-    const int ordine = richiesta.ORDINE_SCADENZA;
-    const int scheda = richiesta.TABELLA_PROVENIENZA == TABELLA_SCHEDARIO || ordine > 0
-                           ? richiesta.CODICE_SCHEDA_CONTABILE
-                           : 0;
+    // The payment proposed is inserted with its pointers, judged again under the card's lock; an
+    // entry added with "&Nuova" is named by nothing.
+    const int scheda = richiesta.CODICE_SCHEDA_CONTABILE;
     db::Database &db = archivio();
     try {
         db::retryOnDeadlock(db, [&] {
             db::Transaction tr(db, db::TransactionMode::RowLocked);
-            if (m_nuova)
-                v.CODICE = scheda > 0 ? registraPagamento(db, v, scheda, ordine) : inserisciVoce(db, v);
+            if (m_nuova && m_pagamento)
+                v.CODICE = REGISTRA_PAGAMENTO(db, v, scheda, richiesta.ORDINE_SCADENZA);
+            else if (m_nuova)
+                v.CODICE = REGISTRA_VOCE_LIBERA(db, v, scheda);
             else
-                aggiornaVoce(db, *m_letta, v, scheda);
+                aggiornaVoce(db, *m_letta, v);
             tr.commit();
         });
     } catch (const db::DbError &e) {
@@ -196,12 +186,14 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
     m_voce = v;
     m_letta = v;
     m_nuova = false;
+    m_pagamento = false;
     richiesta.CODICE_REGISTRAZIONE = v.CODICE;
 }
 
 void RegistrazionePrimaNota::ANNULLA()
 {
     m_nuova = false;
+    m_pagamento = false;
     m_voce = m_letta ? *m_letta : VocePrimaNota();
 }
 
@@ -215,11 +207,7 @@ void RegistrazionePrimaNota::ELIMINA()
         return;
     db::Database &db = archivio();
     const int codice = m_letta->CODICE;
-    db::retryOnDeadlock(db, [&] {
-        db::Transaction tr(db);
-        eliminaVoce(db, codice, 0);
-        tr.commit();
-    });
+    db::retryOnDeadlock(db, [&] { ELIMINA_PAGAMENTO(db, codice); });
     m_letta.reset();
     m_voce = VocePrimaNota();
     richiesta.CODICE_REGISTRAZIONE = 0;
@@ -244,9 +232,15 @@ int REGISTRA_SENZA_FINESTRA(const RichiestaPrimaNota &richiesta)
 
 int ESEGUI_REGISTRAZIONE_PRIMANOTA(const RichiestaPrimaNota &richiesta)
 {
-    if (const auto conferma = SERVIZI().confermaPrimaNota.come<ConfermaPrimaNota>())
-        return conferma(richiesta);
-    return REGISTRA_SENZA_FINESTRA(richiesta);
+    const auto conferma = SERVIZI().confermaPrimaNota.come<ConfermaPrimaNota>();
+    if (!conferma)
+        return REGISTRA_SENZA_FINESTRA(richiesta);
+    const int codice = conferma(richiesta);
+    // A window closed without the payment's entry: where to register it later (said once; a
+    // negative code: the window said it already).
+    if (codice == 0 && PAGAMENTO_SENZA_VOCE(archivio(), richiesta))
+        NOTIFICA().information(MESSAGGIO_NON_REGISTRATO(richiesta));
+    return std::max(codice, 0);
 }
 
 } // namespace contabilita

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -28,7 +29,7 @@ struct RichiestaPrimaNota {
     int CODICE_REGISTRAZIONE = 0;      // the entry to work on; none (0, -1): a new one
     int VERSO = 0;                     // FLAG_EU: 2 money received, 1 money paid out; 0 leaves it
     bool REGISTRAZIONE_PAGATA = false; // false: the entry named is deleted
-    double IMPORTO_REGISTRAZIONE = 0;  // 0: the card's totals
+    double IMPORTO_REGISTRAZIONE = 0;  // the amount (0 is an amount), split as the amount due splits
     QString DATA_REGISTRAZIONE;        // stored-date text "yyyymmdd"
 };
 
@@ -54,11 +55,13 @@ class RegistrazionePrimaNota
   public:
     RichiestaPrimaNota richiesta;
 
-    enum class Esito { Nuova, Cancellata, Aggiornata, Mostrata };
-    // What the window does on show: the entry named is deleted (not paid), refreshed from the
-    // card (paid, SQLite and ODBC archives) or shown; a code that names no entry of the card
-    // starts a new one, which the user saves.
+    enum class Esito { Nuova, Cancellata, Mostrata };
+    // What the window does on show: the entry named is deleted (not paid) or shown as stored; a
+    // code that names no entry of the card proposes the payment's new entry, which the user saves.
     Esito APRI();
+    // The card's entries that no pointer names, listed above a new payment so that the user can
+    // cancel it (lines "Già in prima nota per questa scheda: ...").
+    QStringList GIA_IN_PRIMA_NOTA() const;
     // A new entry from the card, with the cost centre and the account chosen (empty, 0: none).
     void NUOVA(const QString &centroCosto = QString(), int conto = 0);
     // True while an entry is shown: a new one not yet saved, or a stored one.
@@ -67,15 +70,16 @@ class RegistrazionePrimaNota
     // The entry shown (empty when none), and what the window lets the user type over it.
     const VocePrimaNota &voce() const { return m_voce; }
     ValoriPrimaNota valori() const;
-    // Saves the entry with the values typed (none: as proposed); a card source, or a due date
-    // (ORDINE_SCADENZA) with its card, also takes the entry code into its COD_PRIMANOTA, in the same
-    // transaction. A new payment whose card or due date already names an entry of the card is
-    // refused (DbError isConflict(), nothing written) and the new entry dropped. The entry code is
-    // left in richiesta.CODICE_REGISTRAZIONE.
+    // Saves the entry with the values typed (none: as proposed). The payment proposed is inserted
+    // with its pointers through the payment store (accounts/payment_store.h), judged again under the
+    // card's lock: refused (DbError isConflict(), the reason in its message, nothing written) when
+    // the card or due date is gone or no longer paid, or the payment is already registered; the new
+    // entry is dropped then. An entry added with NUOVA is named by nothing. The entry code is left
+    // in richiesta.CODICE_REGISTRAZIONE.
     void SALVA(const std::optional<ValoriPrimaNota> &valori = std::nullopt);
     // A new entry not saved is dropped; a stored one shows as stored.
     void ANNULLA();
-    // Deletes the entry shown (after the caller's confirmation) with its pointers.
+    // Deletes the entry shown (after the caller's confirmation) with its pointers; the ticks stay.
     void ELIMINA();
 
   private:
@@ -85,8 +89,6 @@ class RegistrazionePrimaNota
         int ANAGRAFICA = 0;
         int COD_DOCUMENTO = 0;
         QString CLI_FOR;
-        double TOTALE_IMPONIBILE = 0;
-        double TOTALE_IVA = 0;
         QString DESCRIZIONE;
         int COD_DITTA = 0;
         QString NUM_MOVIMENTO;
@@ -99,13 +101,15 @@ class RegistrazionePrimaNota
     VocePrimaNota m_voce;
     std::optional<VocePrimaNota> m_letta; // the stored entry shown, as read or last saved
     bool m_nuova = false;
+    bool m_pagamento = false; // the new entry is the payment APRI proposed
 };
 // The cash-book window the program installs as SERVIZI().confermaPrimaNota: the entry afterwards.
 using ConfermaPrimaNota = std::function<int(const RichiestaPrimaNota &richiesta)>;
 // The caller's side of a registration: the program shows the window (the service
-// confermaPrimaNota), where the user checks and saves the entry; without a window (tests, batch)
-// the entry is saved as proposed, and a payment already registered is told through the notifier.
-// Returns the entry code afterwards (0 when deleted or not saved).
+// confermaPrimaNota), where the user checks and saves the entry (a window closed without it says
+// how to register the payment later); without a window (tests, batch) the entry is saved as
+// proposed, and a refusal is told through the notifier. Returns the entry code afterwards (0 when
+// deleted or not saved).
 int ESEGUI_REGISTRAZIONE_PRIMANOTA(const RichiestaPrimaNota &richiesta);
 // Without a window: opens as the window does and saves a new or refreshed entry.
 int REGISTRA_SENZA_FINESTRA(const RichiestaPrimaNota &richiesta);

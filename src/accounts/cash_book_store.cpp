@@ -69,37 +69,7 @@ int inserisciVoce(db::Database &db, const VocePrimaNota &v, int scheda)
     return codice;
 }
 
-int registraPagamento(db::Database &db, const VocePrimaNota &v, int scheda, int ordine)
-{
-    db::Transaction tr(db);
-    const QVariant gia =
-        ordine > 0 ? bound::scalar(db,
-                                   QStringLiteral("SELECT MAX(COD_PRIMANOTA) FROM TB_SCADENZIARIO WHERE "
-                                                  "COD_DOCUMENTO = ? AND ORDINE = ?") +
-                                       bound::forUpdate(db),
-                                   {scheda, ordine})
-                   : bound::scalar(db,
-                                   QStringLiteral("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?") +
-                                       bound::forUpdate(db),
-                                   {scheda});
-    if (gia.toInt() > 0 &&
-        bound::scalar(
-            db,
-            QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = ? AND COD_SCHEDARIO = ?") +
-                bound::forUpdate(db),
-            {gia.toInt(), scheda})
-                .toInt() > 0)
-        throw db::DbError::conflict(QStringLiteral("TB_MOVIMENTI %1").arg(gia.toInt()),
-                                    QStringLiteral("prima nota"),
-                                    MSG_PAGAMENTO_GIA_REGISTRATO.arg(gia.toInt()));
-    const int codice = inserisciVoce(db, v, scheda);
-    if (ordine > 0)
-        collegaScadenza(db, scheda, ordine, codice);
-    tr.commit();
-    return codice;
-}
-
-void aggiornaVoce(db::Database &db, const VocePrimaNota &letta, const VocePrimaNota &nuova, int scheda)
+void aggiornaVoce(db::Database &db, const VocePrimaNota &letta, const VocePrimaNota &nuova)
 {
     db::Transaction tr(db);
     const int scritte = documenti::aggiornaCambiati(db, QStringLiteral("TB_MOVIMENTI"), colonnePrimaNota(),
@@ -107,8 +77,6 @@ void aggiornaVoce(db::Database &db, const VocePrimaNota &letta, const VocePrimaN
                                                     nuova, {}, {QStringLiteral("CODICE")});
     if (scritte == 0 || (scritte < 0 && !voceDellaScheda(db, letta.CODICE, 0)))
         throw conflittoVoce(letta.CODICE);
-    if (scheda > 0)
-        collegaScheda(db, scheda, letta.CODICE);
     tr.commit();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The cash book's store: a cash-book entry (TB_MOVIMENTI) as one typed value, and the only code
 // that inserts, updates or deletes its rows or sets and clears the pointers to an entry
-// (TB_SCHEDARIO.COD_PRIMANOTA, TB_SCADENZIARIO.COD_PRIMANOTA). Every routine works on the
-// connection it is given, within the caller's transaction (a routine of several statements in one
-// of its own, joined to the caller's); a failed statement throws db::DbError.
+// (TB_SCHEDARIO.COD_PRIMANOTA, TB_SCADENZIARIO.COD_PRIMANOTA). The entries and pointers of a
+// card's payments are written through the payment store (accounts/payment_store.h), which calls
+// these routines under the card's lock. Every routine works on the connection it is given, within
+// the caller's transaction (a routine of several statements in one of its own, joined to the
+// caller's); a failed statement throws db::DbError.
 //
 // Keys of these tables, whose names mislead:
 //   TB_MOVIMENTI.CODICE         the cash-book entry
@@ -67,16 +69,9 @@ bool voceDellaScheda(db::Database &db, int voce, int scheda);
 // workstation took meanwhile gives the next one); with scheda above 0 that card's COD_PRIMANOTA
 // names it. Returns the entry's code.
 int inserisciVoce(db::Database &db, const VocePrimaNota &v, int scheda = 0);
-// The payment of a card (ordine 0) or of its due date of that ORDINE, inserted and linked in one
-// transaction: the entry is named by the card's COD_PRIMANOTA and, for a due date, by the due
-// date's. The object paid is read first, locked until the end: when its COD_PRIMANOTA already names
-// an entry of this card the payment was registered, and DbError (isConflict(), the message
-// MSG_PAGAMENTO_GIA_REGISTRATO) is thrown with nothing written. Returns the entry's code.
-int registraPagamento(db::Database &db, const VocePrimaNota &v, int scheda, int ordine = 0);
 // Writes the fields in which nuova differs from letta (the entry as read), where the row still
-// holds letta's values; otherwise throws the conflict and writes nothing. With scheda above 0 that
-// card's COD_PRIMANOTA names the entry.
-void aggiornaVoce(db::Database &db, const VocePrimaNota &letta, const VocePrimaNota &nuova, int scheda = 0);
+// holds letta's values; otherwise throws the conflict and writes nothing. No pointer changes.
+void aggiornaVoce(db::Database &db, const VocePrimaNota &letta, const VocePrimaNota &nuova);
 // Deletes the entry and sets COD_PRIMANOTA to 0 wherever it named it (cards and due dates), in one
 // transaction. With scheda above 0 only an entry of that card is deleted (a pointer of that card).
 // True when an entry was deleted.

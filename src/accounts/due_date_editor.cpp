@@ -1,7 +1,8 @@
 #include "accounts/due_date_editor.h"
 
 #include "accounts/cash_book.h"
-#include "accounts/cash_book_store.h"
+#include "accounts/payment_store.h"
+#include "core/base/notifier.h"
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
 #include "core/base/settings.h"
@@ -9,6 +10,7 @@
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/records/records.h"
+#include "core/records/three_way_merge.h"
 
 #include <algorithm>
 
@@ -19,19 +21,12 @@ namespace
 {
 
 enum class VarianteScadenzeScheda {
-    SenzaPrimaNota,     // a paid due date touches neither cash book nor card
     ScadenzeAnagrafica, // the list shows an account's due dates (of one day, when given)
 };
 
 const installazione::Varianti<VarianteScadenzeScheda> kVariantiScadenzeScheda{
-    {VarianteScadenzeScheda::SenzaPrimaNota, {1016, 1110}},
     {VarianteScadenzeScheda::ScadenzeAnagrafica, {1110}},
 };
-
-bool senzaPrimaNota()
-{
-    return kVariantiScadenzeScheda.attiva(VarianteScadenzeScheda::SenzaPrimaNota);
-}
 
 } // namespace
 
@@ -157,68 +152,130 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
     }
     const bool nuova = Q_SCADENZE.State() == db::DataSetState::Insert;
     const int ordine = Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger();
-    // A stored due date takes the fields that differ from what the window shows (an empty note
-    // that is Null stays Null); a new one takes them all.
-    const auto scrivi = [&](const char *campo, bool diverso, const QVariant &valore) {
-        if (nuova || diverso)
-            Q_SCADENZE.FieldByName(QLatin1String(campo)).SetValue(valore);
-    };
     const auto campo = [&](const char *nome) { return Q_SCADENZE.FieldByName(QLatin1String(nome)); };
+    // The row as read (a new due date: unpaid). Only a tick the user changed from the state read
+    // changes the paid state, through the payment store.
+    ValoriScadenza letti;
+    letti.DM_SCADENZA = campo("DM_SCADENZA").OldValue().toDate();
+    letti.IMPORTO = campo("IMPORTO").OldValue().toDouble();
+    letti.STATO = !nuova && campo("STATO").OldValue().toInt() != 0;
+    letti.FLAG_PRESENTATO = campo("FLAG_PRESENTATO").OldValue().toInt() != 0;
+    letti.COD_TIPOSCADENZA = campo("COD_TIPOSCADENZA").OldValue().toInt();
+    letti.NOTA = campo("NOTA").OldValue().toString();
+    const bool letta = letti.STATO;
+    const bool pagata = v.STATO;
+    const bool cambiata = pagata != letta;
+    // The amount of a paid due date changes only after it is unticked.
+    if (letta && pagata && v.IMPORTO != campo("IMPORTO").AsFloat()) {
+        if (!nuova)
+            ANNULLA();
+        throw db::DbError(MSG_IMPORTO_SCADENZA_PAGATA);
+    }
+
+    // A stored due date takes the fields that differ from what the window shows (an empty note
+    // that is Null stays Null); a new one takes them all. The tick is not posted with them.
+    const auto scrivi = [&](const char *nome, bool diverso, const QVariant &valore) {
+        if (nuova || diverso)
+            Q_SCADENZE.FieldByName(QLatin1String(nome)).SetValue(valore);
+    };
     scrivi("DM_SCADENZA", v.DM_SCADENZA != campo("DM_SCADENZA").AsDate(),
            v.DM_SCADENZA.isValid() ? bound::day(v.DM_SCADENZA) : QVariant());
     scrivi("IMPORTO", v.IMPORTO != campo("IMPORTO").AsFloat(), v.IMPORTO);
-    scrivi("STATO", v.STATO != campo("STATO").AsBoolean(), v.STATO ? 1 : 0);
-    scrivi("FLAG_PRESENTATO", v.FLAG_PRESENTATO != campo("FLAG_PRESENTATO").AsBoolean(),
-           v.FLAG_PRESENTATO ? 1 : 0);
-    scrivi("COD_TIPOSCADENZA", v.COD_TIPOSCADENZA != campo("COD_TIPOSCADENZA").AsInteger(),
-           v.COD_TIPOSCADENZA);
+    scrivi("FLAG_PRESENTATO", v.FLAG_PRESENTATO != campo("FLAG_PRESENTATO").AsBoolean(), v.FLAG_PRESENTATO ? 1 : 0);
+    scrivi("COD_TIPOSCADENZA", v.COD_TIPOSCADENZA != campo("COD_TIPOSCADENZA").AsInteger(), v.COD_TIPOSCADENZA);
     scrivi("NOTA", v.NOTA != campo("NOTA").AsString(), v.NOTA);
-    const bool pagata = v.STATO;
+    campo("STATO").SetValue(letta ? 1 : 0);
+    const int rigaLetta = nuova ? CODICE_SCHEDA_SCADENZE : campo("COD_DOCUMENTO").OldValue().toInt();
 
-    // Whether this save turns the due date paid or unpaid is judged on the row as stored when it
-    // is written (locked until the commit), not as the window read it.
     db::Database &d = archivio();
-    bool eraPagata = false;
-    bool cancella = false;
-    {
-        db::Transaction tr(d, db::TransactionMode::RowLocked);
-        int registrazione = 0;
-        if (!nuova && !senzaPrimaNota()) {
-            bound::Rows r(
-                d,
-                QStringLiteral("SELECT STATO, COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = "
-                               "? AND ORDINE = ?") +
-                    bound::forUpdate(d),
-                {CODICE_SCHEDA_SCADENZE, ordine});
-            if (r.next()) {
-                eraPagata = r.integer(0) != 0;
-                registrazione = r.integer(1);
+    EsitoPagamento esito;
+    try {
+        db::retryOnDeadlock(d, [&] {
+            db::Transaction tr(d, db::TransactionMode::RowLocked);
+            esito = EsitoPagamento();
+            // The card first, then the row as stored: a tick changed against a state no longer
+            // stored is refused before anything is written.
+            bloccaScheda(d, CODICE_SCHEDA_SCADENZE);
+            if (cambiata && !nuova) {
+                const QVariant ora = bound::scalar(
+                    d,
+                    QStringLiteral("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = ?") +
+                        bound::forUpdate(d),
+                    {rigaLetta, ordine});
+                if (!ora.isNull() && (ora.toInt() != 0) != letta)
+                    throw db::DbError::conflict(QStringLiteral("TB_SCADENZIARIO"), QStringLiteral("pagamenti"),
+                                                MSG_STATO_PAGAMENTO_CAMBIATO);
             }
+            Q_SCADENZE.Post();
+            if (cambiata)
+                esito = PAGA_SCADENZA(d, CODICE_SCHEDA_SCADENZE, ordine, pagata);
+            tr.commit();
+        });
+    } catch (const db::DbError &e) {
+        if (statoPagamentoCambiato(e)) {
+            // Read again: the other fields typed here come back, the tick shows the stored state.
+            Q_SCADENZE.Cancel();
+            rileggi(ordine);
+            if (!Q_SCADENZE.IsEmpty()) {
+                const ValoriScadenza ora = valori();
+                Q_SCADENZE.Edit();
+                ValoriScadenza mie = v;
+                mie.STATO = ora.STATO;
+                riapplica(letti, mie);
+            }
+        } else if (e.isConflict() && IN_MODIFICA() && cambiata &&
+                   (campo("STATO").OldValue().toInt() != 0) == letta) {
+            // Another field changed elsewhere: the tick typed here is still to be saved.
+            campo("STATO").SetValue(pagata ? 1 : 0);
         }
-        Q_SCADENZE.Post();
-        // The entry goes with every pointer to it, this due date's too.
-        cancella = eraPagata && !pagata && registrazione > 0;
-        if (cancella)
-            eliminaVoce(d, registrazione, CODICE_SCHEDA_SCADENZE);
-        tr.commit();
+        throw;
     }
-    if (cancella)
-        rileggi(ordine);
-    if (!pagata || eraPagata || senzaPrimaNota())
+    // The entry is read again with the row (its pointer), on the same due date.
+    rileggi(ordine);
+    for (const QString &avviso : esito.avvisi)
+        NOTIFICA().warning(avviso);
+    if (!esito.registrazione)
         return 0;
 
     // The window asks the user to check the entry: no transaction is open while it shows.
-    RichiestaPrimaNota richiesta;
+    RichiestaPrimaNota richiesta = *esito.registrazione;
     richiesta.VERSO = versoDaDareAvere(DAREAVERE_SCADENZE);
     richiesta.DATA_REGISTRAZIONE = v.DM_SCADENZA.toString(QStringLiteral("yyyyMMdd"));
-    richiesta.IMPORTO_REGISTRAZIONE = v.IMPORTO;
-    richiesta.CODICE_SCHEDA_CONTABILE = CODICE_SCHEDA_SCADENZE;
     richiesta.CODICE_DOCUMENTO = DOCUMENTO_SCHEDA;
-    // the entry is inserted with the due date's and the card's pointers to it
-    richiesta.ORDINE_SCADENZA = ordine;
-    const int nuovaRegistrazione = ESEGUI_REGISTRAZIONE_PRIMANOTA(richiesta);
+    const int registrazione = ESEGUI_REGISTRAZIONE_PRIMANOTA(richiesta);
     rileggi(ordine);
-    return std::max(nuovaRegistrazione, 0);
+    return std::max(registrazione, 0);
+}
+
+void ScadenzeScheda::riapplica(const ValoriScadenza &letti, const ValoriScadenza &mie)
+{
+    // The fields this window's user changed (as read -> as typed), over the row as stored now.
+    const ValoriScadenza ora = valori();
+    QStringList contesi;
+    const auto conteso = [&](bool mio, bool loro, const QString &etichetta) {
+        if (mio && loro)
+            contesi << etichetta;
+    };
+    conteso(mie.DM_SCADENZA != letti.DM_SCADENZA, ora.DM_SCADENZA != letti.DM_SCADENZA &&
+                                                      ora.DM_SCADENZA != mie.DM_SCADENZA,
+            QStringLiteral("Scadenza"));
+    conteso(mie.IMPORTO != letti.IMPORTO, ora.IMPORTO != letti.IMPORTO && ora.IMPORTO != mie.IMPORTO,
+            QStringLiteral("Importo"));
+    conteso(mie.NOTA != letti.NOTA, ora.NOTA != letti.NOTA && ora.NOTA != mie.NOTA, QStringLiteral("Nota"));
+    const bool propria =
+        contesi.isEmpty() || fusione::chiediVersione(contesi) == fusione::Versione::Propria;
+    const auto metti = [&](const char *nome, bool mio, bool loro, const QVariant &valore) {
+        if (mio && (propria || !loro))
+            Q_SCADENZE.FieldByName(QLatin1String(nome)).SetValue(valore);
+    };
+    metti("DM_SCADENZA", mie.DM_SCADENZA != letti.DM_SCADENZA, ora.DM_SCADENZA != letti.DM_SCADENZA,
+          mie.DM_SCADENZA.isValid() ? bound::day(mie.DM_SCADENZA) : QVariant());
+    metti("IMPORTO", mie.IMPORTO != letti.IMPORTO, ora.IMPORTO != letti.IMPORTO, mie.IMPORTO);
+    metti("FLAG_PRESENTATO", mie.FLAG_PRESENTATO != letti.FLAG_PRESENTATO,
+          ora.FLAG_PRESENTATO != letti.FLAG_PRESENTATO, mie.FLAG_PRESENTATO ? 1 : 0);
+    metti("COD_TIPOSCADENZA", mie.COD_TIPOSCADENZA != letti.COD_TIPOSCADENZA,
+          ora.COD_TIPOSCADENZA != letti.COD_TIPOSCADENZA, mie.COD_TIPOSCADENZA);
+    metti("NOTA", mie.NOTA != letti.NOTA, ora.NOTA != letti.NOTA, mie.NOTA);
 }
 
 void ScadenzeScheda::ELIMINA()
@@ -228,8 +285,16 @@ void ScadenzeScheda::ELIMINA()
         return;
     }
     ANNULLA();
-    if (!Q_SCADENZE.IsEmpty())
+    if (Q_SCADENZE.IsEmpty())
+        return;
+    // Under the card's lock, as every writer of its due dates; its entry stays, named by nothing.
+    db::Database &d = archivio();
+    db::retryOnDeadlock(d, [&] {
+        db::Transaction tr(d, db::TransactionMode::RowLocked);
+        bloccaScheda(d, CODICE_SCHEDA_SCADENZE);
         Q_SCADENZE.Delete();
+        tr.commit();
+    });
 }
 
 void ScadenzeScheda::ANNULLA()

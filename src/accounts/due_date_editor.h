@@ -1,8 +1,9 @@
 #pragma once
 // The due dates of one accounting card as the due-date editor shows and edits them
-// (TB_SCADENZIARIO, whose COD_DOCUMENTO is the card's TB_SCHEDARIO.CODICE). A due date saved
-// paid after being unpaid registers its payment in the cash book and keeps the entry in its own
-// COD_PRIMANOTA (the card's takes it too); saved unpaid after being paid it deletes that entry.
+// (TB_SCADENZIARIO, whose COD_DOCUMENTO is the card's TB_SCHEDARIO.CODICE). A tick the user
+// changed pays or unpays the due date through the payment store (accounts/payment_store.h): paid,
+// its payment is registered in the cash book (the entry named by the due date and the card);
+// unpaid, the entry it names is deleted. A tick left as shown changes no paid state.
 
 #include "platform/db/dataset.h"
 
@@ -53,9 +54,13 @@ class ScadenzeScheda : public QObject
     bool IN_MODIFICA() const;
     // The current due date's values (a new one's as proposed).
     ValoriScadenza valori();
-    // Writes the values into the current due date and posts it, then registers or deletes its
-    // cash-book entry (through the cash book's store) as this save changed its paid state from the
-    // state stored. Returns the entry registered (0: none).
+    // Writes the values that differ from those shown into the current due date and posts them,
+    // under the card's lock; a tick changed here pays or unpays it through the payment store, and
+    // the cash-book window opens after the commit for a payment to register. A tick changed against
+    // a state no longer stored is refused (DbError MSG_STATO_PAGAMENTO_CAMBIATO, nothing written):
+    // the row is read again with the other values typed here on it and the stored tick. The amount
+    // of a paid due date is refused (MSG_IMPORTO_SCADENZA_PAGATA) unless unticked in the same save.
+    // Returns the entry registered (0: none).
     int SALVA(const ValoriScadenza &valori);
     void ELIMINA();
     void ANNULLA();
@@ -63,6 +68,9 @@ class ScadenzeScheda : public QObject
   private:
     // Read again after the cash book's store changed the row's pointer, on the same due date.
     void rileggi(int ordine);
+    // After a refused tick, in the row read again (in Edit): the fields the user changed since
+    // letti re-applied (one question where both changed the same one).
+    void riapplica(const ValoriScadenza &letti, const ValoriScadenza &mie);
 };
 
 } // namespace contabilita

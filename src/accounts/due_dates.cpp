@@ -1,5 +1,7 @@
 #include "accounts/due_dates.h"
 
+#include "accounts/payment_store.h"
+
 #include "core/base/installation.h"
 #include "core/base/log.h"
 #include "core/base/notifier.h"
@@ -378,6 +380,12 @@ double importoDovuto(int scheda)
     return leggiSchedaScadenze(scheda, s) ? dovuto(s, flagArrotondamento(s.anagrafica)) : 0;
 }
 
+const QString &MSG_SCADENZE_PAGATE()
+{
+    // Installation 1110's due-date editor lists a party's rows, not the card's.
+    return installazione::codice() == 1110 ? MSG_SCADENZE_DA_SCHEDA : MSG_SCADENZE_DA_SCADENZIARIO;
+}
+
 int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
 {
     MessaggiDifferiti messaggi;
@@ -385,16 +393,6 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
     const int n = generaScadenzeNellaTransazione(tipoAnagrafica, scheda);
     transazione.commit();
     return n;
-}
-
-bool scadenzeFissate(int scheda)
-{
-    return bound::scalar(archivio(),
-                         QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
-                                        "(TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL) AND "
-                                        "(STATO <> 0 OR FLAG_PRESENTATO <> 0)"),
-                         {scheda})
-               .toInt() > 0;
 }
 
 void scadenzeDopoEsigibilita(int documento)
@@ -409,33 +407,41 @@ void scadenzeDopoEsigibilita(int documento)
         return;
     const int scheda = c.integer(0);
     const QString cliFor = c.text(1).trimmed();
-    if (c.value(2).toBool() || scadenzeFissate(scheda)) {
+    ScadenzeBloccate bloccate = ScadenzeBloccate::Libere;
+    if (!c.value(2).toBool())
+        generaScadenzeNellaTransazione(cliFor.isEmpty() ? QStringLiteral("C") : cliFor, scheda, &bloccate);
+    if (c.value(2).toBool() || bloccate != ScadenzeBloccate::Libere)
         NOTIFICA().warning(MSG_SCADENZE_SENZA_SCISSIONE.arg(c.text(3).trimmed()));
-        return;
-    }
-    generaScadenzeNellaTransazione(cliFor.isEmpty() ? QStringLiteral("C") : cliFor, scheda);
 }
 
-int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda)
+int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda, ScadenzeBloccate *bloccate)
 {
     db::Database &db = archivio();
 
-    // Rows of the card only: the due-date editor keeps rows of accounts under the same code.
-    const QString diScheda =
-        QStringLiteral("COD_DOCUMENTO = ? AND (TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL)");
-    if (bound::scalar(db,
-                      QStringLiteral("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE FLAG_PRESENTATO <> 0 AND ") +
-                          diScheda,
-                      {scheda})
-            .toInt() > 0) {
-        NOTIFICA().warning(MSG_SCADENZE_PRESENTATE);
+    // The card's lock first, then its due dates with locking reads: no payment changes them
+    // meanwhile. Paid or presented due dates stay as they are.
+    const PagamentiScheda p = bloccaScheda(db, scheda);
+    SchedaScadenze s;
+    const bool esiste = leggiSchedaScadenze(scheda, s);
+    const bool rigenerataPagata =
+        esiste && tipoAnagrafica == QLatin1String("C") && variantiScadenze().attiva(VarianteScadenze::RibaPagate) &&
+        bound::scalar(db, QStringLiteral("SELECT RIBA FROM TB_PAGAMENTI WHERE CODICE = ?"), {s.pagamento}).toBool();
+    const ScadenzeBloccate fissate = scadenzeBloccate(p, rigenerataPagata);
+    if (bloccate)
+        *bloccate = fissate;
+    if (fissate != ScadenzeBloccate::Libere) {
+        if (!bloccate)
+            NOTIFICA().warning(fissate == ScadenzeBloccate::Presentate ? MSG_SCADENZE_PRESENTATE
+                                                                      : MSG_SCADENZE_PAGATE());
         return 0;
     }
     scriviLogGenerazione(tipoAnagrafica, scheda);
-    bound::exec(db, QStringLiteral("DELETE FROM TB_SCADENZIARIO WHERE ") + diScheda, {scheda});
-
-    SchedaScadenze s;
-    if (!leggiSchedaScadenze(scheda, s))
+    // Rows of the card only: the due-date editor keeps rows of accounts under the same code.
+    bound::exec(db,
+                QStringLiteral("DELETE FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND (TB_COLLEGATO = "
+                               "'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL)"),
+                {scheda});
+    if (!esiste)
         return 0;
 
     Banca b;
@@ -449,7 +455,10 @@ int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda)
         b.codBanca = a.value(1);
         b.flag = a.integer(2);
     }
-    return scriviScadenze(tipoAnagrafica, scheda, s, b);
+    const int n = scriviScadenze(tipoAnagrafica, scheda, s, b);
+    // A single due date written paid (bank receipts) and its card are one payment.
+    PAGAMENTO_SCHEDA_CREATA(db, scheda, false);
+    return n;
 }
 
 int generaScadenzeSchedaCreata(const QString &tipoAnagrafica, int scheda, const SchedaCreata &c)

@@ -14,19 +14,26 @@ namespace contabilita
 inline const QString MSG_SCADENZE_PRESENTATE =
     QStringLiteral("Le scadenze non sono modificabili perhè già presentate in Banca");
 
+// Whether a card's due dates may be regenerated: Libere; kept because one is paid (Pagate), or
+// because only presented ones hold them (Presentate).
+enum class ScadenzeBloccate { Libere, Presentate, Pagate };
+
 // Regenerates the due dates of the card in one transaction (joining the caller's) and returns
 // the number of instalment days of its term: 0 when refused (the message is shown once the
 // outermost transaction has ended) or when a single due date was written without a term.
 // kind: the party kind "C" or "F". The term's collection charges are the document's own (its save
-// stores them), already in the card's totals.
+// stores them), already in the card's totals. The card's row is locked first (the payment store's
+// lock); a due date paid or presented keeps them all as they are (MSG_SCADENZE_PAGATE(), or
+// MSG_SCADENZE_PRESENTATE when only presented ones hold them).
 int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda);
 // The same inside a transaction the caller holds and ends, showing the messages afterwards
-// (the posting of a document).
-int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda);
+// (the posting of a document). With bloccate, the caller learns why nothing was regenerated and
+// tells the user itself (no message here).
+int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda,
+                                   ScadenzeBloccate *bloccate = nullptr);
+// The message of due dates kept because one is paid: where to update them in this installation.
+const QString &MSG_SCADENZE_PAGATE();
 
-// True when a due date of the card is paid or presented to the bank (regenerating would drop
-// their states and cash-book links).
-bool scadenzeFissate(int scheda);
 // After a document's VAT chargeability (ESIGIBILITAIVA) changed, inside the caller's transaction:
 // the due dates of its card follow the split payment again, unless one of them is presented or
 // paid or the card's amounts are locked; then the user is told that they no longer follow it (the

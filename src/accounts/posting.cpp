@@ -1,6 +1,7 @@
 #include "accounts/posting.h"
 
 #include "accounts/due_dates.h"
+#include "accounts/payment_store.h"
 #include "core/base/installation.h"
 #include "core/base/notifier.h"
 #include "core/base/service_registry.h"
@@ -494,6 +495,9 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
         c.termine = t.termine;
         generaScadenzeSchedaCreata(cliFor, codice, c);
     }
+    // A card created paid: its single due date is the same payment (and a single due date written
+    // paid makes the card paid).
+    PAGAMENTO_SCHEDA_CREATA(db, codice, pagato);
     const bool marca = differita || t.tipo == 1 || t.tipo == 4 || t.tipo == 21 || t.tipo == 31;
     if (marca)
         bound::exec(db,
@@ -577,10 +581,13 @@ int Quadrature::riposta(const Testata &t, int scheda, bool differita)
     db::Database &db = archivio();
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
     m_risultato = CODICE_SCHEDA = scheda;
+    // The card's row locked first (the payment store's lock): no payment changes its due dates
+    // while they are judged and made again.
     bound::Rows s(db,
                   QStringLiteral("SELECT DAREAVERE, COD_TIPO, CLI_FOR, BLOCCO_IMPORTI, NUM_MOVIMENTO, "
                                  "DATA_MOVIMENTO, COD_PAGAMENTO, AGENTE, TOTALE_IVA, TOTALE_IMPONIBILE, "
-                                 "IMPORTO_ARROTONDAMENTO, ANAGRAFICA FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                                 "IMPORTO_ARROTONDAMENTO, ANAGRAFICA FROM TB_SCHEDARIO WHERE CODICE = ?") +
+                      bound::forUpdate(db),
                   {scheda});
     if (!s.next())
         return 0;
@@ -640,13 +647,17 @@ int Quadrature::riposta(const Testata &t, int scheda, bool differita)
     // The due dates follow the card, unless its amounts are locked; a deferred invoice's always.
     if (blocco)
         return m_risultato;
+    // Due dates paid or presented stay as they are: the caller tells the user when this posting
+    // changed what they are made from.
+    ScadenzeBloccate bloccate = ScadenzeBloccate::Libere;
     if (differita) {
-        generaScadenzeNellaTransazione(cliFor, scheda);
+        generaScadenzeNellaTransazione(cliFor, scheda, &bloccate);
+        if (bloccate == ScadenzeBloccate::Presentate)
+            NOTIFICA().warning(MSG_SCADENZE_PRESENTATE);
+        SCADENZE_FISSATE = cambiati && bloccate == ScadenzeBloccate::Pagate ? bloccate : ScadenzeBloccate::Libere;
     } else if (cambiati && s.integer(1) != documenti::tipo::NOTA_CREDITO) {
-        // Due dates paid or presented stay as they are (the caller tells the user).
-        SCADENZE_FISSATE = scadenzeFissate(scheda);
-        if (!SCADENZE_FISSATE)
-            generaScadenzeNellaTransazione(cliFor, scheda);
+        generaScadenzeNellaTransazione(cliFor, scheda, &bloccate);
+        SCADENZE_FISSATE = bloccate;
     }
     return m_risultato;
 }
@@ -655,7 +666,7 @@ int Quadrature::quadra(int tipo)
 {
     m_risultato = 0;
     CODICE_SCHEDA = 0;
-    SCADENZE_FISSATE = false;
+    SCADENZE_FISSATE = ScadenzeBloccate::Libere;
     db::Database &db = archivio();
     const int d = CODICE_DOCUMENTO;
     // Under the posting's lock: the posting takes the mark of its document awaiting it.

@@ -11,6 +11,7 @@
 //   q.CODICE_DOCUMENTO = codice;
 //   const int scheda = q.QUADRA_DOCUMENTO(tipo);
 
+#include "accounts/due_dates.h"
 #include "core/records/records.h"
 #include "documents/document.h"
 #include "documents/pending_postings.h"
@@ -56,8 +57,9 @@ class Quadrature
     bool IN_ATTESA = false; // out: the document was awaiting its posting
     // The date the invoice was received, written on a card this posting creates (invalid: none).
     QDate RICEVIMENTO_DATA;
-    // out: the card's totals changed but its due dates, paid or presented, were kept
-    bool SCADENZE_FISSATE = false;
+    // out: what the due dates are made from changed, but they were kept (one is paid, or only
+    // presented ones held them)
+    ScadenzeBloccate SCADENZE_FISSATE = ScadenzeBloccate::Libere;
     // out: the documents awaiting their posting that this posting completed (with SOLO_IN_ATTESA,
     // this one; and a party's earlier documents, posted first for its carried rounding)
     QList<documenti::DocumentoDaContabilizzare> COMPLETATI;

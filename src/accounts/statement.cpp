@@ -1,6 +1,6 @@
 #include "accounts/statement.h"
 
-#include "accounts/cash_book_store.h"
+#include "accounts/payment_store.h"
 
 #include "core/base/conversions.h"
 #include "core/base/settings.h"
@@ -47,7 +47,7 @@ void CALCOLA_IMPORTI_MOVIMENTO(const RIGA_MOVIMENTO_COMPLESSIVO &riga, double &a
                                QString &simbolo, double &uscita)
 {
     avere = entrata = uscita = 0;
-    const double t = riga.TOTALE_IMPONIBILE + riga.TOTALE_IVA;
+    const double t = riga.TOTALE_SCHEDA.value_or(riga.TOTALE_IMPONIBILE + riga.TOTALE_IVA);
     Colonna colonna = Colonna::Nessuna;
     double segno = 1;
     if (riga.DAREAVERE == 3 && riga.CLI_FOR == QLatin1String("C") && riga.PROVENIENZA == QLatin1String("S")) {
@@ -125,12 +125,14 @@ MOVIMENTI_COMPLESSIVI CERCA_MOVIMENTI_COMPLESSIVI(int anagrafica, const QDate &d
                        "FROM MOVIMENTI_COMPLESSIVI WHERE ANAGRAFICA = ? AND DATA_MOVIMENTO >= ? AND "
                        "DATA_MOVIMENTO < ?"),
         {anagrafica, bound::day(dal), bound::day(al.addDays(1))});
-    // Paid cards of the account.
+    // Paid cards of the account, and what each is for: a card paid as a whole shows no balance.
     QHash<int, bool> pagate;
     bound::Rows p(db, QStringLiteral("SELECT CODICE, PAGATO FROM TB_SCHEDARIO WHERE ANAGRAFICA = ?"),
                   {anagrafica});
     while (p.next())
         pagate.insert(p.integer(0), p.integer(1) != 0);
+    const QHash<int, contabilita::DovutoScheda> dovuti =
+        contabilita::dovutiSchede(db, QStringLiteral("S.ANAGRAFICA = ?"), {anagrafica});
     QHash<int, QString> nomi;
     const auto nome = [&](int codice) {
         auto it = nomi.constFind(codice);
@@ -164,6 +166,8 @@ MOVIMENTI_COMPLESSIVI CERCA_MOVIMENTI_COMPLESSIVI(int anagrafica, const QDate &d
         x.DESCRIZIONE = r.text(9);
         x.COD_VALUTA = r.integer(10);
         x.PROVENIENZA = r.text(11);
+        if (x.daSchedario() && dovuti.contains(x.CODICE))
+            x.TOTALE_SCHEDA = dovuti.value(x.CODICE).dovuto;
         x.DAnagrafica = x.ANAGRAFICA < 1 ? QString() : nome(x.ANAGRAFICA);
         CALCOLA_IMPORTI_MOVIMENTO(x, x.avere, x.entrata, x.simbolo, x.uscita);
         if (x.uscita > 0)
@@ -194,9 +198,6 @@ bool ELIMINA_MOVIMENTO_PRIMA_NOTA(int codice)
 {
     db::Database &db = archivio();
     return db::retryOnDeadlock(db, [&] {
-        db::Transaction t(db);
-        const bool cancellata = contabilita::eliminaVoce(db, codice, 0);
-        t.commit();
-        return cancellata;
+        return contabilita::ELIMINA_PAGAMENTO(db, codice);
     });
 }

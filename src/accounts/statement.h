@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 // One row of MOVIMENTI_COMPLESSIVI with its calculated fields.
 struct RIGA_MOVIMENTO_COMPLESSIVO {
@@ -21,6 +22,8 @@ struct RIGA_MOVIMENTO_COMPLESSIVO {
     QString DESCRIZIONE;
     int COD_VALUTA = 0;
     QString PROVENIENZA; // "S" card, "P" cash book
+    // A card row's total (CALCOLA_TOTALE_SCHEDARIO); none: taxable + VAT.
+    std::optional<double> TOTALE_SCHEDA;
 
     // Calculated
     QString DAnagrafica;

@@ -44,6 +44,8 @@ class PrimaNota : public Archivio
         return valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt();
     }
     int registrazioni() { return valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(); }
+    // The card saved paid as a whole, whose entry the cash-book window then registers.
+    void pagata(int scheda) { esegui(s("UPDATE TB_SCHEDARIO SET PAGATO = 1 WHERE CODICE = ?"), {scheda}); }
     RichiestaPrimaNota dallaScheda(int scheda, bool pagata, int registrazione)
     {
         RichiestaPrimaNota r;
@@ -73,6 +75,7 @@ TEST_P(PrimaNota, RegistrazioneDellaSchedaConVersoEPuntatore)
         SCOPED_TRACE(c.nome);
         const int scheda = fattura(c.anagrafica, c.tipo);
         ASSERT_GT(scheda, 0);
+        pagata(scheda);
         const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(dallaScheda(scheda, true, -1));
         ASSERT_GT(entry, 0);
         EXPECT_EQ(primaNotaScheda(scheda), entry);
@@ -98,6 +101,7 @@ TEST_P(PrimaNota, NonPagataCancellaSoloLaRegistrazioneDellaSchedaEAzzeraIPuntato
 {
     const int scheda = fattura();
     const int altra = fattura();
+    pagata(scheda);
     const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(dallaScheda(scheda, true, 0));
     esegui(s("UPDATE TB_SCADENZIARIO SET COD_PRIMANOTA = ? WHERE COD_DOCUMENTO = ? AND ORDINE = 1"),
            {entry, scheda});
@@ -123,11 +127,13 @@ TEST_P(PrimaNota, NonPagataCancellaSoloLaRegistrazioneDellaSchedaEAzzeraIPuntato
     EXPECT_EQ(nuova.APRI(), RegistrazionePrimaNota::Esito::Nuova);
 }
 
-TEST_P(PrimaNota, RataDalloScadenziarioRipartitaComeLaSchedaSenzaPuntatore)
+TEST_P(PrimaNota, RataDalloScadenziarioRipartitaComeLaScheda)
 {
     const int scheda = fattura();
+    esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda});
     RichiestaPrimaNota r = dallaScheda(scheda, false, 0);
     r.TABELLA_PROVENIENZA.clear();
+    r.ORDINE_SCADENZA = 1;
     r.IMPORTO_REGISTRAZIONE = 610;
     r.DATA_REGISTRAZIONE = s("20250415");
     const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(r);
@@ -135,26 +141,28 @@ TEST_P(PrimaNota, RataDalloScadenziarioRipartitaComeLaSchedaSenzaPuntatore)
     EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_IMPONIBILE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}), 500);
     EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_IVA FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}), 110);
     EXPECT_EQ(bound::Rows(d(), s("SELECT MOV_DATA FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}).size(), 1);
-    EXPECT_EQ(primaNotaScheda(scheda), 0); // the due-date editor writes it itself
+    // named by the due date, and by the card as its last instalment's
+    EXPECT_EQ(valore(s("SELECT COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"),
+                     {scheda})
+                  .toInt(),
+              entry);
+    EXPECT_EQ(primaNotaScheda(scheda), entry);
 }
 
-TEST_P(PrimaNota, RegistrazioneEsistentePagataAggiornataDallaScheda)
+// An entry keeps the amounts it was written with: opened again it is shown as stored.
+TEST_P(PrimaNota, RegistrazioneEsistenteMostrataComeRegistrata)
 {
     const int scheda = fattura();
+    pagata(scheda);
     const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(dallaScheda(scheda, true, 0));
     esegui(s("UPDATE TB_SCHEDARIO SET TOTALE_IMPONIBILE = 2000, DESCRIZIONE = 'nuova' WHERE CODICE = ?"),
            {scheda});
     RegistrazionePrimaNota r;
     r.richiesta = dallaScheda(scheda, true, entry);
     r.richiesta.IMPORTO_REGISTRAZIONE = 2220;
-    const auto esito = r.APRI();
-    if (IMPOSTAZIONI.TIPO_DATABASE < 2) {
-        EXPECT_EQ(esito, RegistrazionePrimaNota::Esito::Aggiornata);
-        EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_IMPONIBILE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}),
-                         2000);
-        EXPECT_EQ(valore(s("SELECT DESCRIZIONE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}).toString(),
-                  s("nuova"));
-    }
+    EXPECT_EQ(r.APRI(), RegistrazionePrimaNota::Esito::Mostrata);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_IMPONIBILE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}), 1000);
+    EXPECT_DOUBLE_EQ(r.voce().IMPORTO_IMPONIBILE, 1000);
     EXPECT_EQ(registrazioni(), 1);
 }
 

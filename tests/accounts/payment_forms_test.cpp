@@ -57,6 +57,8 @@ class FinestrePagamenti : public Archivio
 
 TEST_P(FinestrePagamenti, PrimaNotaPropostaSalvataEPoiCancellataAllApertura)
 {
+    // the card saved paid as a whole: its payment's window
+    esegui(s("UPDATE TB_SCHEDARIO SET PAGATO = 1 WHERE CODICE = ?"), {scheda});
     TFRM_REGISTRAZIONE f;
     f.CODICE_SCHEDA_CONTABILE = scheda;
     f.TABELLA_PROVENIENZA = s("TB_SCHEDARIO");

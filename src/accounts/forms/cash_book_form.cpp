@@ -1,5 +1,7 @@
 #include "accounts/forms/cash_book_form.h"
 
+#include "accounts/payment_store.h"
+
 #include "core/base/log.h"
 #include "core/base/notifier.h"
 #include "core/data/archive.h"
@@ -71,6 +73,10 @@ void TFRM_REGISTRAZIONE::FormShow()
         return;
     }
     mostraRegistrazione();
+    // Entries of the card that no payment names: listed above the new one, so that the user can
+    // cancel a payment already there.
+    if (esito == contabilita::RegistrazionePrimaNota::Esito::Nuova)
+        ui->LBL_STATO->setText(m_logica.GIA_IN_PRIMA_NOTA().join(QLatin1Char('\n')));
 }
 
 void TFRM_REGISTRAZIONE::mostraRegistrazione()
@@ -147,6 +153,12 @@ void TFRM_REGISTRAZIONE::EliminaClick()
     CODICE_REGISTRAZIONE = m_logica.richiesta.CODICE_REGISTRAZIONE;
     ui->LBL_STATO->clear();
     mostraRegistrazione();
+    // The payment is left outside the cash book, as a cancelled window leaves it (said here, not
+    // again when the window closes).
+    if (contabilita::PAGAMENTO_SENZA_VOCE(archivio(), m_logica.richiesta)) {
+        NOTIFICA().information(contabilita::MESSAGGIO_NON_REGISTRATO(m_logica.richiesta));
+        CODICE_REGISTRAZIONE = -1;
+    }
 }
 
 void TFRM_REGISTRAZIONE::AnnullaClick()

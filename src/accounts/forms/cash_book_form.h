@@ -1,7 +1,7 @@
 #pragma once
 // TFRM_REGISTRAZIONE "Registrazione in Prima Nota": the cash-book entry of an accounting card's
 // payment. The caller sets the public fields, shows it modally and reads CODICE_REGISTRAZIONE:
-// the entry written, or 0 when it was deleted.
+// the entry written, 0 when none, -1 when "&Elimina" deleted the payment's entry and said so.
 
 #include "accounts/cash_book.h"
 

@@ -664,6 +664,8 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_FLAG_PRESENTATO", "TB_SCADENZIARIO", "FLAG_PRESENTATO"},
     {"IDX_SCADENZIARIO_PRIMANOTA", "TB_SCADENZIARIO", "COD_PRIMANOTA"},
     {"IDX_SCHEDARIO_DOCUMENTO", "TB_SCHEDARIO", "COD_DOCUMENTO"},
+    // A card's cash-book entries, read with a locking read under the card's lock.
+    {"IDX_MOVIMENTI_SCHEDARIO", "TB_MOVIMENTI", "COD_SCHEDARIO"},
     {"IDX_COD_DOCUMENTO", "TB_DOCUMENTI_DA_CONTABILIZZARE", "COD_DOCUMENTO"},
     // The last protocol of a series (kind and company) without reading the series.
     {"IDX_SCHEDARIO_PROTOCOLLO", "TB_SCHEDARIO", "CLI_FOR, COD_DITTA, PROTOCOLLO"},

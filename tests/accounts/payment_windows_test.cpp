@@ -1,0 +1,205 @@
+// The payment windows driven offscreen where what they show matters: a due-date window opened
+// before another workstation paid (or unpaid) an instalment and saved with nothing typed; a tick
+// changed against a state no longer stored, refused, with the stored tick shown; the cash-book
+// window cancelled or its entry deleted, saying once where to register the payment.
+
+#include "accounts/cash_book.h"
+#include "accounts/due_date_editor.h"
+#include "accounts/forms/cash_book_form.h"
+#include "accounts/forms/due_dates_form.h"
+#include "accounts/payment_store.h"
+#include "accounts/posting.h"
+#include "core/base/service_registry.h"
+#include "support/form_windows.h"
+#include "support/money_archive.h"
+#include "support/payment_invariants.h"
+#include "support/test_main_forms.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace
+{
+
+using namespace soldi;
+using namespace contabilita;
+
+class FinestreDelPagamento : public Archivio
+{
+  protected:
+    void SetUp() override
+    {
+        Archivio::SetUp();
+        pagamento(3, s("DF"), {30, 60, 90});
+        Testata t;
+        t.pagamento = 3;
+        t.numero = s("7");
+        Quadrature q;
+        q.CODICE_DOCUMENTO = documento(t, {Riga{1000}});
+        scheda = q.QUADRA_DOCUMENTO(1);
+        SERVIZI().confermaPrimaNota = ConfermaPrimaNota(REGISTRA_SENZA_FINESTRA);
+    }
+    QTableView *apri(TFRM_SCHEDA_004 &f, int riga)
+    {
+        f.CODICE_SCHEDA_SCADENZE = scheda;
+        f.DAREAVERE_SCADENZE = 1;
+        f.DITTA_SCADENZE = 1;
+        f.CARICA_SCADENZE();
+        f.show();
+        auto *griglia = w<QTableView>(f, "DBGrid1");
+        griglia->setCurrentIndex(griglia->model()->index(riga, 0));
+        return griglia;
+    }
+    // Another workstation's due-date editor ticks or unticks instalment 1 and saves.
+    void altrove(bool pagata)
+    {
+        ScadenzeScheda e;
+        e.CODICE_SCHEDA_SCADENZE = scheda;
+        e.DAREAVERE_SCADENZE = 1;
+        e.DITTA_SCADENZE = 1;
+        ASSERT_TRUE(e.CARICA_SCADENZE());
+        ValoriScadenza v = e.valori();
+        v.STATO = pagata;
+        e.SALVA(v);
+    }
+    int voci() { return valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(); }
+    void controlla()
+    {
+        EXPECT_EQ(test::invariantiPagamenti(d(), {scheda}), QStringList()) << test::descriviPagamenti(d(), scheda).toStdString();
+    }
+    ServiziSalvati servizi;
+    int scheda = 0;
+};
+
+TEST_P(FinestreDelPagamento, FinestraVecchiaSalvataSenzaModificheNonToccaIlPagamento)
+{
+    TFRM_SCHEDA_004 b;
+    auto *griglia = apri(b, 0);
+    altrove(true);
+    ASSERT_EQ(voci(), 1);
+    EXPECT_FALSE(w<QCheckBox>(b, "CK_STATO")->isChecked()); // as read
+    QTest::mouseClick(w<QPushButton>(b, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+    EXPECT_EQ(voci(), 1); // the other's payment stays
+    EXPECT_EQ(griglia->model()->index(0, 3).data().toString(), s("Sì"));
+    EXPECT_TRUE(w<QCheckBox>(b, "CK_STATO")->isChecked());
+    controlla();
+
+    // the mirror: shown paid, unpaid elsewhere, saved here with nothing typed: no new entry
+    TFRM_SCHEDA_004 c;
+    apri(c, 0);
+    altrove(false);
+    ASSERT_EQ(voci(), 0);
+    QTest::mouseClick(w<QPushButton>(c, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(voci(), 0);
+    EXPECT_FALSE(w<QCheckBox>(c, "CK_STATO")->isChecked());
+    controlla();
+}
+
+TEST_P(FinestreDelPagamento, SpuntaRifiutataMostraLoStatoRegistrato)
+{
+    TFRM_SCHEDA_004 b;
+    apri(b, 0);
+    altrove(true);
+    // ticked here too, with a note: refused, the note kept, the tick as stored
+    w<QCheckBox>(b, "CK_STATO")->setChecked(true);
+    QTest::keyClicks(w<QLineEdit>(b, "E_NOTA"), s("contanti"));
+    QTest::mouseClick(w<QPushButton>(b, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(messaggi->messages, QStringList{MSG_STATO_PAGAMENTO_CAMBIATO});
+    EXPECT_EQ(voci(), 1);
+    EXPECT_TRUE(w<QCheckBox>(b, "CK_STATO")->isChecked());
+    EXPECT_EQ(w<QLineEdit>(b, "E_NOTA")->text(), s("contanti"));
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(b, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+    EXPECT_EQ(voci(), 1);
+    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda}).toString(),
+              s("contanti"));
+    controlla();
+
+    // unticked here while another unticked it already: refused, shown unticked
+    TFRM_SCHEDA_004 c;
+    apri(c, 0);
+    altrove(false);
+    w<QCheckBox>(c, "CK_STATO")->setChecked(false);
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(c, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(messaggi->messages, QStringList{MSG_STATO_PAGAMENTO_CAMBIATO});
+    EXPECT_FALSE(w<QCheckBox>(c, "CK_STATO")->isChecked());
+    EXPECT_EQ(voci(), 0);
+
+    // the amount of a paid due date changes only after it is unticked
+    TFRM_SCHEDA_004 e;
+    apri(e, 1);
+    w<QCheckBox>(e, "CK_STATO")->setChecked(true);
+    QTest::mouseClick(w<QPushButton>(e, "SB_SALVA"), Qt::LeftButton);
+    ASSERT_EQ(voci(), 1);
+    auto *importo = w<QLineEdit>(e, "E_IMPORTO");
+    importo->clear();
+    QTest::keyClicks(importo, s("500"));
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(e, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(messaggi->messages, QStringList{MSG_IMPORTO_SCADENZA_PAGATA});
+    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 2"), {scheda}),
+                     406);
+    controlla();
+}
+
+TEST_P(FinestreDelPagamento, PrimaNotaAnnullataOEliminataLoDiceUnaVolta)
+{
+    // the real window: shown, then closed (cancelled) or its entry saved and deleted
+    std::function<void(TFRM_REGISTRAZIONE &)> uso;
+    QString elencate;
+    SERVIZI().confermaPrimaNota = ConfermaPrimaNota([&](const RichiestaPrimaNota &r) {
+        TFRM_REGISTRAZIONE f;
+        f.CODICE_SCHEDA_CONTABILE = r.CODICE_SCHEDA_CONTABILE;
+        f.TABELLA_PROVENIENZA = r.TABELLA_PROVENIENZA;
+        f.ORDINE_SCADENZA = r.ORDINE_SCADENZA;
+        f.CODICE_REGISTRAZIONE = r.CODICE_REGISTRAZIONE;
+        f.VERSO = r.VERSO;
+        f.REGISTRAZIONE_PAGATA = r.REGISTRAZIONE_PAGATA;
+        f.IMPORTO_REGISTRAZIONE = r.IMPORTO_REGISTRAZIONE;
+        f.DATA_REGISTRAZIONE = r.DATA_REGISTRAZIONE;
+        f.show();
+        elencate = w<QLabel>(f, "LBL_STATO")->text();
+        uso(f);
+        f.close();
+        return f.CODICE_REGISTRAZIONE;
+    });
+    uso = [](TFRM_REGISTRAZIONE &) {};
+    altrove(true);
+    EXPECT_EQ(messaggi->messages, QStringList{MSG_NON_REGISTRATO_SCADENZA});
+    EXPECT_EQ(voci(), 0);
+    EXPECT_EQ(valore(s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda}).toInt(),
+              1);
+    controlla();
+
+    // an entry of the card that no payment names is listed above the new one
+    VocePrimaNota libera;
+    libera.COD_SCHEDARIO = scheda;
+    libera.IMPORTO_IMPONIBILE = 40;
+    libera.MOV_DATA = QDate(2025, 2, 3);
+    const int codice = REGISTRA_VOCE_LIBERA(d(), libera, scheda);
+    uso = [](TFRM_REGISTRAZIONE &f) {
+        QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+        ASSERT_GT(f.CODICE_REGISTRAZIONE, 0);
+        QTest::mouseClick(w<QPushButton>(f, "SB_ELIMINA"), Qt::LeftButton);
+    };
+    altrove(false);
+    messaggi->messages.clear();
+    altrove(true);
+    EXPECT_EQ(elencate, s("Già in prima nota per questa scheda: n. %1 del 03/02/2025, € 40,00").arg(codice));
+    EXPECT_EQ(messaggi->messages.count(MSG_NON_REGISTRATO_SCADENZA), 1)
+        << messaggi->messages.join(u'|').toStdString();
+    EXPECT_EQ(voci(), 1); // the listed one alone
+    controlla();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, FinestreDelPagamento, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "support/payment_invariants.h"
+
+#include "accounts/accounting_card.h"
+#include "core/base/installation.h"
+#include "core/data/bound_sql.h"
+
+#include <QHash>
+#include <QMap>
+
+namespace test
+{
+
+namespace
+{
+
+struct Riga {
+    int ordine = 0;
+    bool stato = false;
+    bool presentato = false;
+    int voce = 0;
+};
+
+struct Carta {
+    bool pagato = false;
+    int voce = 0;
+    QList<Riga> scadenze;
+    QHash<int, QString> voci; // live entries: code -> source
+};
+
+QMap<int, Carta> leggi(db::Database &db, const QList<int> &schede)
+{
+    QMap<int, Carta> carte;
+    QString filtro;
+    QVariantList valori;
+    if (!schede.isEmpty()) {
+        QStringList segni;
+        for (int s : schede) {
+            segni << QStringLiteral("?");
+            valori << s;
+        }
+        filtro = QStringLiteral(" IN (") + segni.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    {
+        bound::Rows r(db,
+                      QStringLiteral("SELECT CODICE, PAGATO, COD_PRIMANOTA FROM TB_SCHEDARIO") +
+                          (filtro.isEmpty() ? QString() : QStringLiteral(" WHERE CODICE") + filtro),
+                      valori);
+        while (r.next()) {
+            Carta &c = carte[r.integer(0)];
+            c.pagato = r.integer(1) != 0;
+            c.voce = r.integer(2);
+        }
+    }
+    {
+        bound::Rows r(db,
+                      QStringLiteral("SELECT COD_DOCUMENTO, ORDINE, STATO, FLAG_PRESENTATO, COD_PRIMANOTA FROM "
+                                     "TB_SCADENZIARIO WHERE (TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS "
+                                     "NULL)") +
+                          (filtro.isEmpty() ? QString() : QStringLiteral(" AND COD_DOCUMENTO") + filtro) +
+                          QStringLiteral(" ORDER BY COD_DOCUMENTO, ORDINE"),
+                      valori);
+        while (r.next()) {
+            auto it = carte.find(r.integer(0));
+            if (it == carte.end())
+                continue;
+            it->scadenze << Riga{r.integer(1), r.integer(2) != 0, r.integer(3) != 0, r.integer(4)};
+        }
+    }
+    {
+        bound::Rows r(db,
+                      QStringLiteral("SELECT COD_SCHEDARIO, CODICE, TB_PROVENIENZA FROM TB_MOVIMENTI WHERE "
+                                     "COD_SCHEDARIO > 0") +
+                          (filtro.isEmpty() ? QString() : QStringLiteral(" AND COD_SCHEDARIO") + filtro),
+                      valori);
+        while (r.next()) {
+            auto it = carte.find(r.integer(0));
+            if (it != carte.end())
+                it->voci.insert(r.integer(1), r.text(2).trimmed());
+        }
+    }
+    return carte;
+}
+
+} // namespace
+
+QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede, int installazione)
+{
+    const int inst = installazione > 0 ? installazione : installazione::codice();
+    const bool unicaInst = contabilita::SCADENZA_UNICA_CON_PRIMANOTA(inst);
+    QStringList errori;
+    const QMap<int, Carta> carte = leggi(db, schede);
+    for (auto it = carte.constBegin(); it != carte.constEnd(); ++it) {
+        const int s = it.key();
+        const Carta &c = it.value();
+        const auto errore = [&](const QString &testo) {
+            errori << QStringLiteral("scheda %1: %2").arg(s).arg(testo);
+        };
+        const bool unica = unicaInst && (c.scadenze.isEmpty() ||
+                                         (c.scadenze.size() == 1 && !c.scadenze.first().presentato));
+        const auto viva = [&](int v) { return v > 0 && c.voci.contains(v); };
+        const int voceScheda = viva(c.voce) ? c.voce : 0;
+        const bool schedaIntera = voceScheda > 0 && c.voci.value(voceScheda) == QLatin1String("TB_SCHEDARIO");
+
+        QHash<int, int> nominata; // entry -> how many due dates name it
+        for (const Riga &r : c.scadenze) {
+            if (!viva(r.voce))
+                continue;
+            ++nominata[r.voce];
+            if (!r.stato)
+                errore(QStringLiteral("la scadenza %1, non pagata, nomina la registrazione %2")
+                           .arg(r.ordine)
+                           .arg(r.voce));
+            if (schedaIntera && r.voce != voceScheda && !unica)
+                errore(QStringLiteral("la scheda è pagata per intero (registrazione %1) e la scadenza %2 "
+                                      "nomina la registrazione %3")
+                           .arg(voceScheda)
+                           .arg(r.ordine)
+                           .arg(r.voce));
+        }
+        for (auto n = nominata.constBegin(); n != nominata.constEnd(); ++n) {
+            if (n.value() > 1)
+                errore(QStringLiteral("la registrazione %1 è nominata da %2 scadenze").arg(n.key()).arg(n.value()));
+            if (n.key() == voceScheda && !unica && schedaIntera)
+                errore(QStringLiteral("la registrazione %1 della scheda intera è nominata anche da una scadenza")
+                           .arg(n.key()));
+        }
+        if (voceScheda > 0 && !c.pagato && !nominata.contains(voceScheda))
+            errore(QStringLiteral("la scheda, non pagata, nomina la registrazione %1").arg(voceScheda));
+        if (unica && c.scadenze.size() == 1) {
+            const Riga &r = c.scadenze.first();
+            if (r.stato != c.pagato)
+                errore(QStringLiteral("scheda %1 e sua unica scadenza %2")
+                           .arg(c.pagato ? QStringLiteral("pagata") : QStringLiteral("non pagata"))
+                           .arg(r.stato ? QStringLiteral("pagata") : QStringLiteral("non pagata")));
+            const int voceRiga = viva(r.voce) ? r.voce : 0;
+            if ((voceScheda > 0 || voceRiga > 0) && voceScheda != voceRiga)
+                errore(QStringLiteral("la scheda nomina la registrazione %1, la sua unica scadenza la %2")
+                           .arg(voceScheda)
+                           .arg(voceRiga));
+        }
+    }
+    return errori;
+}
+
+QString descriviPagamenti(db::Database &db, int scheda)
+{
+    const QMap<int, Carta> carte = leggi(db, {scheda});
+    if (!carte.contains(scheda))
+        return QStringLiteral("scheda %1 assente").arg(scheda);
+    const Carta &c = carte.value(scheda);
+    QStringList parti{QStringLiteral("scheda %1 PAGATO=%2 COD_PRIMANOTA=%3").arg(scheda).arg(c.pagato).arg(c.voce)};
+    for (const Riga &r : c.scadenze)
+        parti << QStringLiteral("rata %1 STATO=%2 PRES=%3 COD_PRIMANOTA=%4")
+                     .arg(r.ordine)
+                     .arg(r.stato)
+                     .arg(r.presentato)
+                     .arg(r.voce);
+    QStringList voci;
+    for (auto it = c.voci.constBegin(); it != c.voci.constEnd(); ++it)
+        voci << QStringLiteral("%1(%2)").arg(it.key()).arg(it.value());
+    voci.sort();
+    parti << QStringLiteral("voci: ") + voci.join(QLatin1Char(' '));
+    return parti.join(QStringLiteral("; "));
+}
+
+} // namespace test

@@ -1,0 +1,38 @@
+#pragma once
+// The payment invariants of account cards, checked on the archive as stored: the card, its due
+// dates and the cash book tell one story. Each violation is one line naming the card and what is
+// wrong; an empty list means the archive holds them all. Run it after every step of a
+// payment road (any number of processes may have written the archive).
+//
+//   EXPECT_EQ(invariantiPagamenti(db), QStringList());            // every card
+//   EXPECT_EQ(invariantiPagamenti(db, {scheda}), QStringList());  // one card
+//
+// What is checked, for each card (its due dates are the rows with COD_DOCUMENTO the card and
+// TB_COLLEGATO "TB_SCHEDARIO" or Null; its live entries those with COD_SCHEDARIO the card):
+//  - a live entry is named by at most one due date; named by the card and a due date only where
+//    the card is one payment with its single due date, or the entry is that instalment's (not a
+//    whole-card entry, source "TB_SCHEDARIO");
+//  - an unpaid due date names no live entry; an unpaid card names a live entry only when one of
+//    its due dates names it too;
+//  - never a whole-card entry (the card's own, source "TB_SCHEDARIO") beside an entry named by a
+//    due date of the same card;
+//  - in the single-due-date installations (code given, or the archive's), a card with exactly one
+//    due date, not presented: the two ticks are equal and, where an entry is named, both name the
+//    same one;
+//  - a pointer to an entry of another card, or to none, is not a live payment (not counted).
+
+#include "platform/db/database.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace test
+{
+
+// schede empty: every card of the archive. installazione 0: the running installation's code.
+QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede = {}, int installazione = 0);
+
+// The card's state in one line (ticks, pointers, entries), for a failing test's message.
+QString descriviPagamenti(db::Database &db, int scheda);
+
+} // namespace test
