@@ -29,6 +29,7 @@
 #include "support/english_text.h"
 #include "support/helper_process.h"
 #include "support/money_archive.h"
+#include "support/payment_invariants.h"
 #include "support/test_main.h"
 
 #include <QDir>
@@ -311,79 +312,30 @@ int postazione(const QStringList &args)
 
 // --- the story the archive tells --------------------------------------------------------------
 
-// What breaks the one story of a card's payments (empty: nothing): each live entry of the card
-// named by the card or by exactly one of its due dates (in the single-due-date installations by
-// both); no unpaid due date naming a live entry, and an unpaid card naming one only with one of
-// its due dates; never a whole-card entry beside a due date's entry; a single due date paid as its
-// card is; no entry or due date left to a card that no longer exists.
-QStringList violazioni(db::Database &d, int scheda)
+// Beyond the shared invariants (support/payment_invariants.h), where no entry was added with
+// "&Nuova": each live entry of the card is named by the card or by one of its due dates, and a card
+// deleted leaves no entry or due date of its own.
+QStringList senzaNome(db::Database &d, int scheda)
 {
     QStringList v;
-    QMap<int, QString> voci; // the card's live entries and their source
-    for (bound::Rows r(d, s("SELECT CODICE, TB_PROVENIENZA FROM TB_MOVIMENTI WHERE COD_SCHEDARIO = ?"),
-                       {scheda});
-         r.next();)
-        voci.insert(r.integer(0), r.text(1));
-    bound::Rows c(d, s("SELECT PAGATO, COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda});
-    if (!c.next()) {
-        for (auto it = voci.constBegin(); it != voci.constEnd(); ++it)
-            v << s("registrazione %1 di una scheda che non esiste più").arg(it.key());
+    if (bound::scalar(d, s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt() == 0) {
+        if (const int n =
+                bound::scalar(d, s("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE COD_SCHEDARIO = ?"), {scheda})
+                    .toInt())
+            v << s("%1 registrazioni della scheda %2, che non esiste più").arg(n).arg(scheda);
         if (bound::scalar(d, s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda})
                 .toInt())
-            v << s("scadenze di una scheda che non esiste più");
+            v << s("scadenze della scheda %1, che non esiste più").arg(scheda);
         return v;
     }
-    const bool pagata = c.integer(0) != 0;
-    const int laScheda = voci.contains(c.integer(1)) ? c.integer(1) : 0;
-    struct Scadenza {
-        int ordine;
-        bool pagata, presentata;
-        int voce; // a live entry of the card, else 0
-    };
-    QList<Scadenza> scadenze;
-    for (bound::Rows r(d,
-                       s("SELECT ORDINE, STATO, FLAG_PRESENTATO, COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE "
-                         "COD_DOCUMENTO = ? ORDER BY ORDINE"),
-                       {scheda});
+    for (bound::Rows r(
+             d,
+             s("SELECT CODICE FROM TB_MOVIMENTI WHERE COD_SCHEDARIO = ? AND CODICE NOT IN (SELECT "
+               "COALESCE(COD_PRIMANOTA, 0) FROM TB_SCHEDARIO WHERE CODICE = ?) AND CODICE NOT IN (SELECT "
+               "COALESCE(COD_PRIMANOTA, 0) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?)"),
+             {scheda, scheda, scheda});
          r.next();)
-        scadenze << Scadenza{r.integer(0), r.integer(1) != 0, r.integer(2) != 0,
-                             voci.contains(r.integer(3)) ? r.integer(3) : 0};
-    for (auto it = voci.constBegin(); it != voci.constEnd(); ++it) {
-        int nominata = 0;
-        for (const Scadenza &x : std::as_const(scadenze))
-            nominata += x.voce == it.key();
-        if (nominata > 1)
-            v << s("registrazione %1 nominata da %2 scadenze").arg(it.key()).arg(nominata);
-        if (nominata == 0 && laScheda != it.key())
-            v << s("registrazione %1 non nominata da nessuno").arg(it.key());
-    }
-    bool nominataDaScadenza = false;
-    for (const Scadenza &x : std::as_const(scadenze)) {
-        if (!x.pagata && x.voce > 0)
-            v << s("scadenza %1 non pagata con la registrazione %2").arg(x.ordine).arg(x.voce);
-        nominataDaScadenza = nominataDaScadenza || (x.voce > 0 && x.voce == laScheda);
-    }
-    if (!pagata && laScheda > 0 && !nominataDaScadenza)
-        v << s("scheda non pagata con la registrazione %1").arg(laScheda);
-    if (laScheda > 0 && voci.value(laScheda) == TABELLA_SCHEDARIO)
-        for (const Scadenza &x : std::as_const(scadenze))
-            if (x.voce > 0 && x.voce != laScheda)
-                v << s("registrazione %1 della scheda intera accanto alla %2 della scadenza %3")
-                         .arg(laScheda)
-                         .arg(x.voce)
-                         .arg(x.ordine);
-    QList<Scadenza> aperte;
-    for (const Scadenza &x : std::as_const(scadenze))
-        if (!x.presentata)
-            aperte << x;
-    if (SCADENZA_UNICA_CON_PRIMANOTA(IMPOSTAZIONI.ZUPCOD) && aperte.size() == 1 && scadenze.size() == 1) {
-        if (aperte[0].pagata != pagata)
-            v << s("scheda pagata %1, la sua scadenza %2").arg(int(pagata)).arg(int(aperte[0].pagata));
-        if ((laScheda > 0 || aperte[0].voce > 0) && aperte[0].voce != laScheda)
-            v << s("la scheda nomina la registrazione %1, la sua scadenza la %2")
-                     .arg(laScheda)
-                     .arg(aperte[0].voce);
-    }
+        v << s("scheda %1: la registrazione %2 non è nominata da nessuno").arg(scheda).arg(r.integer(0));
     return v;
 }
 
@@ -409,14 +361,19 @@ const char *const kGiaRegistrato = "già registrato in prima nota";
 const char *const kNonPagata = "non risulta più pagata";
 const char *const kNonEsiste = "non esiste più";
 const char *const kFissate = "già pagate o presentate";
+const char *const kStatoCambiato = "Lo stato di pagamento è stato cambiato";
 const char *const kDetto = "?"; // any message
 
 const Coppia kCoppie[] = {
     // card × due-date editor, and the cash-book window left open
-    {"scadenza unica pagata con la prima nota aperta, la scheda pagata altrove", 1006, 2, Documento::Fattura,
-     nullptr, "E1 paga [ <a >b conferma ]", ">a S paga <b", 1, kGiaRegistrato, "", 'A', 2},
-    {"scheda pagata con la prima nota aperta, la scadenza unica pagata altrove", 1006, 2, Documento::Fattura,
-     nullptr, "S paga [ <a >b conferma ]", ">a E1 paga <b", 1, kGiaRegistrato, "", 'A', 2},
+    {"scadenza unica pagata con la prima nota aperta, la scheda non pagata e pagata altrove", 1006, 2,
+     Documento::Fattura, nullptr, "E1 paga [ <a >b conferma ]", ">a S nonpaga paga <b", 1, kGiaRegistrato, "",
+     'A', 2},
+    {"scheda pagata con la prima nota aperta, la scadenza unica non pagata e pagata altrove", 1006, 2,
+     Documento::Fattura, nullptr, "S paga [ <a >b conferma ]", ">a E1 nonpaga paga <b", 1, kGiaRegistrato, "",
+     'A', 2},
+    {"scheda letta prima del pagamento della scadenza unica, poi pagata", 1006, 2, Documento::Fattura,
+     nullptr, ">r E1 paga [ <a >b conferma ]", "S <r >a paga <b", 1, "", kStatoCambiato, 'B', 2},
     {"scheda e scadenza unica pagate insieme", 1006, 2, Documento::Fattura, nullptr, "S >via paga",
      "E1 >via paga", 1, nullptr, nullptr, 0, 3},
     {"scheda segnata pagata mentre si paga la rata 1", 1000, 3, Documento::Fattura, nullptr, "S >via paga",
@@ -431,7 +388,7 @@ const Coppia kCoppie[] = {
     {"rata pagata da due finestre insieme", 1000, 3, Documento::Fattura, nullptr, "E1 >via paga",
      "E1 >via paga", 1, nullptr, nullptr, 0, 3},
     {"rata pagata da una finestra letta prima del pagamento dell'altra", 1000, 3, Documento::Fattura, nullptr,
-     "E1 <a >b paga", ">a E1 paga <b", 1, "Lo stato di pagamento è stato cambiato", "", 'A', 2},
+     "E1 <a >b paga", ">a E1 paga <b", 1, kStatoCambiato, "", 'A', 2},
     // the cash-book window × the card
     {"scheda pagata con la prima nota aperta, non pagata altrove", 1006, 2, Documento::Fattura, nullptr,
      "S paga [ <a >b conferma ]", ">a S nonpaga <b", 0, kNonPagata, "", 0, 2},
@@ -582,10 +539,13 @@ class Postazioni : public Archivio
             EXPECT_FALSE(detti.filter(s(atteso)).isEmpty()) << detti.join(u'\n').toStdString();
     }
 
+    // The card, its due dates and the cash book tell one story.
     void controllaStoria(int scheda)
     {
-        const QStringList v = violazioni(d(), scheda);
-        EXPECT_TRUE(v.isEmpty()) << v.join(u'\n').toStdString();
+        const QStringList v =
+            test::invariantiPagamenti(d(), {scheda}, IMPOSTAZIONI.ZUPCOD) + senzaNome(d(), scheda);
+        EXPECT_TRUE(v.isEmpty())
+            << (v.join(u'\n') + u'\n' + test::descriviPagamenti(d(), scheda)).toStdString();
     }
 };
 
@@ -660,11 +620,15 @@ const Uccisione kUccisioni[] = {
     {"rata: prima del salvataggio", 1000, 3, "E1 <x >mai paga", nullptr, "E1 nonpaga paga", "E1", 0, 0,
      false},
     {"rata: nella prima nota", 1000, 3, "E1 paga [ <x >mai ]", nullptr, "E1 nonpaga paga", "E1", 0, 1, false},
+    {"rata: prima nota annullata", 1000, 3, "E1 paga [ annulla ] <x >mai", nullptr, "E1 nonpaga paga", "E1",
+     0, 1, false},
     {"rata: dopo la registrazione", 1000, 3, "E1 paga [ conferma <x >mai ]", nullptr, "E1 nonpaga paga", "E1",
      1, 1, false},
     {"rata: dopo il salvataggio", 1000, 3, "E1 paga <x >mai", nullptr, "E1 nonpaga paga", "E1", 1, 1, false},
     {"scheda: prima del salvataggio", 1006, 2, "S <x >mai paga", nullptr, "S nonpaga paga", "S", 0, 0, false},
     {"scheda: nella prima nota", 1006, 2, "S paga [ <x >mai ]", nullptr, "S nonpaga paga", "S", 0, 1, false},
+    {"scheda: prima nota annullata", 1006, 2, "S paga [ annulla ] <x >mai", nullptr, "S nonpaga paga", "S", 0,
+     1, false},
     {"scheda: dopo la registrazione", 1006, 2, "S paga [ conferma <x >mai ]", nullptr, "S nonpaga paga", "S",
      1, 1, false},
     {"scheda: dopo il salvataggio", 1006, 2, "S paga <x >mai", nullptr, "S nonpaga paga", "S", 1, 1, false},
