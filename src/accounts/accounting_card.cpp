@@ -679,6 +679,7 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti, std
     // The tick this window's user changed, through the payment store
     if (pagamento) {
         EsitoPagamento e = PAGA_SCHEDA(d, codice, *pagamento);
+        scheda.PAGATO = *pagamento; // written back into the document below
         avvisi << e.avvisi;
         if (e.registrazione) {
             registra = e.registrazione;

@@ -9,6 +9,7 @@
 #include "accounts/cash_book.h"
 #include "accounts/due_date_editor.h"
 #include "accounts/due_dates.h"
+#include "accounts/payment_store.h"
 #include "accounts/posting.h"
 #include "accounts/save_with.h"
 #include "core/data/sql_query.h"
@@ -980,6 +981,7 @@ TEST_P(Scheda, EliminazioneConTuttoCioCheVieneDallaScheda)
     collega(doc, {ddt1, ddt2});
     const int scheda = posta(doc, 5);
     ASSERT_GT(scheda, 0);
+    esegui(s("UPDATE TB_SCHEDARIO SET PAGATO = 1 WHERE CODICE = ?"), {scheda}); // paid as a whole
     const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA([&] {
         RichiestaPrimaNota r;
         r.CODICE_SCHEDA_CONTABILE = scheda;
@@ -1348,6 +1350,7 @@ TEST_P(Scheda, UnPagamentoUnaRegistrazione)
 
         const auto avvisata = [](const QString &uscita) {
             return uscita.contains(s("rifiutata ") + db::reappliedConflictMessage()) ||
+                   uscita.contains(s("rifiutata ") + MSG_STATO_PAGAMENTO_CAMBIATO) ||
                    uscita.contains(s("avviso ") + MSG_PAGAMENTO_GIA_REGISTRATO.section(u'(', 0, 0));
         };
         EXPECT_EQ(avvisata(uscitaA) || avvisata(uscitaB), c.rifiuto != Nessuno);

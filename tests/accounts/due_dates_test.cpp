@@ -221,8 +221,14 @@ TEST_P(Scadenze, SpeseDelDocumentoERibaPagata)
     const int riba = scheda(3, 100, 0);
     GENERAZIONE_SCADENZE(s("C"), riba);
     EXPECT_TRUE(valore(s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {riba}).toBool());
+    // the row born paid holds back a regeneration that would write it unpaid (a supplier's)
+    messaggi->messages.clear();
     GENERAZIONE_SCADENZE(s("F"), riba);
-    EXPECT_FALSE(valore(s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {riba}).toBool());
+    EXPECT_TRUE(valore(s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {riba}).toBool());
+    EXPECT_EQ(messaggi->messages, QStringList{MSG_SCADENZE_PAGATE()});
+    // and not one that writes it paid again
+    GENERAZIONE_SCADENZE(s("C"), riba);
+    EXPECT_EQ(messaggi->messages.size(), 1);
 
     EXPECT_TRUE(log().contains(s("[Generazione_Scadenze] ( CliFor:C;CodPAgamento:%1 )").arg(c)));
     EXPECT_TRUE(log().contains(s("[Generazione_Scadenze] 31/01/2025:30 S : 28/02/2025 I : 100")));

@@ -123,8 +123,8 @@ TEST_P(FinestrePagamenti, ScadenzaSpuntataPagataDallaGriglia)
 }
 
 // Another workstation changed the due date's note after this window read it: ticking it paid and
-// saving writes nothing and says so; the window shows the due date as stored with the tick made
-// here, and "Salva" again stores both and registers the payment once.
+// saving pays it (the tick is still as this window read it) and keeps the other's note; a note
+// typed here over the other's is refused, re-applied with the tick, and stored with "Salva".
 TEST_P(FinestrePagamenti, ScadenzaCambiataAltroveRiapplicataESalvata)
 {
     TFRM_SCHEDA_004 f;
@@ -133,24 +133,28 @@ TEST_P(FinestrePagamenti, ScadenzaCambiataAltroveRiapplicataESalvata)
     esegui(s("UPDATE TB_SCADENZIARIO SET NOTA = 'altrove' WHERE COD_DOCUMENTO = ? AND ORDINE = 2"), {scheda});
     w<QCheckBox>(f, "CK_STATO")->setChecked(true);
     QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
-    EXPECT_TRUE(messaggi->messages.contains(db::reappliedConflictMessage()))
-        << messaggi->messages.join(u'|').toStdString();
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 0);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 1);
     EXPECT_EQ(w<QLineEdit>(f, "E_NOTA")->text(), s("altrove"));
     EXPECT_TRUE(w<QCheckBox>(f, "CK_STATO")->isChecked());
+
+    griglia->setCurrentIndex(griglia->model()->index(2, 0));
+    esegui(s("UPDATE TB_SCADENZIARIO SET NOTA = 'di nuovo' WHERE COD_DOCUMENTO = ? AND ORDINE = 3"), {scheda});
+    w<QCheckBox>(f, "CK_STATO")->setChecked(true);
+    QTest::keyClicks(w<QLineEdit>(f, "E_NOTA"), s("qui"));
     QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_FALSE(messaggi->messages.isEmpty());
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 1);
+    EXPECT_TRUE(w<QCheckBox>(f, "CK_STATO")->isChecked());
     QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
     bound::Rows r(d(),
-                  s("SELECT STATO, NOTA, COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
-                    "ORDINE = 2"),
+                  s("SELECT STATO, COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 3"),
                   {scheda});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.integer(0), 1);
-    EXPECT_EQ(r.text(1), s("altrove"));
-    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 1);
-    EXPECT_EQ(valore(s("SELECT CODICE FROM TB_MOVIMENTI")).toInt(), r.integer(2));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 2);
     EXPECT_EQ(valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt(),
-              r.integer(2));
+              r.integer(1));
 }
 
 TEST_P(FinestrePagamenti, NessunaScadenzaENuovoPagamento)

@@ -475,7 +475,10 @@ TEST_P(Pagamenti, LaConfermaDellaPrimaNotaGiudicaDiNuovo)
     EXPECT_TRUE(detto().contains(MSG_SCADENZA_NON_PAGATA));
     EXPECT_DOUBLE_EQ(cassa(scheda), 0);
     // the card gone meanwhile
-    nelFrattempo = [&] { esegui(s("DELETE FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}); };
+    nelFrattempo = [&] {
+        esegui(s("DELETE FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda});
+        esegui(s("DELETE FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda});
+    };
     passo(scheda, {Azione::PagaRata, 2});
     EXPECT_TRUE(detto().contains(MSG_SCHEDA_NON_ESISTE));
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 0);
