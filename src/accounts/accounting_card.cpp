@@ -146,16 +146,16 @@ const installazione::Varianti<VarianteSchedaContabile> &variantiSchedaContabile(
     static const installazione::Varianti<V> tabella{
         {V::ScadenzaUnicaConPrimaNota,
          {1006, 1009, 1012, 1016, 1028, 1061, 1068, 1076, 1084, 1101, 1116, 1119, 1999}},
-        {V::NuovaSchedaDaImporto, {1110}},               // a new card takes the amount and date it was given
-        {V::TipoScadenzaAzzerato, {1012}},               // a save clears due-date type 2
-        {V::SegnacolloSpedito, {1061, 1066}},            // the parcel follows the document's export flag
-        {V::DettaglioCentroCosto, {1012}},               // a single accounting detail row follows the card
-        {V::SegnacolloConservato, {1114, 1115}},         // a deleted document keeps its parcel
-        {V::LogVuoti, {1118}},                           // the empties' links logged when deleted
-        {V::SollecitoScadenzeTipo2, {1012}},             // the reminder lists due dates of type 2
-        {V::SollecitoFatture, {1116}},                   // the reminder lists invoices (type 1)
-        {V::IntestazioneConIban, {1012}},                // the reminder signed with the company and its IBAN
-        {V::MailSenzaAmministrazione, {1130}},           // the card's mail signed without "Amministrazione"
+        {V::NuovaSchedaDaImporto, {1110}},       // a new card takes the amount and date it was given
+        {V::TipoScadenzaAzzerato, {1012}},       // a save clears due-date type 2
+        {V::SegnacolloSpedito, {1061, 1066}},    // the parcel follows the document's export flag
+        {V::DettaglioCentroCosto, {1012}},       // a single accounting detail row follows the card
+        {V::SegnacolloConservato, {1114, 1115}}, // a deleted document keeps its parcel
+        {V::LogVuoti, {1118}},                   // the empties' links logged when deleted
+        {V::SollecitoScadenzeTipo2, {1012}},     // the reminder lists due dates of type 2
+        {V::SollecitoFatture, {1116}},           // the reminder lists invoices (type 1)
+        {V::IntestazioneConIban, {1012}},        // the reminder signed with the company and its IBAN
+        {V::MailSenzaAmministrazione, {1130}},   // the card's mail signed without "Amministrazione"
     };
     return tabella;
 }
@@ -654,7 +654,8 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti, std
         generaScadenzeNellaTransazione(QStringLiteral("C"), codice, &bloccate);
         avvisate = bloccate != ScadenzeBloccate::Libere;
         if (avvisate)
-            avvisi << (bloccate == ScadenzeBloccate::Presentate ? MSG_SCADENZE_PRESENTATE : MSG_SCADENZE_PAGATE());
+            avvisi << (bloccate == ScadenzeBloccate::Presentate ? MSG_SCADENZE_PRESENTATE
+                                                                : MSG_SCADENZE_PAGATE());
     } else if (esigibilitaCambiata) {
         scadenzeDopoEsigibilita(documento);
     }
@@ -667,11 +668,12 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti, std
             const ScadenzaPagamento &r = p.scadenze.first();
             const double dovuto = importoDovuto(codice);
             if (!r.STATO)
-                bound::exec(d,
-                            QStringLiteral("UPDATE TB_SCADENZIARIO SET IMPORTO = ?, COD_DITTA = ?, TB_COLLEGATO = "
-                                           "'TB_SCHEDARIO', FLAG_PRESENTATO = 0 WHERE COD_DOCUMENTO = ? AND "
-                                           "ORDINE = ?"),
-                            {dovuto, scheda.COD_DITTA, codice, r.ORDINE});
+                bound::exec(
+                    d,
+                    QStringLiteral("UPDATE TB_SCADENZIARIO SET IMPORTO = ?, COD_DITTA = ?, TB_COLLEGATO = "
+                                   "'TB_SCHEDARIO', FLAG_PRESENTATO = 0 WHERE COD_DOCUMENTO = ? AND "
+                                   "ORDINE = ?"),
+                    {dovuto, scheda.COD_DITTA, codice, r.ORDINE});
             else if (cambiatiImporti && !avvisate && std::fabs(r.IMPORTO - dovuto) >= 0.005)
                 avvisi << MSG_SCADENZE_PAGATE();
         }

@@ -2,8 +2,8 @@
 
 #include "accounts/cash_book.h"
 #include "accounts/payment_store.h"
-#include "core/base/installation.h"
 #include "accounts/posting.h"
+#include "core/base/installation.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "documents/model.h"
@@ -24,10 +24,12 @@ namespace
 QString messaggioFatturaFissata(int scheda)
 {
     const QString numero =
-        bound::scalar(archivio(), QStringLiteral("SELECT NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda})
+        bound::scalar(archivio(), QStringLiteral("SELECT NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                      {scheda})
             .toString()
             .trimmed();
-    return (installazione::codice() == 1110 ? MSG_SCADENZE_FATTURA_DA_SCHEDA : MSG_SCADENZE_FATTURA_DA_SCADENZIARIO)
+    return (installazione::codice() == 1110 ? MSG_SCADENZE_FATTURA_DA_SCHEDA
+                                            : MSG_SCADENZE_FATTURA_DA_SCADENZIARIO)
         .arg(numero);
 }
 

@@ -7,6 +7,7 @@
 // is a transaction of its own; a step that fails is told in the result and the document stays
 // saved. Installed as SERVIZI().dopoSalvataggio.
 
+#include "accounts/payment_store.h"
 #include "documents/accounts_after_save.h"
 #include "documents/document.h"
 
@@ -15,8 +16,8 @@
 namespace contabilita
 {
 
-inline const QString MSG_SCADENZE_FISSATE =
-    QStringLiteral("Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.");
+// The document editor's message of due dates kept because one is paid or presented.
+inline const QString &MSG_SCADENZE_FISSATE = MSG_SCADENZE_DA_SCHEDA;
 
 documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
                                            const documenti::RichiestaContabile &richiesta,

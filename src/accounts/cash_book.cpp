@@ -27,10 +27,11 @@ int versoDaDareAvere(int dareAvere)
 void RegistrazionePrimaNota::caricaScheda()
 {
     m_scheda = SchedaDellaVoce();
-    bound::Rows r(archivio(),
-                  QStringLiteral("SELECT ANAGRAFICA, COD_DOCUMENTO, CLI_FOR, DESCRIZIONE, COD_DITTA, "
-                                 "NUM_MOVIMENTO, COD_PAGAMENTO, COD_CENTROCOSTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
-                  {richiesta.CODICE_SCHEDA_CONTABILE});
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT ANAGRAFICA, COD_DOCUMENTO, CLI_FOR, DESCRIZIONE, COD_DITTA, "
+                       "NUM_MOVIMENTO, COD_PAGAMENTO, COD_CENTROCOSTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+        {richiesta.CODICE_SCHEDA_CONTABILE});
     if (!r.next())
         return;
     m_scheda.esiste = true;

@@ -2,9 +2,9 @@
 
 #include "accounts/cash_book.h"
 #include "accounts/payment_store.h"
-#include "core/base/notifier.h"
 #include "core/base/conversions.h"
 #include "core/base/installation.h"
+#include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -181,8 +181,10 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
     scrivi("DM_SCADENZA", v.DM_SCADENZA != campo("DM_SCADENZA").AsDate(),
            v.DM_SCADENZA.isValid() ? bound::day(v.DM_SCADENZA) : QVariant());
     scrivi("IMPORTO", v.IMPORTO != campo("IMPORTO").AsFloat(), v.IMPORTO);
-    scrivi("FLAG_PRESENTATO", v.FLAG_PRESENTATO != campo("FLAG_PRESENTATO").AsBoolean(), v.FLAG_PRESENTATO ? 1 : 0);
-    scrivi("COD_TIPOSCADENZA", v.COD_TIPOSCADENZA != campo("COD_TIPOSCADENZA").AsInteger(), v.COD_TIPOSCADENZA);
+    scrivi("FLAG_PRESENTATO", v.FLAG_PRESENTATO != campo("FLAG_PRESENTATO").AsBoolean(),
+           v.FLAG_PRESENTATO ? 1 : 0);
+    scrivi("COD_TIPOSCADENZA", v.COD_TIPOSCADENZA != campo("COD_TIPOSCADENZA").AsInteger(),
+           v.COD_TIPOSCADENZA);
     scrivi("NOTA", v.NOTA != campo("NOTA").AsString(), v.NOTA);
     campo("STATO").SetValue(letta ? 1 : 0);
     const int rigaLetta = nuova ? CODICE_SCHEDA_SCADENZE : campo("COD_DOCUMENTO").OldValue().toInt();
@@ -199,12 +201,13 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
             if (cambiata && !nuova) {
                 const QVariant ora = bound::scalar(
                     d,
-                    QStringLiteral("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = ?") +
+                    QStringLiteral(
+                        "SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = ?") +
                         bound::forUpdate(d),
                     {rigaLetta, ordine});
                 if (!ora.isNull() && (ora.toInt() != 0) != letta)
-                    throw db::DbError::conflict(QStringLiteral("TB_SCADENZIARIO"), QStringLiteral("pagamenti"),
-                                                MSG_STATO_PAGAMENTO_CAMBIATO);
+                    throw db::DbError::conflict(QStringLiteral("TB_SCADENZIARIO"),
+                                                QStringLiteral("pagamenti"), MSG_STATO_PAGAMENTO_CAMBIATO);
             }
             Q_SCADENZE.Post();
             if (cambiata)
@@ -256,14 +259,13 @@ void ScadenzeScheda::riapplica(const ValoriScadenza &letti, const ValoriScadenza
         if (mio && loro)
             contesi << etichetta;
     };
-    conteso(mie.DM_SCADENZA != letti.DM_SCADENZA, ora.DM_SCADENZA != letti.DM_SCADENZA &&
-                                                      ora.DM_SCADENZA != mie.DM_SCADENZA,
+    conteso(mie.DM_SCADENZA != letti.DM_SCADENZA,
+            ora.DM_SCADENZA != letti.DM_SCADENZA && ora.DM_SCADENZA != mie.DM_SCADENZA,
             QStringLiteral("Scadenza"));
     conteso(mie.IMPORTO != letti.IMPORTO, ora.IMPORTO != letti.IMPORTO && ora.IMPORTO != mie.IMPORTO,
             QStringLiteral("Importo"));
     conteso(mie.NOTA != letti.NOTA, ora.NOTA != letti.NOTA && ora.NOTA != mie.NOTA, QStringLiteral("Nota"));
-    const bool propria =
-        contesi.isEmpty() || fusione::chiediVersione(contesi) == fusione::Versione::Propria;
+    const bool propria = contesi.isEmpty() || fusione::chiediVersione(contesi) == fusione::Versione::Propria;
     const auto metti = [&](const char *nome, bool mio, bool loro, const QVariant &valore) {
         if (mio && (propria || !loro))
             Q_SCADENZE.FieldByName(QLatin1String(nome)).SetValue(valore);

@@ -424,15 +424,17 @@ int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda, Sc
     SchedaScadenze s;
     const bool esiste = leggiSchedaScadenze(scheda, s);
     const bool rigenerataPagata =
-        esiste && tipoAnagrafica == QLatin1String("C") && variantiScadenze().attiva(VarianteScadenze::RibaPagate) &&
-        bound::scalar(db, QStringLiteral("SELECT RIBA FROM TB_PAGAMENTI WHERE CODICE = ?"), {s.pagamento}).toBool();
+        esiste && tipoAnagrafica == QLatin1String("C") &&
+        variantiScadenze().attiva(VarianteScadenze::RibaPagate) &&
+        bound::scalar(db, QStringLiteral("SELECT RIBA FROM TB_PAGAMENTI WHERE CODICE = ?"), {s.pagamento})
+            .toBool();
     const ScadenzeBloccate fissate = scadenzeBloccate(p, rigenerataPagata);
     if (bloccate)
         *bloccate = fissate;
     if (fissate != ScadenzeBloccate::Libere) {
         if (!bloccate)
             NOTIFICA().warning(fissate == ScadenzeBloccate::Presentate ? MSG_SCADENZE_PRESENTATE
-                                                                      : MSG_SCADENZE_PAGATE());
+                                                                       : MSG_SCADENZE_PAGATE());
         return 0;
     }
     scriviLogGenerazione(tipoAnagrafica, scheda);

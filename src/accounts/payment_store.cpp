@@ -44,12 +44,15 @@ db::DbError rifiuto(const QString &messaggio)
 
 void scriviPagato(db::Database &db, int scheda, bool pagato)
 {
-    bound::exec(db, QStringLiteral("UPDATE TB_SCHEDARIO SET PAGATO = ? WHERE CODICE = ?"), {pagato ? 1 : 0, scheda});
+    bound::exec(db, QStringLiteral("UPDATE TB_SCHEDARIO SET PAGATO = ? WHERE CODICE = ?"),
+                {pagato ? 1 : 0, scheda});
 }
 
 void scriviStato(db::Database &db, int scheda, int ordine, bool pagata)
 {
-    bound::exec(db, QStringLiteral("UPDATE TB_SCADENZIARIO SET STATO = ? WHERE ") + kDiScheda + QStringLiteral(" AND ORDINE = ?"),
+    bound::exec(db,
+                QStringLiteral("UPDATE TB_SCADENZIARIO SET STATO = ? WHERE ") + kDiScheda +
+                    QStringLiteral(" AND ORDINE = ?"),
                 {pagata ? 1 : 0, scheda, ordine});
 }
 
@@ -58,7 +61,8 @@ void pulisciPuntatori(db::Database &db, const PagamentiScheda &p, bool scheda, i
 {
     if (scheda && p.COD_PRIMANOTA > 0 && !p.voce(p.COD_PRIMANOTA))
         collegaScheda(db, p.scheda, 0);
-    if (const ScadenzaPagamento *s = p.scadenza(ordine); s && s->COD_PRIMANOTA > 0 && !p.voce(s->COD_PRIMANOTA))
+    if (const ScadenzaPagamento *s = p.scadenza(ordine);
+        s && s->COD_PRIMANOTA > 0 && !p.voce(s->COD_PRIMANOTA))
         collegaScadenza(db, p.scheda, ordine, 0);
 }
 
@@ -102,7 +106,8 @@ RichiestaPrimaNota RICHIESTA_PAGAMENTO_INTERO(db::Database &db, int scheda)
 
 bool statoPagamentoCambiato(const db::DbError &e)
 {
-    return e.isConflict() && e.where() == QLatin1String("pagamenti") && e.message() == MSG_STATO_PAGAMENTO_CAMBIATO;
+    return e.isConflict() && e.where() == QLatin1String("pagamenti") &&
+           e.message() == MSG_STATO_PAGAMENTO_CAMBIATO;
 }
 
 bool schedaRegistraPrimaNota(int codTipo)
@@ -181,8 +186,9 @@ PagamentiScheda bloccaScheda(db::Database &db, int scheda)
         return p;
     const QString blocca = bound::forUpdate(db);
     {
-        bound::Rows r(db, QStringLiteral("SELECT PAGATO, COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?") + blocca,
-                      {scheda});
+        bound::Rows r(
+            db, QStringLiteral("SELECT PAGATO, COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?") + blocca,
+            {scheda});
         if (r.next()) {
             p.esiste = true;
             p.PAGATO = r.integer(0) != 0;
@@ -200,11 +206,12 @@ PagamentiScheda bloccaScheda(db::Database &db, int scheda)
                                             r.number(4)};
     }
     {
-        bound::Rows r(db,
-                      QStringLiteral("SELECT CODICE, MOV_DATA, IMPORTO_IMPONIBILE, IMPORTO_IVA, TB_PROVENIENZA "
-                                     "FROM TB_MOVIMENTI WHERE COD_SCHEDARIO = ? ORDER BY CODICE") +
-                          blocca,
-                      {scheda});
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT CODICE, MOV_DATA, IMPORTO_IMPONIBILE, IMPORTO_IVA, TB_PROVENIENZA "
+                           "FROM TB_MOVIMENTI WHERE COD_SCHEDARIO = ? ORDER BY CODICE") +
+                blocca,
+            {scheda});
         while (r.next())
             p.voci << VoceScheda{r.integer(0), r.date(1), r.number(2) + r.number(3), r.text(4).trimmed()};
     }
@@ -231,7 +238,8 @@ EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato)
     if (pagato) {
         int tipo = 0;
         if (p.unica)
-            tipo = bound::scalar(db, QStringLiteral("SELECT COD_TIPO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda})
+            tipo = bound::scalar(db, QStringLiteral("SELECT COD_TIPO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                                 {scheda})
                        .toInt();
         if (p.unica && intera > 0)
             e.avvisi << MSG_PAGAMENTO_GIA_REGISTRATO.arg(intera);
@@ -266,8 +274,9 @@ EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool paga
                                         QStringLiteral("scadenze"));
         if ((stato.toInt() != 0) == pagata)
             throw rifiuto(MSG_STATO_PAGAMENTO_CAMBIATO);
-        bound::exec(db, QStringLiteral("UPDATE TB_SCADENZIARIO SET STATO = ? WHERE COD_DOCUMENTO = ? AND ORDINE = ?"),
-                    {pagata ? 1 : 0, scheda, ordine});
+        bound::exec(
+            db, QStringLiteral("UPDATE TB_SCADENZIARIO SET STATO = ? WHERE COD_DOCUMENTO = ? AND ORDINE = ?"),
+            {pagata ? 1 : 0, scheda, ordine});
         tr.commit();
         return e;
     }
@@ -372,7 +381,8 @@ bool ELIMINA_PAGAMENTO(db::Database &db, int voce)
         return false;
     db::Transaction tr(db);
     const int scheda =
-        bound::scalar(db, QStringLiteral("SELECT COD_SCHEDARIO FROM TB_MOVIMENTI WHERE CODICE = ?"), {voce}).toInt();
+        bound::scalar(db, QStringLiteral("SELECT COD_SCHEDARIO FROM TB_MOVIMENTI WHERE CODICE = ?"), {voce})
+            .toInt();
     if (scheda > 0)
         bloccaScheda(db, scheda);
     const bool eliminata = eliminaVoce(db, voce, 0);
@@ -421,15 +431,16 @@ QStringList VOCI_NON_COLLEGATE(db::Database &db, int scheda)
 QHash<int, DovutoScheda> dovutiSchede(db::Database &db, const QString &condizione, const QVariantList &valori)
 {
     QHash<int, DovutoScheda> dovuti;
-    bound::Rows r(db,
-                  QStringLiteral("SELECT S.CODICE, S.COD_DOCUMENTO, S.ANAGRAFICA, S.TOTALE_IMPONIBILE, S.TOTALE_IVA, "
-                                 "S.IMPORTO_ARROTONDAMENTO, S.RA_IMPORTO, S.V_CAUZIONE, S.V_RESO, (SELECT "
-                                 "MAX(O.ESIGIBILITAIVA) FROM TB_DOCUMENTI_ORDINI O WHERE O.COD_DOCUMENTO = "
-                                 "S.COD_DOCUMENTO AND O.COD_ANAGRAFICA = S.ANAGRAFICA), (SELECT "
-                                 "A.FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA A WHERE A.CODICE = S.ANAGRAFICA) "
-                                 "FROM TB_SCHEDARIO S WHERE ") +
-                      condizione,
-                  valori);
+    bound::Rows r(
+        db,
+        QStringLiteral("SELECT S.CODICE, S.COD_DOCUMENTO, S.ANAGRAFICA, S.TOTALE_IMPONIBILE, S.TOTALE_IVA, "
+                       "S.IMPORTO_ARROTONDAMENTO, S.RA_IMPORTO, S.V_CAUZIONE, S.V_RESO, (SELECT "
+                       "MAX(O.ESIGIBILITAIVA) FROM TB_DOCUMENTI_ORDINI O WHERE O.COD_DOCUMENTO = "
+                       "S.COD_DOCUMENTO AND O.COD_ANAGRAFICA = S.ANAGRAFICA), (SELECT "
+                       "A.FLAG_ARROTONDAMENTO FROM TB_ANAGRAFICA A WHERE A.CODICE = S.ANAGRAFICA) "
+                       "FROM TB_SCHEDARIO S WHERE ") +
+            condizione,
+        valori);
     while (r.next()) {
         SCH_SCHEDARIO s;
         s.COD_DOCUMENTO = r.integer(1);
@@ -460,7 +471,9 @@ ScadenzeBloccate scadenzeBloccate(const PagamentiScheda &p, bool rigenerataPagat
         presentate = presentate || s.FLAG_PRESENTATO;
         pagate = pagate || (s.STATO && !(rigenerataPagata && !p.voce(s.COD_PRIMANOTA)));
     }
-    return pagate ? ScadenzeBloccate::Pagate : presentate ? ScadenzeBloccate::Presentate : ScadenzeBloccate::Libere;
+    return pagate       ? ScadenzeBloccate::Pagate
+           : presentate ? ScadenzeBloccate::Presentate
+                        : ScadenzeBloccate::Libere;
 }
 
 } // namespace contabilita

@@ -63,8 +63,8 @@ inline const QString MSG_SCADENZE_DA_SCHEDA =
     QStringLiteral("Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.");
 inline const QString MSG_SCADENZE_FATTURA_DA_SCADENZIARIO =
     QStringLiteral("Scadenze della fattura n° %1 già pagate o presentate: aggiornarle dallo scadenziario.");
-inline const QString MSG_SCADENZE_FATTURA_DA_SCHEDA =
-    QStringLiteral("Scadenze della fattura n° %1 già pagate o presentate: aggiornarle dalla scheda contabile.");
+inline const QString MSG_SCADENZE_FATTURA_DA_SCHEDA = QStringLiteral(
+    "Scadenze della fattura n° %1 già pagate o presentate: aggiornarle dalla scheda contabile.");
 inline const QString MSG_IMPORTO_SCADENZA_PAGATA =
     QStringLiteral("La scadenza è pagata: per cambiarne l'importo toglierne prima il pagamento e salvare.");
 
@@ -177,7 +177,8 @@ struct DovutoScheda {
 };
 DovutoScheda dovutoScheda(db::Database &db, int scheda);
 // The same for the cards of a condition on TB_SCHEDARIO S (e.g. "S.ANAGRAFICA = ?"), by card.
-QHash<int, DovutoScheda> dovutiSchede(db::Database &db, const QString &condizione, const QVariantList &valori);
+QHash<int, DovutoScheda> dovutiSchede(db::Database &db, const QString &condizione,
+                                      const QVariantList &valori);
 
 // Whether the card's due dates may be regenerated (a due date the generator itself writes paid,
 // naming no entry, holds nothing back when the regeneration writes it paid again:

@@ -654,7 +654,8 @@ int Quadrature::riposta(const Testata &t, int scheda, bool differita)
         generaScadenzeNellaTransazione(cliFor, scheda, &bloccate);
         if (bloccate == ScadenzeBloccate::Presentate)
             NOTIFICA().warning(MSG_SCADENZE_PRESENTATE);
-        SCADENZE_FISSATE = cambiati && bloccate == ScadenzeBloccate::Pagate ? bloccate : ScadenzeBloccate::Libere;
+        SCADENZE_FISSATE =
+            cambiati && bloccate == ScadenzeBloccate::Pagate ? bloccate : ScadenzeBloccate::Libere;
     } else if (cambiati && s.integer(1) != documenti::tipo::NOTA_CREDITO) {
         generaScadenzeNellaTransazione(cliFor, scheda, &bloccate);
         SCADENZE_FISSATE = bloccate;

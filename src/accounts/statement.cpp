@@ -197,7 +197,5 @@ MOVIMENTI_COMPLESSIVI CERCA_MOVIMENTI_COMPLESSIVI(int anagrafica, const QDate &d
 bool ELIMINA_MOVIMENTO_PRIMA_NOTA(int codice)
 {
     db::Database &db = archivio();
-    return db::retryOnDeadlock(db, [&] {
-        return contabilita::ELIMINA_PAGAMENTO(db, codice);
-    });
+    return db::retryOnDeadlock(db, [&] { return contabilita::ELIMINA_PAGAMENTO(db, codice); });
 }

@@ -161,7 +161,8 @@ TEST_P(PrimaNota, RegistrazioneEsistenteMostrataComeRegistrata)
     r.richiesta = dallaScheda(scheda, true, entry);
     r.richiesta.IMPORTO_REGISTRAZIONE = 2220;
     EXPECT_EQ(r.APRI(), RegistrazionePrimaNota::Esito::Mostrata);
-    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_IMPONIBILE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}), 1000);
+    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_IMPONIBILE FROM TB_MOVIMENTI WHERE CODICE = ?"), {entry}),
+                     1000);
     EXPECT_DOUBLE_EQ(r.voce().IMPORTO_IMPONIBILE, 1000);
     EXPECT_EQ(registrazioni(), 1);
 }

@@ -139,7 +139,8 @@ TEST_P(FinestrePagamenti, ScadenzaCambiataAltroveRiapplicataESalvata)
     EXPECT_TRUE(w<QCheckBox>(f, "CK_STATO")->isChecked());
 
     griglia->setCurrentIndex(griglia->model()->index(2, 0));
-    esegui(s("UPDATE TB_SCADENZIARIO SET NOTA = 'di nuovo' WHERE COD_DOCUMENTO = ? AND ORDINE = 3"), {scheda});
+    esegui(s("UPDATE TB_SCADENZIARIO SET NOTA = 'di nuovo' WHERE COD_DOCUMENTO = ? AND ORDINE = 3"),
+           {scheda});
     w<QCheckBox>(f, "CK_STATO")->setChecked(true);
     QTest::keyClicks(w<QLineEdit>(f, "E_NOTA"), s("qui"));
     QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
@@ -147,9 +148,9 @@ TEST_P(FinestrePagamenti, ScadenzaCambiataAltroveRiapplicataESalvata)
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 1);
     EXPECT_TRUE(w<QCheckBox>(f, "CK_STATO")->isChecked());
     QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
-    bound::Rows r(d(),
-                  s("SELECT STATO, COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 3"),
-                  {scheda});
+    bound::Rows r(
+        d(), s("SELECT STATO, COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 3"),
+        {scheda});
     ASSERT_TRUE(r.next());
     EXPECT_EQ(r.integer(0), 1);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 2);

@@ -13,6 +13,7 @@
 #include "accounts/ledger.h"
 #include "accounts/payment_store.h"
 #include "accounts/posting.h"
+#include "accounts/statement.h"
 #include "core/base/service_registry.h"
 #include "core/records/loaders_accounts.h"
 #include "documents/document_store.h"
@@ -147,7 +148,8 @@ class Pagamenti : public Archivio
         switch (p.azione) {
         case Azione::PagaScheda:
         case Azione::TogliScheda:
-            salvaScheda(scheda, [&](SchedaContabile &c) { c.scheda.PAGATO = p.azione == Azione::PagaScheda; });
+            salvaScheda(scheda,
+                        [&](SchedaContabile &c) { c.scheda.PAGATO = p.azione == Azione::PagaScheda; });
             break;
         case Azione::Nota:
             salvaScheda(scheda, [&](SchedaContabile &c) { c.scheda.NOTA = s("nota %1").arg(++note); });
@@ -192,12 +194,16 @@ class Pagamenti : public Archivio
     QList<bool> rate(int scheda)
     {
         QList<bool> v;
-        bound::Rows r(d(), s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE"), {scheda});
+        bound::Rows r(d(), s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE"),
+                      {scheda});
         while (r.next())
             v << (r.integer(0) != 0);
         return v;
     }
-    bool pagata(int scheda) { return valore(s("SELECT PAGATO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toBool(); }
+    bool pagata(int scheda)
+    {
+        return valore(s("SELECT PAGATO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toBool();
+    }
     // The invariants of the card, with its state when they fail.
     void controlla(int scheda, const QString &dove)
     {
@@ -355,8 +361,17 @@ TEST_P(Pagamenti, StradeDiPagamento)
          1000,
          false,
          {true, true, true}},
-        {"1009: nota di credito pagata", 1009, 2, 4, 1, false, false,
-         {{A::PagaScheda}, {A::TogliScheda}, {A::PagaScheda}}, 1220, true, {}},
+        {"1009: nota di credito pagata",
+         1009,
+         2,
+         4,
+         1,
+         false,
+         false,
+         {{A::PagaScheda}, {A::TogliScheda}, {A::PagaScheda}},
+         1220,
+         true,
+         {}},
         {"1000: scheda del fornitore",
          1000,
          3,
@@ -398,7 +413,8 @@ TEST_P(Pagamenti, StradeDiPagamento)
             }
             const QString t = detto();
             if (p.messaggio)
-                EXPECT_TRUE(t.contains(QString::fromUtf8(p.messaggio))) << "passo " << n << ": " << t.toStdString();
+                EXPECT_TRUE(t.contains(QString::fromUtf8(p.messaggio)))
+                    << "passo " << n << ": " << t.toStdString();
             else
                 EXPECT_EQ(t, QString()) << "passo " << n;
             controlla(scheda, s("passo %1").arg(n));
@@ -420,8 +436,9 @@ TEST_P(Pagamenti, UnPagamentoSoloUnaVolta)
     const int voce = valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt();
     ASSERT_GT(voce, 0);
     // the due date names the same entry
-    EXPECT_EQ(valore(s("SELECT COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}).toInt(),
-              voce);
+    EXPECT_EQ(
+        valore(s("SELECT COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}).toInt(),
+        voce);
     // a card save whose tick was left as shown, while the stored state differs: nothing changes
     esegui(s("UPDATE TB_SCHEDARIO SET NOTA = 'x' WHERE CODICE = ?"), {scheda});
     SchedaContabile vecchia;
@@ -447,8 +464,8 @@ TEST_P(Pagamenti, UnPagamentoSoloUnaVolta)
     } catch (const db::DbError &e) {
         EXPECT_EQ(e.message(), MSG_STATO_PAGAMENTO_CAMBIATO);
     }
-    EXPECT_FALSE(c.scheda.PAGATO);                 // the stored tick shown
-    EXPECT_EQ(c.scheda.NOTA, s("mia"));            // the note typed here kept
+    EXPECT_FALSE(c.scheda.PAGATO);      // the stored tick shown
+    EXPECT_EQ(c.scheda.NOTA, s("mia")); // the note typed here kept
     EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("x"));
     c.SALVA();
     EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toString(), s("mia"));
@@ -497,8 +514,9 @@ TEST_P(Pagamenti, LaConfermaDellaPrimaNotaGiudicaDiNuovo)
     p.richiesta.IMPORTO_REGISTRAZIONE = 406;
     esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {altra});
     ASSERT_EQ(p.APRI(), RegistrazionePrimaNota::Esito::Nuova);
-    EXPECT_EQ(p.GIA_IN_PRIMA_NOTA(),
-              QStringList{s("Già in prima nota per questa scheda: n. %1 del 01/02/2025, € 50,00").arg(libera)});
+    EXPECT_EQ(
+        p.GIA_IN_PRIMA_NOTA(),
+        QStringList{s("Già in prima nota per questa scheda: n. %1 del 01/02/2025, € 50,00").arg(libera)});
     p.SALVA();
     EXPECT_DOUBLE_EQ(cassa(altra), 456);
     // a second confirmation of the same payment is refused
@@ -547,8 +565,10 @@ TEST_P(Pagamenti, RegistrazioneDellaSchedaIntera)
         {"ordinaria", 1009, "C", 1, 1000, 220, 0, 0, 0, 0, false, 0, 1220, 220, 2},
         {"ritenuta", 1009, "C", 1, 1000, 220, 200, 0, 0, 0, false, 0, 1020, 220, 2},
         {"scissione", 1009, "C", 1, 1000, 220, 0, 0, 0, 0, true, 0, 1000, 0, 2},
-        {"arrotondamento riportato in più", 1009, "C", 1, 1000, 220, 0, 0.40, 0, 0, false, 1, 1219.60, 220, 2},
-        {"arrotondamento riportato in meno", 1009, "C", 1, 1000, 220, 0, -0.30, 0, 0, false, 1, 1220.30, 220, 2},
+        {"arrotondamento riportato in più", 1009, "C", 1, 1000, 220, 0, 0.40, 0, 0, false, 1, 1219.60, 220,
+         2},
+        {"arrotondamento riportato in meno", 1009, "C", 1, 1000, 220, 0, -0.30, 0, 0, false, 1, 1220.30, 220,
+         2},
         {"nota di credito", 1009, "C", 3, 500, 110, 0, 0, 0, 0, false, 0, 610, 110, 1},
         {"fornitore con ritenuta", 1000, "F", 3, 1000, 0, 200, 0, 0, 0, false, 0, 800, 0, 1},
         {"vuoti 1118", 1118, "C", 1, 100, 22, 0, 0, 30, 10, false, 0, 142, 22, 2},
@@ -560,7 +580,8 @@ TEST_P(Pagamenti, RegistrazioneDellaSchedaIntera)
         SCOPED_TRACE(c.nome);
         IMPOSTAZIONI.ZUPCOD = c.installazione;
         const int parte = ++codice;
-        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO) VALUES (?, ?, 'X', ?)"),
+        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, FLAG_ARROTONDAMENTO) VALUES (?, ?, "
+                 "'X', ?)"),
                {parte, s(c.cliFor), c.flagArrotondamento});
         Testata t;
         t.anagrafica = parte;
@@ -572,16 +593,20 @@ TEST_P(Pagamenti, RegistrazioneDellaSchedaIntera)
                    {doc, parte});
         const int scheda = ++codice;
         esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DAREAVERE, "
-                 "DATA_MOVIMENTO, TOTALE_IMPONIBILE, TOTALE_IVA, RA_IMPORTO, IMPORTO_ARROTONDAMENTO, V_CAUZIONE, "
-                 "V_RESO, COD_PAGAMENTO, COD_DITTA, PAGATO) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 2, 1, 1)"),
-               {scheda, doc, parte, s(c.cliFor), c.dareAvere, bound::day(QDate(2025, 1, 15)), c.imponibile, c.iva,
-                c.ritenuta, c.arrotondamento, c.cauzione, c.reso});
+                 "DATA_MOVIMENTO, TOTALE_IMPONIBILE, TOTALE_IVA, RA_IMPORTO, IMPORTO_ARROTONDAMENTO, "
+                 "V_CAUZIONE, "
+                 "V_RESO, COD_PAGAMENTO, COD_DITTA, PAGATO) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                 "2, 1, 1)"),
+               {scheda, doc, parte, s(c.cliFor), c.dareAvere, bound::day(QDate(2025, 1, 15)), c.imponibile,
+                c.iva, c.ritenuta, c.arrotondamento, c.cauzione, c.reso});
         RichiestaPrimaNota r = RICHIESTA_PAGAMENTO_INTERO(d(), scheda);
         r.VERSO = versoDaDareAvere(c.dareAvere);
+        r.DATA_REGISTRAZIONE = s("20250301");
         const int voce = REGISTRA_SENZA_FINESTRA(r);
         ASSERT_GT(voce, 0);
-        bound::Rows v(d(), s("SELECT IMPORTO_IMPONIBILE, IMPORTO_IVA, FLAG_EU, TB_PROVENIENZA FROM TB_MOVIMENTI "
-                              "WHERE CODICE = ?"),
+        bound::Rows v(d(),
+                      s("SELECT IMPORTO_IMPONIBILE, IMPORTO_IVA, FLAG_EU, TB_PROVENIENZA FROM TB_MOVIMENTI "
+                        "WHERE CODICE = ?"),
                       {voce});
         ASSERT_TRUE(v.next());
         EXPECT_NEAR(v.number(0) + v.number(1), c.dovuto, 0.005);
@@ -594,6 +619,10 @@ TEST_P(Pagamenti, RegistrazioneDellaSchedaIntera)
         const SCHEDARIO_ANAGRAFICA l = CALCOLA_SCHEDARIO(a, QDate(2000, 1, 1), QDate(2030, 12, 31), false);
         EXPECT_NEAR(std::fabs(l.I5), c.dovuto, 0.005);
         EXPECT_NEAR(l.I4, 0, 0.005);
+        // and the account statement shows no balance for a customer's invoice paid as a whole
+        if (c.dareAvere == 1)
+            EXPECT_NEAR(CERCA_MOVIMENTI_COMPLESSIVI(parte, QDate(2000, 1, 1), QDate(2030, 12, 31)).saldoEstratto(),
+                        0, 0.005);
         controlla(scheda, s("registrata"));
     }
 }
@@ -649,7 +678,8 @@ TEST_P(Pagamenti, ArchivioScrittoPrima)
     c.ELIMINA_SCHEDA();
     const int entrata = valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt();
     esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DAREAVERE, "
-             "DATA_MOVIMENTO, TOTALE_IMPONIBILE, TOTALE_IVA, COD_PAGAMENTO, COD_DITTA, PAGATO) VALUES (?, 0, 1, 1, "
+             "DATA_MOVIMENTO, TOTALE_IMPONIBILE, TOTALE_IVA, COD_PAGAMENTO, COD_DITTA, PAGATO) VALUES (?, 0, "
+             "1, 1, "
              "'C', 1, ?, 100, 22, 2, 1, 0)"),
            {unica, bound::day(QDate(2025, 1, 15))});
     GENERAZIONE_SCADENZE(s("C"), unica);

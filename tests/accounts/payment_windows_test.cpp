@@ -69,7 +69,8 @@ class FinestreDelPagamento : public Archivio
     int voci() { return valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(); }
     void controlla()
     {
-        EXPECT_EQ(test::invariantiPagamenti(d(), {scheda}), QStringList()) << test::descriviPagamenti(d(), scheda).toStdString();
+        EXPECT_EQ(test::invariantiPagamenti(d(), {scheda}), QStringList())
+            << test::descriviPagamenti(d(), scheda).toStdString();
     }
     ServiziSalvati servizi;
     int scheda = 0;
@@ -117,7 +118,8 @@ TEST_P(FinestreDelPagamento, SpuntaRifiutataMostraLoStatoRegistrato)
     QTest::mouseClick(w<QPushButton>(b, "SB_SALVA"), Qt::LeftButton);
     EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
     EXPECT_EQ(voci(), 1);
-    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda}).toString(),
+    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda})
+                  .toString(),
               s("contanti"));
     controlla();
 
@@ -144,8 +146,9 @@ TEST_P(FinestreDelPagamento, SpuntaRifiutataMostraLoStatoRegistrato)
     messaggi->messages.clear();
     QTest::mouseClick(w<QPushButton>(e, "SB_SALVA"), Qt::LeftButton);
     EXPECT_EQ(messaggi->messages, QStringList{MSG_IMPORTO_SCADENZA_PAGATA});
-    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 2"), {scheda}),
-                     406);
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT IMPORTO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 2"), {scheda}),
+        406);
     controlla();
 }
 
@@ -174,7 +177,8 @@ TEST_P(FinestreDelPagamento, PrimaNotaAnnullataOEliminataLoDiceUnaVolta)
     altrove(true);
     EXPECT_EQ(messaggi->messages, QStringList{MSG_NON_REGISTRATO_SCADENZA});
     EXPECT_EQ(voci(), 0);
-    EXPECT_EQ(valore(s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda}).toInt(),
+    EXPECT_EQ(valore(s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda})
+                  .toInt(),
               1);
     controlla();
 

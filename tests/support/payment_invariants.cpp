@@ -52,13 +52,14 @@ QMap<int, Carta> leggi(db::Database &db, const QList<int> &schede)
         }
     }
     {
-        bound::Rows r(db,
-                      QStringLiteral("SELECT COD_DOCUMENTO, ORDINE, STATO, FLAG_PRESENTATO, COD_PRIMANOTA FROM "
-                                     "TB_SCADENZIARIO WHERE (TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS "
-                                     "NULL)") +
-                          (filtro.isEmpty() ? QString() : QStringLiteral(" AND COD_DOCUMENTO") + filtro) +
-                          QStringLiteral(" ORDER BY COD_DOCUMENTO, ORDINE"),
-                      valori);
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT COD_DOCUMENTO, ORDINE, STATO, FLAG_PRESENTATO, COD_PRIMANOTA FROM "
+                           "TB_SCADENZIARIO WHERE (TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS "
+                           "NULL)") +
+                (filtro.isEmpty() ? QString() : QStringLiteral(" AND COD_DOCUMENTO") + filtro) +
+                QStringLiteral(" ORDER BY COD_DOCUMENTO, ORDINE"),
+            valori);
         while (r.next()) {
             auto it = carte.find(r.integer(0));
             if (it == carte.end())
@@ -95,8 +96,8 @@ QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede, int 
         const auto errore = [&](const QString &testo) {
             errori << QStringLiteral("scheda %1: %2").arg(s).arg(testo);
         };
-        const bool unica = unicaInst && (c.scadenze.isEmpty() ||
-                                         (c.scadenze.size() == 1 && !c.scadenze.first().presentato));
+        const bool unica =
+            unicaInst && (c.scadenze.isEmpty() || (c.scadenze.size() == 1 && !c.scadenze.first().presentato));
         const auto viva = [&](int v) { return v > 0 && c.voci.contains(v); };
         const int voceScheda = viva(c.voce) ? c.voce : 0;
         const bool schedaIntera = voceScheda > 0 && c.voci.value(voceScheda) == QLatin1String("TB_SCHEDARIO");
@@ -119,10 +120,13 @@ QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede, int 
         }
         for (auto n = nominata.constBegin(); n != nominata.constEnd(); ++n) {
             if (n.value() > 1)
-                errore(QStringLiteral("la registrazione %1 è nominata da %2 scadenze").arg(n.key()).arg(n.value()));
+                errore(QStringLiteral("la registrazione %1 è nominata da %2 scadenze")
+                           .arg(n.key())
+                           .arg(n.value()));
             if (n.key() == voceScheda && !unica && schedaIntera)
-                errore(QStringLiteral("la registrazione %1 della scheda intera è nominata anche da una scadenza")
-                           .arg(n.key()));
+                errore(
+                    QStringLiteral("la registrazione %1 della scheda intera è nominata anche da una scadenza")
+                        .arg(n.key()));
         }
         if (voceScheda > 0 && !c.pagato && !nominata.contains(voceScheda))
             errore(QStringLiteral("la scheda, non pagata, nomina la registrazione %1").arg(voceScheda));
@@ -148,7 +152,8 @@ QString descriviPagamenti(db::Database &db, int scheda)
     if (!carte.contains(scheda))
         return QStringLiteral("scheda %1 assente").arg(scheda);
     const Carta &c = carte.value(scheda);
-    QStringList parti{QStringLiteral("scheda %1 PAGATO=%2 COD_PRIMANOTA=%3").arg(scheda).arg(c.pagato).arg(c.voce)};
+    QStringList parti{
+        QStringLiteral("scheda %1 PAGATO=%2 COD_PRIMANOTA=%3").arg(scheda).arg(c.pagato).arg(c.voce)};
     for (const Riga &r : c.scadenze)
         parti << QStringLiteral("rata %1 STATO=%2 PRES=%3 COD_PRIMANOTA=%4")
                      .arg(r.ordine)
