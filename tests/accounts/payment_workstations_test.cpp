@@ -55,7 +55,7 @@ void scrivi(const QString &riga)
     std::fflush(stdout);
 }
 
-// Waits for the file; "mai" waits until the program is killed.
+// Waits for the file (">mai", a file nobody makes: until the program is killed, or the wait runs out).
 bool aspetta(const QString &file)
 {
     QElapsedTimer t;
