@@ -191,31 +191,34 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
 
     db::Database &d = archivio();
     EsitoPagamento esito;
+    // Not re-run on a deadlock: the data set takes the row as posted, which a second run would not
+    // write again.
+    bool postata = false;
     try {
-        db::retryOnDeadlock(d, [&] {
-            db::Transaction tr(d, db::TransactionMode::RowLocked);
-            esito = EsitoPagamento();
-            // The card first, then the row as stored: a tick changed against a state no longer
-            // stored is refused before anything is written.
-            bloccaScheda(d, CODICE_SCHEDA_SCADENZE);
-            if (cambiata && !nuova) {
-                const QVariant ora = bound::scalar(
-                    d,
-                    QStringLiteral(
-                        "SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = ?") +
-                        bound::forUpdate(d),
-                    {rigaLetta, ordine});
-                if (!ora.isNull() && (ora.toInt() != 0) != letta)
-                    throw db::DbError::conflict(QStringLiteral("TB_SCADENZIARIO"),
-                                                QStringLiteral("pagamenti"), MSG_STATO_PAGAMENTO_CAMBIATO);
-            }
-            Q_SCADENZE.Post();
-            if (cambiata)
-                esito = PAGA_SCADENZA(d, CODICE_SCHEDA_SCADENZE, ordine, pagata);
-            tr.commit();
-        });
+        db::Transaction tr(d, db::TransactionMode::RowLocked);
+        // The card first, then the row as stored: a tick changed against a state no longer stored
+        // is refused before anything is written.
+        bloccaScheda(d, CODICE_SCHEDA_SCADENZE);
+        if (cambiata && !nuova) {
+            const QVariant ora = bound::scalar(
+                d,
+                QStringLiteral("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = ?") +
+                    bound::forUpdate(d),
+                {rigaLetta, ordine});
+            if (!ora.isNull() && (ora.toInt() != 0) != letta)
+                throw db::DbError::conflict(QStringLiteral("TB_SCADENZIARIO"), QStringLiteral("pagamenti"),
+                                            MSG_STATO_PAGAMENTO_CAMBIATO);
+        }
+        Q_SCADENZE.Post();
+        postata = true;
+        if (cambiata)
+            esito = PAGA_SCADENZA(d, CODICE_SCHEDA_SCADENZE, ordine, pagata);
+        tr.commit();
     } catch (const db::DbError &e) {
-        if (statoPagamentoCambiato(e)) {
+        if (postata) {
+            // Rolled back after the data set took the row: it shows the row as stored again.
+            rileggi(ordine);
+        } else if (statoPagamentoCambiato(e)) {
             // Read again: the other fields typed here come back, the tick shows the stored state.
             Q_SCADENZE.Cancel();
             rileggi(ordine);
@@ -291,12 +294,10 @@ void ScadenzeScheda::ELIMINA()
         return;
     // Under the card's lock, as every writer of its due dates; its entry stays, named by nothing.
     db::Database &d = archivio();
-    db::retryOnDeadlock(d, [&] {
-        db::Transaction tr(d, db::TransactionMode::RowLocked);
-        bloccaScheda(d, CODICE_SCHEDA_SCADENZE);
-        Q_SCADENZE.Delete();
-        tr.commit();
-    });
+    db::Transaction tr(d, db::TransactionMode::RowLocked);
+    bloccaScheda(d, CODICE_SCHEDA_SCADENZE);
+    Q_SCADENZE.Delete();
+    tr.commit();
 }
 
 void ScadenzeScheda::ANNULLA()

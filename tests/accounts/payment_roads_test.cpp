@@ -36,6 +36,7 @@ enum class Azione {
     TogliScheda,    // ... unticked
     Nota,           // a note saved on the card
     Imponibile,     // the card's taxable typed (valore) and saved
+    Ritenuta,       // the card's withholding typed (valore) and saved
     PagaRata,       // the due date of that ORDINE ticked in the editor and saved
     TogliRata,      // ... unticked
     ImportoRata,    // its amount typed (valore) and saved, tick left
@@ -156,6 +157,9 @@ class Pagamenti : public Archivio
             break;
         case Azione::Imponibile:
             salvaScheda(scheda, [&](SchedaContabile &c) { c.scheda.TOTALE_IMPONIBILE = p.valore; });
+            break;
+        case Azione::Ritenuta:
+            salvaScheda(scheda, [&](SchedaContabile &c) { c.scheda.RA_IMPORTO = p.valore; });
             break;
         case Azione::PagaRata:
         case Azione::TogliRata:
@@ -361,6 +365,17 @@ TEST_P(Pagamenti, StradeDiPagamento)
          1000,
          false,
          {true, true, true}},
+        {"1009: ritenuta d'acconto, la scheda pagata e poi lo scadenziario",
+         1009,
+         2,
+         1,
+         1,
+         false,
+         false,
+         {{A::Ritenuta, 0, 200}, {A::PagaScheda}, {A::TogliRata, 1}, {A::PagaRata, 1}, {A::Nota}},
+         1020,
+         true,
+         {true}},
         {"1009: nota di credito pagata",
          1009,
          2,
@@ -621,8 +636,9 @@ TEST_P(Pagamenti, RegistrazioneDellaSchedaIntera)
         EXPECT_NEAR(l.I4, 0, 0.005);
         // and the account statement shows no balance for a customer's invoice paid as a whole
         if (c.dareAvere == 1)
-            EXPECT_NEAR(CERCA_MOVIMENTI_COMPLESSIVI(parte, QDate(2000, 1, 1), QDate(2030, 12, 31)).saldoEstratto(),
-                        0, 0.005);
+            EXPECT_NEAR(
+                CERCA_MOVIMENTI_COMPLESSIVI(parte, QDate(2000, 1, 1), QDate(2030, 12, 31)).saldoEstratto(), 0,
+                0.005);
         controlla(scheda, s("registrata"));
     }
 }

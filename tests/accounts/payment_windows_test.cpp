@@ -1,10 +1,13 @@
 // The payment windows driven offscreen where what they show matters: a due-date window opened
 // before another workstation paid (or unpaid) an instalment and saved with nothing typed; a tick
-// changed against a state no longer stored, refused, with the stored tick shown; the cash-book
-// window cancelled or its entry deleted, saying once where to register the payment.
+// changed against a state no longer stored, refused, with the stored tick shown (due-date window
+// and accounting card); the cash-book window cancelled or its entry deleted, saying once where to
+// register the payment.
 
+#include "accounts/accounting_card.h"
 #include "accounts/cash_book.h"
 #include "accounts/due_date_editor.h"
+#include "accounts/forms/accounting_card_form.h"
 #include "accounts/forms/cash_book_form.h"
 #include "accounts/forms/due_dates_form.h"
 #include "accounts/payment_store.h"
@@ -18,6 +21,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -201,6 +205,43 @@ TEST_P(FinestreDelPagamento, PrimaNotaAnnullataOEliminataLoDiceUnaVolta)
         << messaggi->messages.join(u'|').toStdString();
     EXPECT_EQ(voci(), 1); // the listed one alone
     controlla();
+}
+
+// The accounting card of a single-due-date installation open here, paid meanwhile elsewhere:
+// "Pagato" ticked here is refused with the stored tick shown and the note typed here kept; the
+// next "Salva" stores the note and registers nothing.
+TEST_P(FinestreDelPagamento, SchedaPagataAltroveSpuntaRifiutata)
+{
+    IMPOSTAZIONI.ZUPCOD = 1009;
+    pagamento(2, s("DF"), {30});
+    Testata t;
+    t.pagamento = 2;
+    Quadrature q;
+    q.CODICE_DOCUMENTO = documento(t, {Riga{1000}});
+    const int unica = q.QUADRA_DOCUMENTO(1);
+    TFRM_SCHEDA_003 f;
+    ASSERT_TRUE(f.APRI_SCHEDA_CONTABILE(unica, false));
+    f.show();
+    SchedaContabile altra;
+    ASSERT_TRUE(altra.APRI_SCHEDA_CONTABILE(unica, false));
+    altra.scheda.PAGATO = true;
+    altra.SALVA();
+    ASSERT_EQ(voci(), 1);
+    auto *pagato = w<QCheckBox>(f, "CK_PAGATO");
+    EXPECT_FALSE(pagato->isChecked());
+    pagato->setChecked(true);
+    QTest::keyClicks(w<QPlainTextEdit>(f, "E_NOTA"), s("contanti"));
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(messaggi->messages, QStringList{MSG_STATO_PAGAMENTO_CAMBIATO});
+    EXPECT_TRUE(pagato->isChecked());
+    EXPECT_EQ(w<QPlainTextEdit>(f, "E_NOTA")->toPlainText(), s("contanti"));
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+    EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {unica}).toString(), s("contanti"));
+    EXPECT_EQ(voci(), 1);
+    EXPECT_EQ(test::invariantiPagamenti(d(), {unica}), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FinestreDelPagamento, ::testing::Values(db::Backend::SQLite),

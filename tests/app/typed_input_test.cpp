@@ -253,6 +253,12 @@ class DomandaNellUscire : public Archivio
         m_scheda = q.QUADRA_DOCUMENTO(1);
         return m_scheda;
     }
+    // The card saved paid as a whole, whose payment the cash-book window registers.
+    int schedaPagata()
+    {
+        esegui(s("UPDATE TB_SCHEDARIO SET PAGATO = 1 WHERE CODICE = ?"), {schedaContabile()});
+        return m_scheda;
+    }
 
     // A delivery note of one line, made once.
     int documentoSemplice()
@@ -547,7 +553,7 @@ const QList<Caso> &casi()
         {"prima nota chiusa",
          [](DomandaNellUscire &d) -> QWidget * {
              auto *f = new TFRM_REGISTRAZIONE;
-             f->CODICE_SCHEDA_CONTABILE = d.schedaContabile();
+             f->CODICE_SCHEDA_CONTABILE = d.schedaPagata();
              f->TABELLA_PROVENIENZA = s("TB_SCHEDARIO");
              f->CODICE_REGISTRAZIONE = -1;
              f->VERSO = 2;

@@ -888,6 +888,7 @@ void passoAnagraficheDocumentiSchede()
 void passoPrimaNotaScadenzeIvaCatalogo()
 {
     aggiungi("PRIMANOTA");
+    indici("TB_MOVIMENTI");
     crea("TB_MOVSUDDIVISO_RELAZIONE");
     aggiungi("SCADENZIARIO");
     indici("TB_SCADENZIARIO");
