@@ -82,10 +82,12 @@ class NotificaScritta : public RecordingNotifier
     }
 };
 
+// A workstation on the test's archive, with the test's settings, its cash-book window the one
+// modelled below (finestra), running its steps.
 class Postazione
 {
   public:
-    Postazione(const QStringList &args)
+    explicit Postazione(const QStringList &args)
         : m_cartella(args.value(4)), m_scheda(args.value(6).toInt()), m_fattura(args.value(7).toInt()),
           m_bolla(args.value(8).toInt()), m_passi(args.mid(9))
     {
