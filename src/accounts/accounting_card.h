@@ -2,10 +2,11 @@
 // The accounting card of a document or of a party (TB_SCHEDARIO), as the card window edits it: the
 // card a typed value of the cards' store (accounts/card_store.h), its document's header one of the
 // document store's, both written only where they changed since they were read. Opened or prepared
-// new, saved with everything it keeps in step (due dates, the single due
-// date and its cash-book entry, the document's payment state, number, date, term and agent,
-// the electronic-invoice data, the agent commission), re-posted, and deleted with everything
-// that hangs on it.
+// new, saved with everything it keeps in step (due dates, the single due date's amount, the
+// document's payment state, number, date, term and agent, the electronic-invoice data, the agent
+// commission), re-posted, and deleted with everything that hangs on it. The paid state and its
+// cash-book entry change only through the payment store (accounts/payment_store.h), when the
+// window's user changed "Pagato".
 //
 // Keys of these tables, whose names mislead:
 //   TB_SCHEDARIO.CODICE         the card;  TB_SCHEDARIO.COD_DOCUMENTO the document (0: a card

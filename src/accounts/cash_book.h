@@ -1,7 +1,7 @@
 #pragma once
-// The cash book (TB_MOVIMENTI): the entry that registers the payment of an accounting card,
-// inserted from the card, refreshed from it, or deleted when the card is no longer paid, through
-// the cash book's store (accounts/cash_book_store.h).
+// The cash book (TB_MOVIMENTI): the entry that registers the payment of an accounting card or of
+// one of its due dates, as the cash-book window proposes, shows, saves or deletes it, through the
+// payment store (accounts/payment_store.h) and the cash book's store (accounts/cash_book_store.h).
 
 #include "accounts/cash_book_store.h"
 

@@ -196,6 +196,9 @@ TEST_P(FinestreDelPagamento, PrimaNotaAnnullataOEliminataLoDiceUnaVolta)
         QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
         ASSERT_GT(f.CODICE_REGISTRAZIONE, 0);
         QTest::mouseClick(w<QPushButton>(f, "SB_ELIMINA"), Qt::LeftButton);
+        // "&Nuova": another entry of the card, which no payment names
+        QTest::mouseClick(w<QPushButton>(f, "SB_NUOVA"), Qt::LeftButton);
+        QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
     };
     altrove(false);
     messaggi->messages.clear();
@@ -203,7 +206,11 @@ TEST_P(FinestreDelPagamento, PrimaNotaAnnullataOEliminataLoDiceUnaVolta)
     EXPECT_EQ(elencate, s("Già in prima nota per questa scheda: n. %1 del 03/02/2025, € 40,00").arg(codice));
     EXPECT_EQ(messaggi->messages.count(MSG_NON_REGISTRATO_SCADENZA), 1)
         << messaggi->messages.join(u'|').toStdString();
-    EXPECT_EQ(voci(), 1); // the listed one alone
+    EXPECT_EQ(voci(), 2); // the listed one and the one added with "&Nuova"
+    EXPECT_EQ(valore(s("SELECT COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"),
+                     {scheda})
+                  .toInt(),
+              0);
     controlla();
 }
 

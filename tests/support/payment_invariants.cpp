@@ -123,10 +123,6 @@ QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede, int 
                 errore(QStringLiteral("la registrazione %1 è nominata da %2 scadenze")
                            .arg(n.key())
                            .arg(n.value()));
-            if (n.key() == voceScheda && !unica && schedaIntera)
-                errore(
-                    QStringLiteral("la registrazione %1 della scheda intera è nominata anche da una scadenza")
-                        .arg(n.key()));
         }
         if (voceScheda > 0 && !c.pagato && !nominata.contains(voceScheda))
             errore(QStringLiteral("la scheda, non pagata, nomina la registrazione %1").arg(voceScheda));

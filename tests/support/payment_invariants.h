@@ -9,9 +9,8 @@
 //
 // What is checked, for each card (its due dates are the rows with COD_DOCUMENTO the card and
 // TB_COLLEGATO "TB_SCHEDARIO" or Null; its live entries those with COD_SCHEDARIO the card):
-//  - a live entry is named by at most one due date; named by the card and a due date only where
-//    the card is one payment with its single due date, or the entry is that instalment's (not a
-//    whole-card entry, source "TB_SCHEDARIO");
+//  - a live entry is named by at most one due date (and may be named by the card too: the single
+//    due date's whole payment, or the card's pointer to its last instalment's entry);
 //  - an unpaid due date names no live entry; an unpaid card names a live entry only when one of
 //    its due dates names it too;
 //  - never a whole-card entry (the card's own, source "TB_SCHEDARIO") beside an entry named by a
