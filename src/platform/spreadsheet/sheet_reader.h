@@ -7,6 +7,7 @@
 // in a column name reads as "#" ("VOL." is "VOL#"); an empty name reads as "F" + its column number. Rows with
 // no value at all are left out.
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,17 @@ class SheetReader
     bool readXlsx(int index, Sheet &sheet);
     bool openXlsx();
     bool fail(const QString &reason);
+    // The open workbook, on a descriptor of its own.
+    std::unique_ptr<QFile> workbook() const;
+
+    // The descriptor the workbook was opened on, for the whole read.
+    struct Descriptor {
+        explicit Descriptor(int d) : fd(d) {}
+        ~Descriptor();
+        Descriptor(const Descriptor &) = delete;
+        Descriptor &operator=(const Descriptor &) = delete;
+        int fd;
+    };
 
     qint64 m_mostUnpacked;
     QString m_file;
@@ -96,6 +108,7 @@ class SheetReader
     QVector<bool> m_dateStyles;
     bool m_date1904 = false;
     std::unique_ptr<biff8::Workbook> m_xls;
+    std::unique_ptr<Descriptor> m_descriptor;
 };
 
 // A number as the reader renders it.
