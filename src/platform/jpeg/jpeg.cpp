@@ -263,25 +263,19 @@ QImage readPicture(const QString &fileName, QString *why)
     QByteArray data;
     if (!readPictureFile(fileName, data, why))
         return QImage();
-    QImage image;
-    QSize size;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const bool isJpeg = reader.format() == "jpeg";
-    size = isJpeg ? sizeOf(data).value_or(QSize()) : reader.size();
+    const QSize size = isJpeg ? sizeOf(data).value_or(QSize()) : reader.size();
     if (qint64(size.width()) * size.height() > MAX_PIXELS) {
         if (why)
             *why =
                 QStringLiteral("immagine troppo grande (%1 x %2 pixel)").arg(size.width()).arg(size.height());
         return QImage();
     }
-    if (isJpeg) {
-        image = decodeData(data);
-    } else {
-        reader.setAutoTransform(true);
-        image = reader.read();
-    }
+    reader.setAutoTransform(true);
+    const QImage image = isJpeg ? decodeData(data) : reader.read();
     if (image.isNull() && why)
         *why = QStringLiteral("non è un'immagine leggibile");
     return image;

@@ -22,9 +22,10 @@ namespace
 constexpr int MaxColumns = 16384;
 
 // What a row, a cell and a shared text take in memory besides their characters (two bytes
-// each), with the slack of the lists that hold them: a tiny cell takes five times its XML.
+// each), with the slack of the lists that hold them, as measured: a sheet of one-character cells
+// takes some 100 bytes a cell, six times its XML.
 constexpr qint64 kByteRiga = 160;
-constexpr qint64 kByteCella = 80;
+constexpr qint64 kByteCella = 100;
 constexpr qint64 kByteTesto = 48;
 
 // What the user can do about a package that does not read.

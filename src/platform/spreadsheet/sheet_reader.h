@@ -61,9 +61,10 @@ class SheetReader
     // rows (an adoption list) is well under it.
     static constexpr qint64 MaxUnpackedBytes = 10LL * 1024 * 1024;
 
-    // What the texts and cells read from an .xlsx may take in memory, as estimated while they
-    // are read: a distributor's catalogue of 100,000 titles takes some 95 MB by this estimate.
-    static constexpr qint64 MaxHeldBytes = 100LL * 1024 * 1024;
+    // What the texts and cells read from an .xlsx may take in memory, as estimated from their
+    // count before a sheet is read and from their texts while it is: a distributor's catalogue
+    // of 100,000 titles takes some 105 MB by this estimate (90 MB measured).
+    static constexpr qint64 MaxHeldBytes = 128LL * 1024 * 1024;
 
     // `mostUnpacked`: the reader's own bound on the XML parts of an .xlsx, together.
     explicit SheetReader(qint64 mostUnpacked = MaxUnpackedBytes);
