@@ -7,12 +7,15 @@
 #include "core/shell/commands.h"
 #include "core/ui/widget_seams.h"
 #include "platform/db/database.h"
+#include "platform/files/safe_files.h"
 #include "platform/report/log.h"
 #include "platform/spreadsheet/xlsx_writer.h"
 
 void PREPARA_PROGRAMMA()
 {
     installaInterfacciaGrafica();
+    // The work folders of instances that ended without removing them (killed, a crash).
+    files::removeLeftoverFolders();
     // What the database, report and spreadsheet layers note (journal fallback, bar codes not
     // printed, texts cut) goes to the program's event log.
     const auto registra = [](const QString &riga) { SCRIVI_LOG(riga, QStringLiteral(".log")); };

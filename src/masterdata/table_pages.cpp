@@ -174,8 +174,10 @@ QString FILE_IMMAGINE(const QString &nome)
 {
     if (nome.trimmed().isEmpty())
         return QString();
+    // What is at the name, never what a link there leads to: the picture's reader judges it.
     const QString file = FILE_FOTO(nome);
-    return QFileInfo(file).isFile() ? file : QString();
+    const QFileInfo info(file);
+    return info.exists() || info.isSymLink() ? file : QString();
 }
 
 int COLORE_RGB(const QVariant &colore)

@@ -15,11 +15,15 @@
 #include "documents/editor/work_file.h"
 #include "documents/exchange.h"
 #include "masterdata/account_browser.h"
+#include "masterdata/article_notes.h"
 #include "output/sdi_receipts.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 #include "platform/files/safe_files.h"
+#include "platform/jpeg/jpeg.h"
 #include "platform/letters/docx.h"
+#include "platform/report/picture.h"
+#include "platform/spreadsheet/sheet_reader.h"
 #include "platform/spreadsheet/xlsx_writer.h"
 #include "reservations/receipt_file.h"
 #include "schools/adoption_xml.h"
@@ -180,11 +184,19 @@ TEST_F(CartellaCondivisa, NoWriterFollowsALinkLeftUnderItsName)
          },
          Esito::Rifiutato},
     };
+    enum Piantato { Simbolico, Pendente, Fisico };
     for (const Scrittore &w : scrittori) {
-        for (const QString &bersaglio : {segreto, mancante}) {
-            const std::string caso = std::string(w.caso) + (bersaglio == segreto ? " (link)" : " (dangling)");
+        for (const Piantato p : {Simbolico, Pendente, Fisico}) {
+            const std::string caso = std::string(w.caso) + (p == Simbolico  ? " (link)"
+                                                            : p == Pendente ? " (dangling)"
+                                                                            : " (hard link)");
             const QString file = w.file(cartella);
-            collega(file, bersaglio);
+            if (p == Fisico) {
+                ::unlink(nome(file).constData());
+                ASSERT_EQ(::link(nome(segreto).constData(), nome(file).constData()), 0) << caso;
+            } else {
+                collega(file, p == Simbolico ? segreto : mancante);
+            }
             ambiente.messaggi->messages.clear();
             try {
                 w.scrivi(file);
@@ -192,7 +204,9 @@ TEST_F(CartellaCondivisa, NoWriterFollowsALinkLeftUnderItsName)
                 ADD_FAILURE() << caso << ": " << e.what();
             }
             bersagliIntatti(caso);
-            if (w.esito == Esito::Rifiutato)
+            if (w.esito == Esito::Rifiutato && p == Fisico)
+                EXPECT_EQ(QFileInfo(file).size(), QFileInfo(segreto).size()) << caso;
+            else if (w.esito == Esito::Rifiutato)
                 EXPECT_TRUE(QFileInfo(file).isSymLink()) << caso;
             else if (w.esito == Esito::Privato)
                 scrittoAlPosto(file, 0600, ::getegid(), caso);
@@ -231,19 +245,30 @@ TEST_F(CartellaCondivisa, TheArchiveAndItsCompanionsAreNeverOpenedThroughALink)
     db::Database::open(s("prova"), p).exec(s("CREATE TABLE T (A INTEGER)"));
     db::Database::close(s("prova"));
     for (const char *suffisso : {"", "-wal", "-shm", "-journal"}) {
-        for (const QString &bersaglio : {segreto, mancante}) {
+        for (const QString &bersaglio : {segreto, mancante, QString()}) {
             const QString file = archivio + QLatin1String(suffisso);
-            const std::string caso = file.toStdString() + (bersaglio == segreto ? " (link)" : " (dangling)");
+            const bool fisico = bersaglio.isEmpty();
+            const std::string caso = file.toStdString() + (bersaglio == segreto ? " (link)"
+                                                           : fisico             ? " (hard link)"
+                                                                                : " (dangling)");
             QFile::rename(archivio, archivio + s(".vero"));
-            collega(file, bersaglio);
+            if (fisico)
+                ASSERT_EQ(::link(nome(segreto).constData(), nome(file).constData()), 0) << caso;
+            else
+                collega(file, bersaglio);
             if (*suffisso)
                 QFile::rename(archivio + s(".vero"), archivio);
             try {
                 db::Database::open(s("prova"), p);
                 ADD_FAILURE() << caso << ": opened";
             } catch (const db::DbError &e) {
-                EXPECT_EQ(e.message(),
-                          s("Il file %1 è un collegamento simbolico: l'archivio non viene aperto.").arg(file))
+                EXPECT_EQ(
+                    e.message(),
+                    fisico
+                        ? s("Il file %1 ha anche un altro nome (un collegamento fisico): l'archivio non "
+                            "viene aperto; copiarlo con un nome nuovo.")
+                              .arg(file)
+                        : s("Il file %1 è un collegamento simbolico: l'archivio non viene aperto.").arg(file))
                     << caso;
             }
             db::Database::close(s("prova"));
@@ -260,13 +285,25 @@ TEST_F(CartellaCondivisa, TheArchiveAndItsCompanionsAreNeverOpenedThroughALink)
     QFile::remove(archivio + s("-journal"));
     EXPECT_NO_THROW(db::Database::open(s("prova"), p));
     db::Database::close(s("prova"));
+
+    // A file that is no archive is named in Italian, not in SQLite's words.
+    ASSERT_TRUE(files::writeFile(archivio, QByteArray(4096, 'x')));
+    try {
+        db::Database::open(s("prova"), p);
+        ADD_FAILURE() << "opened";
+    } catch (const db::DbError &e) {
+        EXPECT_EQ(e.message(), s("Il file %1 non è un archivio del programma o è danneggiato: l'archivio non "
+                                 "viene aperto.")
+                                   .arg(archivio));
+    }
+    db::Database::close(s("prova"));
 }
 
 // What a reader says of the file, empty when it read it.
 struct Lettore {
     const char *caso;
-    QString nomeFile;
-    QByteArray valido; // a file it reads
+    std::function<QString(const QString &cartella)> nomeFile; // its file in that folder
+    QByteArray valido;                                        // a file it reads
     std::function<QString(const QString &file)> leggi;
     QString letto; // what it says of that file
 };
@@ -281,6 +318,11 @@ template <class F> QString detto(F &&leggi)
     }
 }
 
+const QString kNonLetto = s("non letto");
+
+// In the shared folder every reader refuses a link (symbolic or hard) to a file of the user's,
+// a pipe and a device, at once and in Italian; in a folder of the user's own a link to a regular
+// file is read.
 TEST_F(CartellaCondivisa, ReadersTakeOnlyRegularFilesAndRefuseOthersAtOnce)
 {
     // A reader that waits on a pipe would stop the test here: it fails instead of hanging.
@@ -293,65 +335,126 @@ TEST_F(CartellaCondivisa, ReadersTakeOnlyRegularFilesAndRefuseOthersAtOnce)
     ASSERT_TRUE(zippackage::write(modello, {{s("word/document.xml"), kDocumento}}));
     QByteArray ricevuta = contenuto(s(ZUP_FIXTURES_DIR "/output/notifiche/IT01234567890_11111_RC_001.xml"));
     ASSERT_FALSE(ricevuta.isEmpty());
+    const QByteArray logo = contenuto(s(ZUP_FIXTURES_DIR "/report/logo.jpg"));
+    const QByteArray foglio = contenuto(s(ZUP_FIXTURES_DIR "/spreadsheet/formule.xlsx"));
+    auto inCartella = [](const char *nome) {
+        return [nome](const QString &c) { return c + QLatin1Char('/') + s(nome); };
+    };
 
     const std::vector<Lettore> lettori = {
-        {"nota di riga", documenti::NoteRighe(s("0000")).nomeFile(2), "consegnare a Mario",
+        {"nota di riga", [](const QString &) { return documenti::NoteRighe(s("0000")).nomeFile(2); },
+         "consegnare a Mario",
          [](const QString &) { return detto([] { documenti::NoteRighe(s("0000")).leggi(2); }); }},
-        {"lista della classe", cartella + s("/20240057.XML"), "<S_CLASSE/>",
+        {"lista della classe", inCartella("20240057.XML"), "<S_CLASSE/>",
          [&d](const QString &f) { return IMPORTA_CLASSE_XML_FILE(d, f).messaggio; }},
-        {"ricevuta SDI", cartella + s("/IT01234567890_11111_RC_001.xml"), ricevuta,
+        {"ricevuta SDI", inCartella("IT01234567890_11111_RC_001.xml"), ricevuta,
          [](const QString &f) {
              QStringList righe;
              QString tempo, tipo, esito;
              return detto([&] { LEGGI_RICEVUTA_SDI(f, righe, tempo, tipo, esito); });
          }},
-        {"modello di lettera", cartella + s("/modello.docx"), contenuto(modello),
+        {"modello di lettera", inCartella("modello.docx"), contenuto(modello),
          [](const QString &f) {
              letters::WordDocument w;
              return w.open(f) ? QString() : w.error();
          }},
-        {"documento scambiato", cartella + s("/00010000001.XML"), "<ALTRO/>",
+        {"documento scambiato", inCartella("00010000001.XML"), "<ALTRO/>",
          [](const QString &f) {
              scambio::EsportazioneDocumenti e;
              return detto([&] { e.IMPORTA_DOCUMENTO(f); });
          },
          s("Il file 00010000001.XML non contiene un documento.")},
+        {"logo di una stampa", inCartella("logo.jpg"), logo,
+         [](const QString &f) {
+             report::Picture p;
+             return p.LoadFromFile(f) ? QString() : kNonLetto;
+         }},
+        {"foto di un articolo", inCartella("foto.jpg"), logo,
+         [](const QString &f) {
+             QString motivo;
+             return jpeg::readPicture(f, &motivo).isNull() ? motivo : QString();
+         }},
+        {"cartella di lavoro", inCartella("listino.xlsx"), foglio,
+         [](const QString &f) {
+             spreadsheet::SheetReader r;
+             return r.open(f) ? QString() : r.error();
+         }},
     };
+    const QString vero = privata + s("/valido");
     for (const Lettore &l : lettori) {
-        // A link to a regular file is read.
-        const QString vero = privata + s("/valido");
         QFile v(vero);
         ASSERT_TRUE(v.open(QIODevice::WriteOnly));
         v.write(l.valido);
         v.close();
-        collega(l.nomeFile, vero);
-        EXPECT_EQ(l.leggi(l.nomeFile), l.letto) << l.caso;
 
-        // A pipe and a device are refused unread, in Italian.
+        // The user's own folder: a link to a regular file is read.
+        IMPOSTAZIONI.SENTIERO_LOG = privata;
+        const QString proprio = l.nomeFile(privata);
+        collega(proprio, vero);
+        EXPECT_EQ(l.leggi(proprio), l.letto) << l.caso;
+        ::unlink(nome(proprio).constData());
+
+        // The shared folder: links, a pipe and a device are refused unread, in Italian.
+        IMPOSTAZIONI.SENTIERO_LOG = cartella;
+        const QString file = l.nomeFile(cartella);
         const struct {
             const char *cosa;
             std::function<void()> metti;
             const char *motivo;
         } speciali[] = {
-            {"pipe",
-             [&] {
-                 ::unlink(nome(l.nomeFile).constData());
-                 ASSERT_EQ(::mkfifo(nome(l.nomeFile).constData(), 0660), 0);
-             },
+            {"link", [&] { collega(file, vero); }, "collegamento simbolico"},
+            {"hard link", [&] { ASSERT_EQ(::link(nome(vero).constData(), nome(file).constData()), 0); },
+             "collegamento fisico"},
+            {"pipe", [&] { ASSERT_EQ(::mkfifo(nome(file).constData(), 0660), 0); },
              "non è un file ordinario ma una pipe (FIFO)"},
-            {"dispositivo", [&] { collega(l.nomeFile, s("/dev/zero")); },
-             "non è un file ordinario ma un dispositivo"},
+            {"dispositivo", [&] { collega(file, s("/dev/zero")); }, "collegamento simbolico"},
         };
         for (const auto &sp : speciali) {
+            ::unlink(nome(file).constData());
             sp.metti();
-            const QString detto = l.leggi(l.nomeFile);
-            EXPECT_TRUE(detto.contains(s(sp.motivo)))
-                << l.caso << " " << sp.cosa << ": " << detto.toStdString();
+            const QString detto = l.leggi(file);
+            EXPECT_FALSE(detto.isEmpty()) << l.caso << " " << sp.cosa;
+            if (detto != kNonLetto)
+                EXPECT_TRUE(detto.contains(s(sp.motivo)))
+                    << l.caso << " " << sp.cosa << ": " << detto.toStdString();
         }
-        ::unlink(nome(l.nomeFile).constData());
+        ::unlink(nome(file).constData());
+        // A regular file of the shared folder is read.
+        QFile::copy(vero, file);
+        EXPECT_EQ(l.leggi(file), l.letto) << l.caso;
+        QFile::remove(file);
     }
     db::Database::close(s("letture"));
     ::alarm(0);
+}
+
+// A photo folder and a log folder that are themselves links, to a folder of the user's and to
+// a shared one, still read the regular files in them and write the log.
+TEST_F(CartellaCondivisa, FoldersThatAreLinksStillReadTheirFiles)
+{
+    const QByteArray logo = contenuto(s(ZUP_FIXTURES_DIR "/report/logo.jpg"));
+    for (const QString &verso : {privata, cartella}) {
+        const QString cartellaLink = base.filePath(s("collegata"));
+        collega(cartellaLink, verso);
+        IMPOSTAZIONI.LINK_FOTO = cartellaLink;
+        IMPOSTAZIONI.SENTIERO_LOG = cartellaLink;
+        {
+            QFile f(verso + s("/foto.jpg"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(logo);
+        }
+        EXPECT_FALSE(jpeg::readPicture(FILE_FOTO(s("foto.jpg"))).isNull()) << verso.toStdString();
+        documenti::NoteRighe note(s("0000"));
+        note.scrivi(1, s("consegnare a Mario"));
+        EXPECT_EQ(note.leggi(1), s("consegnare a Mario")) << verso.toStdString();
+        QStringList memo;
+        EXPECT_TRUE(note.LEGGI_NOTA_RIGA_FILE(1, memo)) << verso.toStdString();
+        SCRIVI_LOG(s("riga di prova"), s(".log"));
+        EXPECT_TRUE(testenv::Ambiente::log(s(".log")).contains(s("riga di prova"))) << verso.toStdString();
+        QFile::remove(NOME_FILE_LOG(s(".log"), testenv::kOra));
+        note.cancella(1);
+        ::unlink(nome(cartellaLink).constData());
+    }
 }
 
 TEST_F(CartellaCondivisa, ReadersReadNoMoreThanTheirBound)

@@ -7,12 +7,15 @@
 #include "documents/editor/line_notes.h"
 #include "platform/rtf/rtf.h"
 #include "support/money_archive.h"
+#include "support/planted_link.h"
 
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <functional>
+#include <unistd.h>
 
 namespace
 {
@@ -342,6 +345,56 @@ TEST_P(NoteFile, NoteDiUnArrestoESecondoEditore)
     // Closing without saving drops the editor's notes.
     e->annulla();
     EXPECT_FALSE(e->note().esiste(1));
+}
+
+// The log folder shared by a group: a note file another member leaves as a link (symbolic or
+// hard) to a file of the user's is not read. The row is saved without it, the user told once;
+// in a folder of the user's own a link to a note is read.
+TEST_P(NoteFile, UnaNotaPiantataComeCollegamentoNonEntraNellArchivio)
+{
+    const QString privata = archivio->tempDir() + s("/privata");
+    const QString condivisa = archivio->tempDir() + s("/condivisa");
+    linkpiantato::Bersagli bersagli(privata);
+    linkpiantato::condividi(condivisa);
+    IMPOSTAZIONI.SENTIERO_LOG = condivisa + QLatin1Char('/');
+    const QByteArray file = QFile::encodeName(NoteRighe(s("0000")).nomeFile(1));
+    const QByteArray segreto = QFile::encodeName(bersagli.segreto);
+    const struct {
+        const char *caso;
+        std::function<int()> pianta;
+    } casi[] = {
+        {"simbolico", [&] { return ::symlink(segreto.constData(), file.constData()); }},
+        {"fisico", [&] { return ::link(segreto.constData(), file.constData()); }},
+    };
+    for (const auto &c : casi) {
+        auto e = nuovoConRighe(2);
+        ASSERT_EQ(e->note().nomeFile(1), QFile::decodeName(file));
+        e->note().scrivi(2, nota(s("nota due")));
+        ASSERT_EQ(c.pianta(), 0) << c.caso;
+        messaggi->messages.clear();
+        ASSERT_TRUE(e->salva(false).salvato) << c.caso;
+        EXPECT_EQ(noteSalvate(e->codice()), (QMap<int, QString>{{2, s("nota due")}})) << c.caso;
+        const QStringList detti = messaggi->messages.filter(s("non viene letta"));
+        ASSERT_EQ(detti.size(), 1) << c.caso << messaggi->messages.join(s("|")).toStdString();
+        EXPECT_TRUE(detti.first().contains(QFile::decodeName(file))) << c.caso;
+        bersagli.intatti(c.caso);
+        ::unlink(file.constData());
+    }
+
+    // The user's own folder: a link to a note is read as the note.
+    IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
+    const QString vera = privata + s("/nota.rtf");
+    {
+        QFile f(vera);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(nota(s("nota collegata")).toLatin1());
+    }
+    auto e = nuovoConRighe(1);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(vera).constData(), QFile::encodeName(e->note().nomeFile(1)).constData()),
+        0);
+    ASSERT_TRUE(e->salva(false).salvato);
+    EXPECT_EQ(noteSalvate(e->codice()), (QMap<int, QString>{{1, s("nota collegata")}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, NoteFile, ::testing::ValuesIn(testdb::availableBackends()),

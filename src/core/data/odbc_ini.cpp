@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cerrno>
 
 namespace
 {
@@ -50,6 +51,9 @@ QString FILE_ODBC_INI()
     return env.isEmpty() ? QDir::home().filePath(QStringLiteral(".odbc.ini")) : env;
 }
 
+// Far above any data-source file.
+constexpr qint64 kMaxByteOdbcIni = 1024 * 1024;
+
 bool SCRIVI_ODBC_INI(const ZUP_ParametriDB &parametri, const QString &file)
 {
     // A section without them would hide a system source of the same name.
@@ -57,9 +61,20 @@ bool SCRIVI_ODBC_INI(const ZUP_ParametriDB &parametri, const QString &file)
         return false;
     QStringList righe;
     {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly | QIODevice::Text))
-            righe = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        // The sources already there are kept; what is not a file of its own (a link in a shared
+        // folder, a pipe) is replaced, never read; a file that cannot be read is left as it is.
+        QByteArray dati;
+        QString motivo;
+        bool rifiutato = false;
+        if (files::readFile(file, kMaxByteOdbcIni, dati, &motivo, files::Links::Follow, &rifiutato)) {
+            if (dati.size() > kMaxByteOdbcIni)
+                return false;
+            righe = QString::fromUtf8(dati)
+                        .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                        .split(QLatin1Char('\n'));
+        } else if (!rifiutato && motivo != files::reason(ENOENT)) {
+            return false;
+        }
         while (!righe.isEmpty() && righe.last().trimmed().isEmpty())
             righe.removeLast();
     }

@@ -193,9 +193,13 @@ class FileEtichette : public UscitaEtichette
     files::NewFile m_file;
 };
 
-// The folder of a stored path, with either separator; empty when it has none.
+// The folder of a stored path, with either separator; empty when it has none. A Linux folder that
+// exists as written is used as written (a "\" is then a character of its name).
 QString cartellaDi(const QString &percorso)
 {
+    const QString scritta = percorso.left(percorso.lastIndexOf(QLatin1Char('/')) + 1);
+    if (scritta.startsWith(QLatin1Char('/')) && QFileInfo(scritta).isDir())
+        return scritta;
     const qsizetype fine =
         std::max(percorso.lastIndexOf(QLatin1Char('/')), percorso.lastIndexOf(QLatin1Char('\\')));
     QString cartella = percorso.left(fine + 1);

@@ -15,6 +15,7 @@
 #include "core/session/data_module.h"
 #include "core/shell/main_window.h"
 #include "core/ui/button_glyphs.h"
+#include "platform/jpeg/jpeg.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -209,10 +210,9 @@ void TFRM_LOGINT::FormCreate(const QStringList &argomenti)
     ui->E_LOGIN->setText(IMPOSTAZIONI.UTENTE_CORRENTE);
     applicaLayoutInstallazione();
     // The installation's splash picture when it has a readable one, else the login's own.
-    RECORD_DATA_GMA data;
-    QImage splash;
-    if (!IMPOSTAZIONI.File_Splash_01.isEmpty() && ESISTE_FILE(IMPOSTAZIONI.File_Splash_01, data))
-        splash.load(percorsoLocale(IMPOSTAZIONI.File_Splash_01));
+    const QImage splash = IMPOSTAZIONI.File_Splash_01.isEmpty()
+                              ? QImage()
+                              : jpeg::readPicture(percorsoLocale(IMPOSTAZIONI.File_Splash_01));
     ui->Image1->setPixmap(splash.isNull() ? immagineLogin(ui->Image1->size()) : QPixmap::fromImage(splash));
 
     if (accessoAutomatico(IMPOSTAZIONI.ZUPCOD, ui->E_LOGIN->text())) {

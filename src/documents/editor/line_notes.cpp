@@ -3,6 +3,7 @@
 #include "documents/document_store.h"
 
 #include "core/base/local_paths.h"
+#include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/bound_sql.h"
 #include "platform/codepage/cp1252.h"
@@ -10,8 +11,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QSet>
+#include <cerrno>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace documenti
 {
@@ -42,6 +45,20 @@ constexpr qint64 kMaxByteNota = 1024 * 1024;
         QStringLiteral("Impossibile %1 la nota \"%2\": %3").arg(cosa, file, motivo).toStdString());
 }
 
+// The note's bytes; false when there is none. A file refused (a link in a shared folder, a special
+// file) sets rifiutato, with the reason; any other failure throws.
+bool leggiNota(const QString &nome, QByteArray &testo, QString &motivo, bool &rifiutato)
+{
+    if (files::readFile(nome, kMaxByteNota, testo, &motivo, files::Links::Follow, &rifiutato)) {
+        if (testo.size() > kMaxByteNota)
+            errore(QStringLiteral("leggere"), nome, QStringLiteral("supera 1 MB"));
+        return true;
+    }
+    if (!rifiutato && motivo != files::reason(ENOENT))
+        errore(QStringLiteral("leggere"), nome, motivo);
+    return false;
+}
+
 } // namespace
 
 NoteRighe::NoteRighe(const QString &codiceEditore) : m_codice(codiceEditore) {}
@@ -62,20 +79,20 @@ QString NoteRighe::nomeFile(int riga) const
 
 bool NoteRighe::esiste(int riga) const
 {
-    return QFileInfo(nomeFile(riga)).isFile();
+    // What is at the name, never what a link there leads to.
+    struct stat st {
+    };
+    return ::lstat(QFile::encodeName(nomeFile(riga)).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 QString NoteRighe::leggi(int riga) const
 {
     const QString nome = nomeFile(riga);
-    if (!QFileInfo::exists(nome))
-        return QString();
     QByteArray testo;
     QString motivo;
-    if (!files::readFile(nome, kMaxByteNota, testo, &motivo))
+    bool rifiutato = false;
+    if (!leggiNota(nome, testo, motivo, rifiutato) && rifiutato)
         errore(QStringLiteral("leggere"), nome, motivo);
-    if (testo.size() > kMaxByteNota)
-        errore(QStringLiteral("leggere"), nome, QStringLiteral("supera 1 MB"));
     return codepage::fromWindows1252(testo);
 }
 
@@ -109,9 +126,31 @@ int NoteRighe::SCRIVI_NOTA_RIGA_FILE(db::Database &db, int riga, int documento, 
 bool NoteRighe::LEGGI_NOTA_RIGA_FILE(int riga, QStringList &memo) const
 {
     memo.clear();
-    if (!esiste(riga))
+    const QString nome = nomeFile(riga);
+    QByteArray testo;
+    QString motivo;
+    bool rifiutato = false;
+    if (!leggiNota(nome, testo, motivo, rifiutato)) {
+        // A file refused: the row goes on without a note, said once for what is at the name.
+        static QSet<QString> avvisati;
+        struct stat st {
+        };
+        const QString chiave = ::lstat(QFile::encodeName(nome).constData(), &st) == 0
+                                   ? QStringLiteral("%1:%2:%3:%4")
+                                         .arg(nome)
+                                         .arg(st.st_ino)
+                                         .arg(st.st_ctim.tv_sec)
+                                         .arg(st.st_ctim.tv_nsec)
+                                   : nome;
+        if (rifiutato && !avvisati.contains(chiave)) {
+            avvisati.insert(chiave);
+            NOTIFICA().warning(QStringLiteral("La nota di riga %1 non viene letta (%2): la riga è salvata "
+                                              "senza nota.")
+                                   .arg(nome, motivo));
+        }
         return false;
-    QString t = leggi(riga);
+    }
+    QString t = codepage::fromWindows1252(testo);
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (t.endsWith(QLatin1Char('\n')))

@@ -26,6 +26,7 @@
 #include "masterdata/forms/series_list.h"
 #include "masterdata/lookup_add.h"
 #include "platform/dates/dates.h"
+#include "platform/jpeg/jpeg.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -883,9 +884,10 @@ void TFRM_01_SCHEDA::CB_CATEGORIAChange()
 void TFRM_01_SCHEDA::CB_MARCAChange()
 {
     const int marca = codiceCombo(ui->CB_MARCA);
-    const QString logo = FILE_LOGO_MARCA(marca);
-    if (!logo.isEmpty())
-        ui->IMG_LOGO->setPixmap(QPixmap(logo));
+    // Read as any picture from outside: never a pipe, never through a link in a shared folder.
+    const QImage logo = jpeg::readPicture(FILE_LOGO_MARCA(marca));
+    if (!logo.isNull())
+        ui->IMG_LOGO->setPixmap(QPixmap::fromImage(logo));
     else
         ui->IMG_LOGO->clear();
     if (m_stato != Stato::Consultazione && marca != 0)

@@ -2,11 +2,15 @@
 #include "platform/dialogs/file_dialogs.h"
 #include "ui_article_photo.h"
 
+#include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "masterdata/article_notes.h"
+#include "platform/files/safe_files.h"
+#include "platform/jpeg/jpeg.h"
 
-#include <QImageReader>
 #include <QPixmap>
+#include <QSet>
+#include <cerrno>
 
 namespace
 {
@@ -51,11 +55,20 @@ void TFRM_FOTO::FormActivate()
 
 void TFRM_FOTO::mostraFoto(const QString &nome)
 {
-    QImageReader lettore(FILE_FOTO(nome));
-    lettore.setAutoTransform(true);
-    const QImage immagine = lettore.read();
-    if (!immagine.isNull())
+    const QString file = FILE_FOTO(nome);
+    QString motivo;
+    const QImage immagine = jpeg::readPicture(file, &motivo);
+    if (!immagine.isNull()) {
         ui->IMG_FOTO->setPixmap(QPixmap::fromImage(immagine).scaled(350, 240, Qt::KeepAspectRatio));
+        return;
+    }
+    // The window goes on without the picture; a photo that is there but cannot be shown is said once.
+    ui->IMG_FOTO->clear();
+    static QSet<QString> detti;
+    if (motivo != files::reason(ENOENT) && !detti.contains(file)) {
+        detti.insert(file);
+        NOTIFICA().warning(QStringLiteral("La foto %1 non viene mostrata: %2").arg(file, motivo));
+    }
 }
 
 void TFRM_FOTO::BT_SFOGLIAClick()

@@ -13,6 +13,7 @@
 #include "platform/dates/dates.h"
 #include "platform/db/dataset_model.h"
 #include "platform/dialogs/file_dialogs.h"
+#include "platform/jpeg/jpeg.h"
 
 #include <QBrush>
 #include <QCheckBox>
@@ -22,12 +23,12 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 
 namespace
@@ -360,12 +361,14 @@ void TablePage::mostraImmagine(const CampoPagina &c)
     const QString file = FILE_IMMAGINE(riquadro->findChild<QLineEdit *>()->text());
     if (file.isEmpty())
         return;
-    QImageReader lettore(file);
-    lettore.setAutoTransform(true);
-    const QImage letta = lettore.read();
+    QString motivo;
+    const QImage letta = jpeg::readPicture(file, &motivo);
     if (letta.isNull()) {
-        if (c.immagineIlleggibileSegnalata)
-            NOTIFICA().error(QStringLiteral("Immagine non leggibile : ") + file);
+        // Said where the page asks it; a file refused (a link in a shared folder, a pipe) once.
+        static QSet<QString> detti;
+        if (c.immagineIlleggibileSegnalata || !detti.contains(file))
+            NOTIFICA().error(QStringLiteral("Immagine non leggibile : %1 (%2)").arg(file, motivo));
+        detti.insert(file);
         return;
     }
     immagine->setPixmap(QPixmap::fromImage(letta).scaled(immagine->size(), Qt::KeepAspectRatio));

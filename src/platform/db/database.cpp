@@ -3,6 +3,7 @@
 #include "platform/db/dataset.h"
 
 #include "platform/db/statement.h"
+#include "platform/files/safe_files.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QThread>
 #include <QUuid>
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <sys/stat.h>
@@ -550,9 +552,11 @@ void refuseLinkedSqliteFiles(const QString &file)
         return;
     for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
         const QString name = file + QLatin1String(suffix);
+        const files::Folder folder(name);
         struct stat st {
         };
-        if (::lstat(QFile::encodeName(name).constData(), &st) != 0)
+        if (!folder.isOpen() ||
+            ::fstatat(folder.descriptor(), folder.name().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
         if (S_ISLNK(st.st_mode))
             throw DbError(
@@ -561,7 +565,34 @@ void refuseLinkedSqliteFiles(const QString &file)
         if (!S_ISREG(st.st_mode))
             throw DbError(
                 QStringLiteral("Il file %1 non è un file ordinario: l'archivio non viene aperto.").arg(name));
+        // In a shared folder a file with another name too is written through as a link would be.
+        if (folder.shared() && st.st_nlink > 1)
+            throw DbError(
+                QStringLiteral("Il file %1 ha anche un altro nome (un collegamento fisico): l'archivio "
+                               "non viene aperto; copiarlo con un nome nuovo.")
+                    .arg(name));
     }
+}
+
+// A file SQLite opens but cannot read as an archive (another kind of file, a damaged one): said
+// in Italian, naming it, before anything else is tried on it.
+void refuseForeignSqliteFile(QSqlDatabase &s, const QString &connection, const QString &file)
+{
+    QSqlError error;
+    {
+        QSqlQuery q(s);
+        if (q.exec(QStringLiteral("PRAGMA schema_version")))
+            return;
+        error = q.lastError();
+    }
+    if (!textSays(error, {"not a database", "malformed", "corrupt"}))
+        return;
+    s.close();
+    s = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connection);
+    throw DbError(QStringLiteral("Il file %1 non è un archivio del programma o è danneggiato: l'archivio non "
+                                 "viene aperto.")
+                      .arg(file));
 }
 
 } // namespace
@@ -605,6 +636,8 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
         QSqlDatabase::removeDatabase(d->m_connection);
         throw DbError(err, QString(), QStringLiteral("Database::open"));
     }
+    if (p.backend == Backend::SQLite)
+        refuseForeignSqliteFile(s, d->m_connection, p.file);
     if (p.backend == Backend::SQLite) {
         prepareSqliteConnection(s);
         d->m_journalMode = useWriteAheadLog(s, p.file);

@@ -1,11 +1,18 @@
 #include "platform/files/safe_files.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +27,6 @@ QByteArray encoded(const QString &name)
     return QFile::encodeName(name);
 }
 
-QString folderOf(const QString &name)
-{
-    return QFileInfo(name).absolutePath();
-}
-
 // Whether the folder's group may write it, with that group.
 bool sharedFolder(const QString &folder, gid_t *group = nullptr)
 {
@@ -37,15 +39,20 @@ bool sharedFolder(const QString &folder, gid_t *group = nullptr)
     return (st.st_mode & S_IWGRP) != 0;
 }
 
-// The mode (and, in a shared folder, the group) the file's access asks, set on its descriptor.
-// The group is the folder's where the user belongs to it, else the file keeps its own.
-bool setAccess(int fd, const QString &folder, Access access)
+void setWhy(QString *why, const QString &text)
 {
-    gid_t group = 0;
-    const bool shared = access == Access::Folder && sharedFolder(folder, &group);
+    if (why)
+        *why = text;
+}
+
+// The mode (and, in a folder its group may write, the group) the file's access asks, set on its
+// descriptor. The group is the folder's where the user belongs to it, else the file keeps its own.
+bool setAccess(int fd, const Folder &folder, Access access)
+{
+    const bool shared = access == Access::Folder && folder.groupMayWrite();
     if (shared) {
         // Refused to a user outside the group: the file then keeps its own.
-        [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), group);
+        [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), folder.group());
     }
     return ::fchmod(fd, shared ? 0660 : 0600) == 0;
 }
@@ -64,22 +71,17 @@ QString notRegular(mode_t mode)
     return QStringLiteral("non è un file ordinario ma ") + kind;
 }
 
-void setWhy(QString *why, const QString &text)
-{
-    if (why)
-        *why = text;
-}
-
-// The descriptor, checked: a regular file, made blocking again. -1 (closed, with why) otherwise.
-int regularOnly(int fd, QString *why, struct stat &st)
+// The descriptor, checked: a regular file (in a shared folder with no other name), made blocking
+// again. -1 (closed, with why) otherwise.
+int regularOnly(int fd, const Folder &folder, QString *why, struct stat &st)
 {
     if (::fstat(fd, &st) != 0) {
         setWhy(why, reason(errno));
         ::close(fd);
         return -1;
     }
-    if (!S_ISREG(st.st_mode)) {
-        setWhy(why, notRegular(st.st_mode));
+    if (!S_ISREG(st.st_mode) || (folder.shared() && st.st_nlink > 1)) {
+        setWhy(why, S_ISREG(st.st_mode) ? hardLinked() : notRegular(st.st_mode));
         ::close(fd);
         return -1;
     }
@@ -89,10 +91,145 @@ int regularOnly(int fd, QString *why, struct stat &st)
     return fd;
 }
 
+// Why the name could not be opened: for a socket (ENXIO), what it is.
+QString openFailure(int error, const Folder &folder, bool follow)
+{
+    struct stat st {
+    };
+    if (error == ENXIO &&
+        ::fstatat(folder.descriptor(), folder.name().constData(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) ==
+            0 &&
+        !S_ISREG(st.st_mode))
+        return notRegular(st.st_mode);
+    return reason(error);
+}
+
 constexpr QIODevice::OpenMode kOpenFlagsOnly =
     QIODevice::ExistingOnly | QIODevice::NewOnly | QIODevice::Truncate;
 
+// This machine, in the names of the temporary files it makes: a leftover of another workstation is
+// judged by its age, one of this machine by its lock.
+const QString &machineTag()
+{
+    static const QString tag = QString::fromLatin1(
+        QCryptographicHash::hash(QSysInfo::machineUniqueId() + QSysInfo::machineHostName().toUtf8(),
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .left(8));
+    return tag;
+}
+
+// A leftover of another workstation is taken for an interrupted write only after this long
+// without a change; a write in progress changes its file far more often.
+constexpr qint64 kLeftoverSeconds = 3600;
+
+// Takes the lock a live writer keeps on its temporary file or folder, without waiting.
+bool tryLock(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+}
+
+// Whether the name still names the file open on fd (not removed, not replaced).
+bool stillNamed(int folder, const QByteArray &name, int fd)
+{
+    struct stat open {
+    }, named{};
+    return ::fstat(fd, &open) == 0 && open.st_nlink > 0 &&
+           ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
+// Removes the temporary files an interrupted write of `base` left in the folder: only a name of
+// the writer's exact pattern, a regular file of this user, not locked by a live writer (of another
+// workstation: unchanged for an hour too).
+void removeLeftovers(int folder, const QString &base)
+{
+    static const QRegularExpression any(QStringLiteral("^\\.(.*)\\.([0-9a-f]{8})-[0-9a-z]{13}\\.tmp$"));
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    QList<QPair<QByteArray, bool>> found;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        const QRegularExpressionMatch m = any.match(name);
+        if (m.hasMatch() && m.captured(1) == base.left(64))
+            found.append({QByteArray(entry->d_name), m.captured(2) == machineTag()});
+    }
+    ::closedir(dir);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (const auto &[name, here] : std::as_const(found)) {
+        const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {
+        };
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            (here || now - st.st_mtime > kLeftoverSeconds) && tryLock(fd) && stillNamed(folder, name, fd))
+            ::unlinkat(folder, name.constData(), 0);
+        ::close(fd);
+    }
+}
+
+const QString kFolderPrefix = QStringLiteral("zup-lavoro-");
+
 } // namespace
+
+QString hardLinked()
+{
+    return QStringLiteral("ha anche un altro nome (un collegamento fisico): copiarlo con un nome nuovo");
+}
+
+Folder::Folder(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    m_name = encoded(info.fileName());
+    if (m_name.isEmpty()) {
+        m_error = EISDIR;
+        return;
+    }
+    const QByteArray path = encoded(info.absolutePath());
+    m_fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0 && errno == EACCES) // a folder one may enter but not list
+        m_fd = ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0 || ::fstat(m_fd, &m_stat) != 0)
+        m_error = errno;
+}
+
+Folder::~Folder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool Folder::shared() const
+{
+    return m_fd >= 0 && (m_stat.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+bool Folder::groupMayWrite() const
+{
+    return m_fd >= 0 && (m_stat.st_mode & S_IWGRP) != 0;
+}
+
+gid_t Folder::group() const
+{
+    return m_stat.st_gid;
+}
+
+int Folder::open(int flags, mode_t mode) const
+{
+    if (m_fd < 0) {
+        errno = m_error;
+        return -1;
+    }
+    if (shared())
+        flags |= O_NOFOLLOW;
+    return ::openat(m_fd, m_name.constData(), flags | O_CLOEXEC, mode);
+}
 
 int folderMode(const QString &folder)
 {
@@ -156,25 +293,36 @@ bool NewFile::open()
 {
     cancel();
     m_reason.clear();
-    const QFileInfo info(m_name);
-    if (info.fileName().isEmpty())
-        return fail(EISDIR);
-    const QString folder = info.absolutePath();
+    m_folder = std::make_unique<Folder>(m_name);
+    if (!m_folder->isOpen())
+        return fail(m_folder->error());
+    const QString base = QFileInfo(m_name).fileName();
+    removeLeftovers(m_folder->descriptor(), base);
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        const QString temporary = folder + QStringLiteral("/.") + info.fileName().left(64) +
-                                  QLatin1Char('.') +
-                                  QString::number(QRandomGenerator::global()->generate64(), 36);
-        fd = ::open(encoded(temporary).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    0600);
-        if (fd >= 0)
-            m_temporary = temporary;
-        else if (errno != EEXIST)
+        const QString temporary =
+            QStringLiteral(".%1.%2-%3.tmp")
+                .arg(base.left(64), machineTag(),
+                     QString::number(QRandomGenerator::global()->generate64(), 36).rightJustified(13, u'0'));
+        const QByteArray name = encoded(temporary);
+        fd = ::openat(m_folder->descriptor(), name.constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
             return fail(errno);
+        if (fd < 0)
+            continue;
+        // Held until the file is renamed or removed: a clean-up leaves a locked file alone. One
+        // removed by a clean-up before the lock was taken is made again.
+        if (::flock(fd, LOCK_EX) != 0 || !stillNamed(m_folder->descriptor(), name, fd)) {
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
+        m_temporary = name;
     }
     if (fd < 0)
         return fail(EEXIST);
-    if (!setAccess(fd, folder, m_access)) {
+    if (!setAccess(fd, *m_folder, m_access)) {
         const int error = errno;
         ::close(fd);
         return fail(error);
@@ -182,7 +330,7 @@ bool NewFile::open()
     // The descriptor stays ours: a library that closes the device it was given (a zip writer)
     // leaves it open for the sync and the rename.
     m_descriptor = fd;
-    m_file.setFileName(m_temporary);
+    m_file.setFileName(QFileInfo(m_name).absolutePath() + QLatin1Char('/') + QFile::decodeName(m_temporary));
     if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return fail(EIO);
     return true;
@@ -212,11 +360,13 @@ bool NewFile::commit()
     m_file.close();
     if (::fsync(m_descriptor) != 0)
         return fail(errno);
-    ::close(m_descriptor);
-    m_descriptor = -1;
-    if (::rename(encoded(m_temporary).constData(), encoded(m_name).constData()) != 0)
+    const int folder = m_folder->descriptor();
+    if (::renameat(folder, m_temporary.constData(), folder, m_folder->name().constData()) != 0)
         return fail(errno);
     m_temporary.clear();
+    ::close(m_descriptor);
+    m_descriptor = -1;
+    m_folder.reset();
     return true;
 }
 
@@ -224,12 +374,14 @@ void NewFile::cancel()
 {
     if (m_file.isOpen())
         m_file.close();
+    // Removed while still locked: no clean-up takes it meanwhile for a leftover.
+    if (!m_temporary.isEmpty() && m_folder)
+        ::unlinkat(m_folder->descriptor(), m_temporary.constData(), 0);
+    m_temporary.clear();
     if (m_descriptor >= 0)
         ::close(m_descriptor);
     m_descriptor = -1;
-    if (!m_temporary.isEmpty())
-        ::unlink(encoded(m_temporary).constData());
-    m_temporary.clear();
+    m_folder.reset();
 }
 
 bool writeFile(const QString &name, const QByteArray &data, QString *why, Access access)
@@ -247,8 +399,8 @@ bool openInPlace(QFile &file, QIODevice::OpenMode mode, QString *why, bool *refu
         *refused = false;
     if (file.isOpen())
         file.close();
-    const QByteArray name = encoded(file.fileName());
-    int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    const Folder folder(file.fileName());
+    int flags = O_NOFOLLOW | O_NONBLOCK;
     if ((mode & QIODevice::ReadWrite) == QIODevice::ReadWrite)
         flags |= O_RDWR;
     else if (mode & (QIODevice::WriteOnly | QIODevice::Append))
@@ -256,24 +408,24 @@ bool openInPlace(QFile &file, QIODevice::OpenMode mode, QString *why, bool *refu
     if (mode & QIODevice::Append)
         flags |= O_APPEND;
     bool made = false;
-    int fd = ::open(name.constData(), flags);
+    int fd = folder.open(flags);
     if (fd < 0 && errno == ENOENT && !(mode & QIODevice::ExistingOnly)) {
-        fd = ::open(name.constData(), flags | O_CREAT | O_EXCL, 0600);
+        fd = folder.open(flags | O_CREAT | O_EXCL, 0600);
         made = fd >= 0;
         if (fd < 0 && errno == EEXIST) // made meanwhile by another workstation
-            fd = ::open(name.constData(), flags);
+            fd = folder.open(flags);
     }
     if (fd < 0) {
         const int error = errno;
         // A link, or a pipe with no reader, at the name.
         if (refused)
             *refused = error == ELOOP || error == ENXIO;
-        setWhy(why, reason(error));
+        setWhy(why, openFailure(error, folder, false));
         return false;
     }
     struct stat st {
     };
-    if (regularOnly(fd, why, st) < 0) {
+    if (regularOnly(fd, folder, why, st) < 0) {
         if (refused)
             *refused = true;
         return false;
@@ -283,10 +435,9 @@ bool openInPlace(QFile &file, QIODevice::OpenMode mode, QString *why, bool *refu
         ::close(fd);
         return false;
     };
-    const QString folder = folderOf(file.fileName());
     // Narrowed before anything is written; another user's file that already gives nothing to
     // others is written as it is.
-    const int wanted = access == Access::Owner ? 0600 : folderMode(folder);
+    const int wanted = access == Access::Folder && folder.groupMayWrite() ? 0660 : 0600;
     if (made ? !setAccess(fd, folder, access)
              : int(st.st_mode & 0777) != wanted && !setAccess(fd, folder, access) && (st.st_mode & 0007) != 0)
         return failure(errno);
@@ -299,20 +450,23 @@ bool openInPlace(QFile &file, QIODevice::OpenMode mode, QString *why, bool *refu
 
 bool protect(const QString &name)
 {
-    const int fd = ::open(encoded(name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const Folder folder(name);
+    const int fd = folder.open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st {
     };
-    if (regularOnly(fd, nullptr, st) < 0)
+    if (regularOnly(fd, folder, nullptr, st) < 0)
         return false;
-    const bool ok = setAccess(fd, folderOf(name), Access::Folder);
+    const bool ok = setAccess(fd, folder, Access::Folder);
     ::close(fd);
     return ok;
 }
 
-bool openToRead(QFile &file, QString *why, Links links)
+bool openToRead(QFile &file, QString *why, Links links, bool *refused)
 {
+    if (refused)
+        *refused = false;
     if (file.isOpen())
         file.close();
     // A file built into the program (":/..."): no descriptor, and nothing anyone can plant.
@@ -322,19 +476,23 @@ bool openToRead(QFile &file, QString *why, Links links)
         setWhy(why, reason(ENOENT));
         return false;
     }
-    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-    if (links == Links::Refuse)
-        flags |= O_NOFOLLOW;
-    int fd = ::open(encoded(file.fileName()).constData(), flags);
+    const Folder folder(file.fileName());
+    int fd = folder.open(O_RDONLY | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0));
     if (fd < 0) {
-        setWhy(why, reason(errno));
+        const int error = errno;
+        if (refused)
+            *refused = error == ELOOP || error == ENXIO;
+        setWhy(why, openFailure(error, folder, links == Links::Follow && !folder.shared()));
         return false;
     }
     struct stat st {
     };
-    fd = regularOnly(fd, why, st);
-    if (fd < 0)
+    fd = regularOnly(fd, folder, why, st);
+    if (fd < 0) {
+        if (refused)
+            *refused = true;
         return false;
+    }
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         setWhy(why, reason(EIO));
         ::close(fd);
@@ -343,12 +501,18 @@ bool openToRead(QFile &file, QString *why, Links links)
     return true;
 }
 
-bool readFile(const QString &name, qint64 bound, QByteArray &data, QString *why, Links links)
+bool readFile(const QString &name, qint64 bound, QByteArray &data, QString *why, Links links, bool *refused)
 {
     data.clear();
     QFile file(name);
-    if (!openToRead(file, why, links))
+    if (!openToRead(file, why, links, refused))
         return false;
+    return readOpen(file, bound, data, why);
+}
+
+bool readOpen(QFile &file, qint64 bound, QByteArray &data, QString *why)
+{
+    data.clear();
     const qint64 wanted = std::max<qint64>(0, bound) + 1;
     const int fd = file.handle();
     if (fd < 0) { // built into the program
@@ -374,6 +538,57 @@ bool readFile(const QString &name, qint64 bound, QByteArray &data, QString *why,
             break;
     }
     return true;
+}
+
+PrivateFolder::PrivateFolder()
+{
+    for (int attempt = 0; m_fd < 0 && attempt < 10; ++attempt) {
+        QByteArray name =
+            encoded(QDir::tempPath() + QLatin1Char('/') + kFolderPrefix + QStringLiteral("XXXXXX"));
+        if (!::mkdtemp(name.data()))
+            return;
+        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {
+        };
+        // Held while in use: a start's clean-up leaves a locked folder alone, and one it removed
+        // before the lock was taken is made again.
+        if (fd >= 0 && ::flock(fd, LOCK_SH) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            m_fd = fd;
+            m_path = QFile::decodeName(name);
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+}
+
+PrivateFolder::~PrivateFolder()
+{
+    if (m_fd < 0)
+        return;
+    QDir(m_path).removeRecursively();
+    ::close(m_fd);
+}
+
+QString PrivateFolder::filePath(const QString &name) const
+{
+    return m_path + QLatin1Char('/') + name;
+}
+
+void removeLeftoverFolders()
+{
+    const QDir temp(QDir::tempPath());
+    for (const QString &name : temp.entryList({kFolderPrefix + QStringLiteral("??????")},
+                                              QDir::Dirs | QDir::Hidden | QDir::NoSymLinks)) {
+        const QString path = temp.filePath(name);
+        const int fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {
+        };
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && tryLock(fd))
+            QDir(path).removeRecursively();
+        ::close(fd);
+    }
 }
 
 } // namespace files

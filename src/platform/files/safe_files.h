@@ -2,10 +2,14 @@
 // Files written into, and read from, folders that other users may share (a folder its group may
 // write): another user may leave a link, a pipe or a device under any name there. A file written
 // is never written through a link at its name, and a file read is read only when it is a regular
-// file, and only up to a bound.
+// file, and only up to a bound. In a shared folder (its group or others may write it) no link at a
+// name is followed, and a file with another name too (a hard link) is taken for a link.
 
 #include <QFile>
 #include <QString>
+
+#include <memory>
+#include <sys/stat.h>
 
 namespace files
 {
@@ -21,10 +25,44 @@ int folderMode(const QString &folder);
 // A system error (errno) in Italian, for the user: "permesso negato".
 QString reason(int error);
 
+// Why a file with more than one name in a shared folder is refused, and what to do.
+QString hardLinked();
+
+// The folder of a file name, opened once (through a link at the folder's own name): the file is
+// then opened relative to it, never by its whole name again.
+class Folder
+{
+  public:
+    explicit Folder(const QString &fileName);
+    ~Folder();
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int error() const { return m_error; }
+    int descriptor() const { return m_fd; }
+    // The file's own name.
+    const QByteArray &name() const { return m_name; }
+    // Whether its group or others may write it: then no link at the file's name is followed.
+    bool shared() const;
+    bool groupMayWrite() const;
+    gid_t group() const;
+    // openat of the file's name with flags (no-follow added in a shared folder); -1 with errno.
+    int open(int flags, mode_t mode = 0) const;
+
+  private:
+    int m_fd = -1;
+    int m_error = 0;
+    QByteArray m_name;
+    struct stat m_stat {
+    };
+};
+
 // A file created or replaced whole. What is written goes into a temporary file made exclusively
 // in the same folder, given its mode and group on its descriptor; commit() syncs it and renames
 // it over the name, which replaces a link there rather than its target. Nothing appears under
-// the name until then, and a file not committed is removed.
+// the name until then, and a file not committed is removed. The temporary file stays locked while
+// it is written; one an interrupted write left is removed by the next write of the same name.
 class NewFile
 {
   public:
@@ -50,7 +88,8 @@ class NewFile
     bool fail(int error);
 
     QString m_name;
-    QString m_temporary;
+    std::unique_ptr<Folder> m_folder;
+    QByteArray m_temporary; // its name in the folder
     int m_descriptor = -1;
     Access m_access;
     QFile m_file;
@@ -80,14 +119,38 @@ enum class Links { Follow, Refuse };
 
 // Opens a file to read: without waiting (a pipe never blocks the open) and checked on the open
 // descriptor, where anything but a regular file is refused. False, with the reason in Italian
-// ("file non trovato", "non è un file ordinario ma una pipe (FIFO)"). A file built into the
-// program (":/...") is opened as it is.
-bool openToRead(QFile &file, QString *why = nullptr, Links links = Links::Follow);
+// ("file non trovato", "non è un file ordinario ma una pipe (FIFO)"); refused tells a link or a
+// special file apart from the other failures. In a shared folder a link is refused whatever links
+// says. A file built into the program (":/...") is opened as it is.
+bool openToRead(QFile &file, QString *why = nullptr, Links links = Links::Follow, bool *refused = nullptr);
 
 // The first bound + 1 bytes at most of a file opened as openToRead does (so a file longer than
 // bound reads longer than it, whatever size it tells); false, with the reason, when it cannot be
 // read.
 bool readFile(const QString &name, qint64 bound, QByteArray &data, QString *why = nullptr,
-              Links links = Links::Follow);
+              Links links = Links::Follow, bool *refused = nullptr);
+// The same of a file openToRead opened.
+bool readOpen(QFile &file, qint64 bound, QByteArray &data, QString *why = nullptr);
+
+// A folder of the user's own in the system's temporary folder, for a library that writes by name;
+// removed with what it holds at the end. It stays locked while it exists.
+class PrivateFolder
+{
+  public:
+    PrivateFolder();
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder &) = delete;
+    PrivateFolder &operator=(const PrivateFolder &) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+    QString filePath(const QString &name) const;
+
+  private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+// At a start: removes the private folders of this program that no running instance holds.
+void removeLeftoverFolders();
 
 } // namespace files

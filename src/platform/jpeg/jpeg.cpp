@@ -1,6 +1,9 @@
 #include "platform/jpeg/jpeg.h"
 
-#include <QFile>
+#include "platform/files/safe_files.h"
+
+#include <QBuffer>
+#include <QImageReader>
 #include <QTransform>
 
 #include <csetjmp>
@@ -174,10 +177,8 @@ class Reader
 
 QByteArray readFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
+    QByteArray data;
+    return readPictureFile(fileName, data) ? data : QByteArray();
 }
 
 // The stored picture turned upright, as EXIF orientations 1 to 8 say.
@@ -207,10 +208,7 @@ QImage upright(QImage image, int orientation)
 
 std::optional<QSize> readSize(const QString &fileName)
 {
-    Reader reader(readFile(fileName));
-    if (!reader.readHeader() || reader.size().isEmpty())
-        return std::nullopt;
-    return reader.size();
+    return sizeOf(readFile(fileName));
 }
 
 int readOrientation(const QString &fileName)
@@ -219,15 +217,68 @@ int readOrientation(const QString &fileName)
     return reader.readHeader() ? reader.orientation() : 1;
 }
 
+bool readPictureFile(const QString &fileName, QByteArray &data, QString *why)
+{
+    if (fileName.isEmpty()) {
+        if (why)
+            *why = files::reason(ENOENT);
+        return false;
+    }
+    if (!files::readFile(fileName, MAX_BYTES, data, why))
+        return false;
+    if (data.size() <= MAX_BYTES)
+        return true;
+    data.clear();
+    if (why)
+        *why = QStringLiteral("supera %1 MB").arg(MAX_BYTES / (1024 * 1024));
+    return false;
+}
+
+std::optional<QSize> sizeOf(const QByteArray &data)
+{
+    Reader reader(data);
+    if (!reader.readHeader() || reader.size().isEmpty())
+        return std::nullopt;
+    return reader.size();
+}
+
 QImage decode(const QString &fileName, const QSize &atLeast)
 {
-    Reader reader(readFile(fileName));
+    return decodeData(readFile(fileName), atLeast);
+}
+
+QImage decodeData(const QByteArray &data, const QSize &atLeast)
+{
+    Reader reader(data);
     if (!reader.readHeader() || reader.size().isEmpty() ||
         qint64(reader.size().width()) * reader.size().height() > MAX_PIXELS)
         return QImage();
     const int orientation = reader.orientation();
     reader.reduceTo(orientation >= 5 ? atLeast.transposed() : atLeast);
     return upright(reader.decode(), orientation);
+}
+
+QImage readPicture(const QString &fileName, QString *why)
+{
+    QByteArray data;
+    if (!readPictureFile(fileName, data, why))
+        return QImage();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const bool isJpeg = reader.format() == "jpeg";
+    const QSize size = isJpeg ? sizeOf(data).value_or(QSize()) : reader.size();
+    if (qint64(size.width()) * size.height() > MAX_PIXELS) {
+        if (why)
+            *why =
+                QStringLiteral("immagine troppo grande (%1 x %2 pixel)").arg(size.width()).arg(size.height());
+        return QImage();
+    }
+    reader.setAutoTransform(true);
+    const QImage image = isJpeg ? decodeData(data) : reader.read();
+    if (image.isNull() && why)
+        *why = QStringLiteral("non è un'immagine leggibile");
+    return image;
 }
 
 } // namespace jpeg

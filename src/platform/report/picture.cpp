@@ -1,11 +1,13 @@
 #include "platform/report/picture.h"
 
+#include "platform/files/safe_files.h"
 #include "platform/jpeg/jpeg.h"
 #include "platform/report/log.h"
 
-#include <QFileInfo>
+#include <QBuffer>
 #include <QImageReader>
 #include <QPainter>
+#include <cerrno>
 #include <cmath>
 
 namespace report
@@ -21,8 +23,19 @@ bool Picture::LoadFromFile(const QString &fileName)
     m_image = QImage();
     if (fileName.isEmpty())
         return false;
-    QImageReader reader(fileName);
-    const QSize size = reader.format() == "jpeg" ? jpeg::readSize(fileName).value_or(QSize()) : reader.size();
+    // Read once through the files layer, then decoded from its bytes: the print-out goes on
+    // without a picture that cannot be read, said in the log.
+    QByteArray data;
+    QString why;
+    if (!jpeg::readPictureFile(fileName, data, &why)) {
+        if (why != files::reason(ENOENT))
+            writeLog(QStringLiteral("Immagine %1 non stampata: %2").arg(fileName, why));
+        return false;
+    }
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.format() == "jpeg" ? jpeg::sizeOf(data).value_or(QSize()) : reader.size();
     if (qint64(size.width()) * size.height() > jpeg::MAX_PIXELS) {
         writeLog(QStringLiteral("Immagine troppo grande (%1 x %2 pixel), non stampata: %3")
                      .arg(size.width())
@@ -43,9 +56,9 @@ bool Picture::LoadFromFile(const QString &fileName)
         reader.setAutoTransform(true);
         m_image = reader.read();
     } else if (size.isValid()) { // the size first: a broken header stops here
-        m_image = jpeg::decode(fileName, needed);
+        m_image = jpeg::decodeData(data, needed);
     }
-    if (!HasPicture() && QFileInfo::exists(fileName))
+    if (!HasPicture())
         writeLog(QStringLiteral("Immagine non leggibile, non stampata: %1").arg(fileName));
     return HasPicture();
 }

@@ -1,16 +1,17 @@
 #include "platform/spreadsheet/sheet_reader.h"
 
+#include "platform/files/safe_files.h"
 #include "platform/spreadsheet/biff8.h"
 #include "platform/zip/zip_part.h"
 
 #include <QDate>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cmath>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipfileinfo.h>
+#include <unistd.h>
 
 namespace spreadsheet
 {
@@ -21,9 +22,10 @@ namespace
 constexpr int MaxColumns = 16384;
 
 // What a row, a cell and a shared text take in memory besides their characters (two bytes
-// each), with the slack of the lists that hold them: a tiny cell takes five times its XML.
+// each), with the slack of the lists that hold them, as measured: a sheet of one-character cells
+// takes some 100 bytes a cell, six times its XML.
 constexpr qint64 kByteRiga = 160;
-constexpr qint64 kByteCella = 80;
+constexpr qint64 kByteCella = 100;
 constexpr qint64 kByteTesto = 48;
 
 // What the user can do about a package that does not read.
@@ -178,22 +180,30 @@ bool SheetReader::open(const QString &fileName)
     m_sharedHeld = 0;
     m_dateStyles.clear();
     m_error.clear();
-    const QFileInfo info(fileName);
-    if (!info.isFile())
-        return fail(QStringLiteral("file non trovato"));
-    if (info.size() > MaxFileBytes)
+    m_descriptor.reset();
+    // Opened once, without waiting, and checked on its descriptor; every later read of the
+    // workbook reads that descriptor, never the name again.
+    QFile file(fileName);
+    QString why;
+    if (!files::openToRead(file, &why))
+        return fail(why);
+    if (file.size() > MaxFileBytes)
         return fail(QStringLiteral("file oltre i 50 MB"));
-    QFile probe(fileName);
-    if (!probe.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("il file non si può leggere: controllarne i permessi"));
-    const QByteArray head = probe.peek(4);
-    if (head.startsWith("PK")) {
-        probe.close();
+    char head[2] = {};
+    const bool zip = file.handle() >= 0
+                         ? ::pread(file.handle(), head, 2, 0) == 2 && head[0] == 'P' && head[1] == 'K'
+                         : file.peek(2) == "PK";
+    if (zip) {
+        if (file.handle() >= 0)
+            m_descriptor = std::make_unique<Descriptor>(::dup(file.handle()));
+        file.close();
         if (!openXlsx())
             return false;
     } else {
-        const QByteArray bytes = probe.read(MaxFileBytes + 1);
-        probe.close();
+        QByteArray bytes;
+        if (!files::readOpen(file, MaxFileBytes, bytes, &why))
+            return fail(why);
+        file.close();
         auto book = std::make_unique<biff8::Workbook>();
         if (!book->open(bytes))
             return fail(
@@ -272,9 +282,28 @@ QString partName(const QString &target)
 
 } // namespace
 
+SheetReader::Descriptor::~Descriptor()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+std::unique_ptr<QFile> SheetReader::workbook() const
+{
+    // A copy of the descriptor for each read: the zip layer closes the device it is given.
+    auto file = std::make_unique<QFile>(m_file);
+    const int fd = m_descriptor && m_descriptor->fd >= 0 ? ::dup(m_descriptor->fd) : -1;
+    if (fd >= 0 && !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        ::close(fd);
+    if (fd >= 0 && file->isOpen())
+        file->seek(0);
+    return file;
+}
+
 bool SheetReader::openXlsx()
 {
-    QuaZip zip(m_file);
+    const std::unique_ptr<QFile> file = workbook();
+    QuaZip zip(file.get());
     zippart::DeclaredBytes dichiarati;
     if (!zip.open(QuaZip::mdUnzip) || !zippart::declaredBytes(zip, dichiarati))
         return fail(QStringLiteral(
@@ -381,11 +410,54 @@ bool SheetReader::openXlsx()
     return m_error.isEmpty();
 }
 
+namespace
+{
+
+// The rows and cells a worksheet part holds, counted on its bytes as they unpack (nothing is
+// kept): what they would take is known before any is read. False when the part does not unpack.
+bool countCells(QIODevice &part, qint64 &rows, qint64 &cells)
+{
+    rows = cells = 0;
+    QByteArray tail;
+    for (;;) {
+        const QByteArray chunk = part.read(1024 * 1024);
+        if (chunk.isEmpty())
+            return part.atEnd();
+        const QByteArray text = tail + chunk;
+        for (qsizetype at = text.indexOf('<'); at >= 0 && at + 4 < text.size();
+             at = text.indexOf('<', at + 1)) {
+            const char next = text.at(at + 2);
+            const bool word =
+                next == ' ' || next == '>' || next == '/' || next == '\t' || next == '\n' || next == '\r';
+            if (text.at(at + 1) == 'c' && word)
+                ++cells;
+            else if (text.mid(at + 1, 3) == "row" && QByteArrayView(" >/\t\n\r").contains(text.at(at + 4)))
+                ++rows;
+        }
+        tail = text.right(4); // where a name may go on in the next chunk
+    }
+}
+
+} // namespace
+
 bool SheetReader::readXlsx(int index, Sheet &sheet)
 {
-    QuaZip zip(m_file);
+    const std::unique_ptr<QFile> file = workbook();
+    QuaZip zip(file.get());
     if (!zip.open(QuaZip::mdUnzip))
         return fail(QStringLiteral("il file non è una cartella di lavoro leggibile"));
+    // Refused before it is read when its cells alone would take more than the bound.
+    {
+        const auto counted = zippart::openPart(zip, m_targets.value(index), m_mostUnpacked, m_error);
+        qint64 rows = 0, cells = 0;
+        if (!counted || !countCells(*counted, rows, cells))
+            return fail((m_error.isEmpty()
+                             ? QStringLiteral("parte %1 danneggiata").arg(m_targets.value(index))
+                             : m_error) +
+                        QStringLiteral("; ") + kDanneggiato);
+        if (m_sharedHeld + rows * kByteRiga + cells * kByteCella > MaxHeldBytes)
+            return fail(troppiDati());
+    }
     const auto part = zippart::openPart(zip, m_targets.value(index), m_mostUnpacked, m_error);
     if (!part)
         return fail(m_error + QStringLiteral("; ") + kDanneggiato);

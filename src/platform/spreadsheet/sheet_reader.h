@@ -7,6 +7,7 @@
 // in a column name reads as "#" ("VOL." is "VOL#"); an empty name reads as "F" + its column number. Rows with
 // no value at all are left out.
 
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,9 +61,10 @@ class SheetReader
     // rows (an adoption list) is well under it.
     static constexpr qint64 MaxUnpackedBytes = 10LL * 1024 * 1024;
 
-    // What the texts and cells read from an .xlsx may take in memory, as estimated while they
-    // are read: a distributor's catalogue of 100,000 titles takes some 95 MB by this estimate.
-    static constexpr qint64 MaxHeldBytes = 100LL * 1024 * 1024;
+    // What the texts and cells read from an .xlsx may take in memory, as estimated from their
+    // count before a sheet is read and from their texts while it is: a distributor's catalogue
+    // of 100,000 titles takes some 105 MB by this estimate (90 MB measured).
+    static constexpr qint64 MaxHeldBytes = 128LL * 1024 * 1024;
 
     // `mostUnpacked`: the reader's own bound on the XML parts of an .xlsx, together.
     explicit SheetReader(qint64 mostUnpacked = MaxUnpackedBytes);
@@ -84,6 +86,17 @@ class SheetReader
     bool readXlsx(int index, Sheet &sheet);
     bool openXlsx();
     bool fail(const QString &reason);
+    // The open workbook, on a descriptor of its own.
+    std::unique_ptr<QFile> workbook() const;
+
+    // The descriptor the workbook was opened on, for the whole read.
+    struct Descriptor {
+        explicit Descriptor(int d) : fd(d) {}
+        ~Descriptor();
+        Descriptor(const Descriptor &) = delete;
+        Descriptor &operator=(const Descriptor &) = delete;
+        int fd;
+    };
 
     qint64 m_mostUnpacked;
     QString m_file;
@@ -96,6 +109,7 @@ class SheetReader
     QVector<bool> m_dateStyles;
     bool m_date1904 = false;
     std::unique_ptr<biff8::Workbook> m_xls;
+    std::unique_ptr<Descriptor> m_descriptor;
 };
 
 // A number as the reader renders it.

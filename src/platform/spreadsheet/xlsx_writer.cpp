@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QMetaType>
-#include <QTemporaryDir>
 #include <cmath>
 #include <dlfcn.h>
 #include <xlsxwriter.h>
@@ -115,7 +114,7 @@ bool XlsxWriter::open(const QString &fileName, const QString &sheet)
         return false;
     }
     m_file = std::make_unique<files::NewFile>(fileName);
-    m_work = std::make_unique<QTemporaryDir>();
+    m_work = std::make_unique<files::PrivateFolder>();
     if (!m_file->open() || !m_work->isValid()) {
         m_error = QStringLiteral("Impossibile creare il file %1: %2")
                       .arg(fileName, m_file->reason().isEmpty()
@@ -208,7 +207,7 @@ bool XlsxWriter::close()
     m_sheet = nullptr;
     m_text = m_date = nullptr;
     const std::unique_ptr<files::NewFile> file = std::move(m_file);
-    const std::unique_ptr<QTemporaryDir> work = std::move(m_work);
+    const std::unique_ptr<files::PrivateFolder> work = std::move(m_work);
     if (rc != LXW_NO_ERROR) {
         m_error = QString::fromUtf8(xlsx().lxw_strerror(rc));
         return false;

@@ -8,11 +8,11 @@
 #include <memory>
 
 class QAbstractItemModel;
-class QTemporaryDir;
 namespace files
 {
 class NewFile;
-}
+class PrivateFolder;
+} // namespace files
 struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
@@ -50,7 +50,7 @@ class XlsxWriter
     lxw_format *m_date = nullptr;
     // The library writes by name into a folder of the user's own; the whole book is then copied
     // into the file.
-    std::unique_ptr<QTemporaryDir> m_work;
+    std::unique_ptr<files::PrivateFolder> m_work;
     std::unique_ptr<files::NewFile> m_file;
     QString m_error;
 };

@@ -351,7 +351,7 @@ TEST(LettoreFogli, HostileWorkbooksRefusedInItalianWithinBoundedMemory)
               s("il file non è una cartella di lavoro leggibile: salvarlo da Excel come .xlsx o .xls"));
 
     // A sheet of rows of one tiny cell each, within a larger reader's bound, would take six times
-    // its XML: refused once what it holds passes what any list can need.
+    // its XML: refused on the count of its cells, before any is held.
     const QByteArray righe = QByteArray("<row><c><v>1</v></c></row>").repeated(60 * MB / 26);
     ASSERT_TRUE(zippackage::write(
         file, workbook({{sheet1, xml("<worksheet><sheetData>") + righe + "</sheetData></worksheet>"}})));
@@ -360,6 +360,6 @@ TEST(LettoreFogli, HostileWorkbooksRefusedInItalianWithinBoundedMemory)
     ASSERT_TRUE(grande.open(file)) << grande.error().toStdString();
     EXPECT_FALSE(grande.read(s("Ordine"), sheet));
     EXPECT_EQ(grande.error(), s("\"Ordine\": la cartella di lavoro contiene più dati di quanti se ne possano "
-                                "leggere (oltre 100 MB in memoria): non è un elenco che si possa leggere"));
+                                "leggere (oltre 128 MB in memoria): non è un elenco che si possa leggere"));
     EXPECT_TRUE(sheet.rows.isEmpty());
 }

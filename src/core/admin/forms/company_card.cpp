@@ -15,6 +15,7 @@
 #include "core/ui/protected_grid_model.h"
 #include "core/ui/unsaved_input.h"
 #include "platform/db/dataset_model.h"
+#include "platform/jpeg/jpeg.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -179,15 +180,12 @@ void TFRM_DITTA::mostraRiga()
 
 void TFRM_DITTA::mostraLogo(const QString &file)
 {
-    RECORD_DATA_GMA data;
-    QPixmap logo;
-    if (ESISTE_FILE(file, data))
-        logo.load(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QImage logo = jpeg::readPicture(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
     if (logo.isNull())
         ui->IMG_LOGO->clear();
     else
-        ui->IMG_LOGO->setPixmap(
-            logo.scaled(ui->IMG_LOGO->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        ui->IMG_LOGO->setPixmap(QPixmap::fromImage(logo).scaled(
+            ui->IMG_LOGO->minimumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 QColor TFRM_DITTA::coloreRiga() const
