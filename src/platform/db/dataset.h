@@ -263,10 +263,10 @@ class DataSet : public QObject
     bool m_bof = true;
     bool m_insertAppend = false;
     std::unique_ptr<class QSqlQuery> m_cursor; // rows not fetched yet
-    RowReader m_rowReader;
-    Database *m_pendingOn = nullptr; // where the cursor is listed as a pending read
-    QString m_reader;                // its SQLite reader connection
-    QString m_openStatement;         // what Open ran, for the count of unread rows
+    RowReader m_rowReader;                     // how they are read
+    Database *m_pendingOn = nullptr;           // where the cursor is listed as a pending read
+    QString m_reader;                          // its SQLite reader connection
+    QString m_openStatement;                   // what Open ran, for the count of unread rows
     QVariantMap m_openParams;
     int m_total = -1; // the count while rows are unread (-1: not asked yet)
     int m_fetching = 0;
