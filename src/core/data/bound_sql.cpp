@@ -62,16 +62,15 @@ Rows::Rows(db::Database &db, const QString &sql, const QVariantList &values, int
     // One block for every value: a vector a row cost an allocation each (most of the time of a
     // read of a thousand lines).
     db::Database::PreparedStatement &prepared = db.prepared(text);
-    if (prepared.columns < 0)
-        prepared.columns = q.record().count();
-    m_width = prepared.columns;
+    if (!prepared.rows)
+        prepared.rows = db::RowReader(db.backend(), q.record());
+    const db::RowReader &reader = *prepared.rows;
+    m_width = reader.columns();
     if (q.size() > 0)
         m_values.reserve(qsizetype(q.size()) * m_width);
-    const db::Backend backend = db.backend();
     while (q.next()) {
         for (int i = 0; i < m_width; ++i)
-            m_values.push_back(i < firstRowOnly && m_count > 0 ? QVariant()
-                                                               : db::normalizeValue(backend, q.value(i)));
+            m_values.push_back(i < firstRowOnly && m_count > 0 ? QVariant() : reader.value(q, i));
         ++m_count;
     }
     const QSqlError error = q.lastError();
@@ -87,20 +86,26 @@ Cursor::Cursor(db::Database &db, const QString &sql, const QVariantList &values)
     db.aboutToRun(text);
     m_text = text;
     db.run(&m_query, text, values, true);
+    m_reader = db::RowReader(db.backend(), m_query.record());
 }
 
 bool Cursor::next()
 {
     const bool row = m_query.next();
     m_any = m_any || row;
-    if (!row)
+    if (!row) {
+        m_row.clear();
         failIfCut(m_db, m_query.lastError(), m_text);
-    return row;
+        return false;
+    }
+    m_row.resize(m_reader.columns());
+    m_reader.read(m_query, m_row.data());
+    return true;
 }
 
 QVariant Cursor::value(int column) const
 {
-    return db::normalizeValue(m_db.backend(), m_query.value(column));
+    return m_row.value(column);
 }
 
 bool Rows::next()

@@ -62,6 +62,8 @@ class Cursor
     db::Database &m_db;
     QSqlQuery m_query;
     QString m_text;
+    db::RowReader m_reader;
+    QVector<QVariant> m_row; // the row read last
     bool m_any = false;
 };
 

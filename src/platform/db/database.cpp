@@ -715,8 +715,9 @@ QVariant Database::scalar(const QString &statement, const QVariantMap &params)
     QSqlQuery q(sql());
     q.setForwardOnly(true);
     runStatement(*this, q, statement, params);
+    const RowReader reader(backend(), q.record());
     if (q.next())
-        return normalizeValue(backend(), q.value(0));
+        return reader.value(q, 0);
     return QVariant();
 }
 

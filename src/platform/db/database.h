@@ -2,6 +2,8 @@
 // A named database connection (the stand-in of a BDE database): SQLite file, MariaDB
 // directly (QMYSQL) or through an ODBC source (QODBC).
 
+#include "platform/db/row_reader.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
@@ -274,11 +276,11 @@ class Database
     void forgetColumns(const QString &table);
     // The kept prepared form of such a statement (forward only), prepared on first use: the
     // caller binds, runs, reads and finishes it before the next statement is prepared here; with
-    // the columns of its rows, which a caller counts at its first run and keeps here (the driver
+    // the reader of its rows, which a caller makes at its first run and keeps here (the driver
     // builds a record of every column anew each time one is asked for).
     struct PreparedStatement {
         std::unique_ptr<class QSqlQuery> query;
-        int columns = -1; // not counted yet
+        std::optional<RowReader> rows; // not made yet
     };
     PreparedStatement &prepared(const QString &statement);
     // The one way statements of reads and writes run: a statement written for this backend

@@ -214,6 +214,7 @@ void DataSet::Open()
     m_fieldNames.clear();
     m_fieldIndex.clear();
     m_dbFieldCount = rec.count();
+    m_rowReader = RowReader(db.backend(), rec);
     for (int i = 0; i < rec.count(); ++i) {
         m_fieldNames << rec.fieldName(i);
     }
@@ -304,8 +305,7 @@ bool DataSet::fetchMore(int upTo)
             break;
         }
         QVariant *row = m_rows.appendEmpty();
-        for (int i = 0; i < m_dbFieldCount; ++i)
-            row[i] = normalizeValue(m_backend, m_cursor->value(i));
+        m_rowReader.read(*m_cursor, row);
         if (OnCalcFields && !m_calcFields.isEmpty())
             calc(m_rows.size() - 1);
     }

@@ -263,6 +263,7 @@ class DataSet : public QObject
     bool m_bof = true;
     bool m_insertAppend = false;
     std::unique_ptr<class QSqlQuery> m_cursor; // rows not fetched yet
+    RowReader m_rowReader;                     // how they are read
     Database *m_pendingOn = nullptr;           // where the cursor is listed as a pending read
     QString m_reader;                          // its SQLite reader connection
     QString m_openStatement;                   // what Open ran, for the count of unread rows
