@@ -1,9 +1,9 @@
 #include "accounts/after_save.h"
 
 #include "accounts/cash_book.h"
+#include "accounts/due_date_editor.h"
 #include "accounts/payment_store.h"
 #include "accounts/posting.h"
-#include "core/base/installation.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "documents/model.h"
@@ -28,8 +28,7 @@ QString messaggioFatturaFissata(int scheda)
                       {scheda})
             .toString()
             .trimmed();
-    return (installazione::codice() == 1110 ? MSG_SCADENZE_FATTURA_DA_SCHEDA
-                                            : MSG_SCADENZE_FATTURA_DA_SCADENZIARIO)
+    return (SCADENZIARIO_ANAGRAFICA() ? MSG_SCADENZE_FATTURA_DA_SCHEDA : MSG_SCADENZE_FATTURA_DA_SCADENZIARIO)
         .arg(numero);
 }
 

@@ -30,6 +30,11 @@ const installazione::Varianti<VarianteScadenzeScheda> kVariantiScadenzeScheda{
 
 } // namespace
 
+bool SCADENZIARIO_ANAGRAFICA()
+{
+    return kVariantiScadenzeScheda.attiva(VarianteScadenzeScheda::ScadenzeAnagrafica);
+}
+
 ScadenzeScheda::ScadenzeScheda(QObject *parent) : QObject(parent)
 {
     Q_SCADENZE.SetName(QStringLiteral("Q_SCADENZE"));
@@ -73,7 +78,7 @@ bool ScadenzeScheda::CARICA_SCADENZE()
     Q_SCADENZE.Close();
     Q_SCADENZE.ClearParams();
     Q_SCADENZE.SQL = {QStringLiteral("SELECT * FROM TB_SCADENZIARIO ")};
-    if (kVariantiScadenzeScheda.attiva(VarianteScadenzeScheda::ScadenzeAnagrafica)) {
+    if (SCADENZIARIO_ANAGRAFICA()) {
         if (DATA_SCADENZE.isValid() && DATA_SCADENZE.year() != 1899) {
             Q_SCADENZE.SQL << QStringLiteral("WHERE DM_SCADENZA = :D AND COD_DOCUMENTO = :C");
             Q_SCADENZE.SetParam(QStringLiteral("D"), bound::day(DATA_SCADENZE));

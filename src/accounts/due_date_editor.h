@@ -24,6 +24,10 @@ struct ValoriScadenza {
     QString NOTA;
 };
 
+// True where the due-date editor lists a party's due dates rather than one card's: a card's due
+// dates are then updated from the accounting card.
+bool SCADENZIARIO_ANAGRAFICA();
+
 inline const QString MSG_NESSUNA_SCADENZA = QStringLiteral("Non sono presenti scadenze");
 
 class ScadenzeScheda : public QObject

@@ -1,5 +1,6 @@
 #include "accounts/due_dates.h"
 
+#include "accounts/due_date_editor.h"
 #include "accounts/payment_store.h"
 
 #include "core/base/installation.h"
@@ -382,8 +383,8 @@ double importoDovuto(int scheda)
 
 const QString &MSG_SCADENZE_PAGATE()
 {
-    // Installation 1110's due-date editor lists a party's rows, not the card's.
-    return installazione::codice() == 1110 ? MSG_SCADENZE_DA_SCHEDA : MSG_SCADENZE_DA_SCADENZIARIO;
+    // Where the due-date editor lists a party's rows, the card's are updated from the card.
+    return SCADENZIARIO_ANAGRAFICA() ? MSG_SCADENZE_DA_SCHEDA : MSG_SCADENZE_DA_SCADENZIARIO;
 }
 
 int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)

@@ -15,17 +15,15 @@
 #include "core/data/sql_query.h"
 #include "documents/editor/document_editor.h"
 #include "support/deadlock.h"
+#include "support/helper_process.h"
 #include "support/money_archive.h"
 #include "support/service_override.h"
 #include "support/test_main.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
-#include <cstdio>
 #include <memory>
 
 namespace
@@ -57,20 +55,12 @@ void apriPostazione(const QStringList &args, int attesaBlocchi)
 
 void scrivi(const char *riga)
 {
-    std::printf("%s\n", riga);
-    std::fflush(stdout);
+    testmain::writeLine(riga);
 }
 
 bool aspettaFile(const QString &file)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(file)) {
-        if (t.elapsed() > 60000)
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
+    return testmain::waitForFile(file, 60000);
 }
 
 // A workstation saving a card: --scheda, backend, location, folder, card, note, paid (0/1),

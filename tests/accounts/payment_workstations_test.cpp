@@ -51,21 +51,13 @@ using namespace contabilita;
 
 void scrivi(const QString &riga)
 {
-    std::printf("%s\n", riga.toUtf8().constData());
-    std::fflush(stdout);
+    testmain::writeLine(riga.toUtf8());
 }
 
 // Waits for the file (">mai", a file nobody makes: until the program is killed, or the wait runs out).
 bool aspetta(const QString &file)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!QFile::exists(file)) {
-        if (t.elapsed() > 120000)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
+    return testmain::waitForFile(file, 120000);
 }
 
 // Every message the user is shown, printed as it comes; every question answered "Sì".

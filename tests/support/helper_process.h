@@ -7,10 +7,15 @@
 //   const testmain::HelperProcess kAiutante("--helper", aiutante);
 //   auto altra = testmain::startHelper({"--helper", ...});
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QThread>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -51,6 +56,27 @@ inline int runHelper(const QStringList &args)
         return -1;
     const auto it = helperFunctions().find(args[1]);
     return it == helperFunctions().end() ? -1 : it->second(args);
+}
+
+// A line of the helper's report on its standard output, sent at once: the test reads it as it comes.
+inline void writeLine(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+// Waits until the file exists (the other side's signal); false when timeoutMs ran out first.
+inline bool waitForFile(const QString &file, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(file)) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 } // namespace testmain
