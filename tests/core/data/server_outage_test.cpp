@@ -120,10 +120,28 @@ class ServerDelTest
     }
 
     // Stops and resumes the server's process, as a stalled disk or a paused virtual machine does.
+    // The stop is awaited: a thread that has not stopped yet could still answer the next statement.
     void congela()
     {
-        ::kill(pid_t(m_server.processId()), SIGSTOP);
+        const pid_t pid = pid_t(m_server.processId());
+        ::kill(pid, SIGSTOP);
         m_congelato = true;
+        const QDir thread(QStringLiteral("/proc/%1/task").arg(pid));
+        const auto fermi = [&] {
+            for (const QString &t : thread.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile stat(thread.filePath(t + QStringLiteral("/stat")));
+                if (!stat.open(QIODevice::ReadOnly))
+                    continue;
+                // "pid (name) S ...": the state follows the name's closing bracket
+                const QByteArray riga = stat.readAll();
+                const qsizetype dopo = riga.lastIndexOf(')');
+                if (dopo < 0 || dopo + 2 >= riga.size() || (riga[dopo + 2] != 'T' && riga[dopo + 2] != 't'))
+                    return false;
+            }
+            return true;
+        };
+        for (int i = 0; i < 500 && !fermi(); ++i)
+            QThread::msleep(2);
     }
     void scongela()
     {
