@@ -209,8 +209,9 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
     QList<RIGA_CONTEGGIO> trovati = leggi(ricerca, false, true);
 
     // The count of these articles starts from 0, in batches of one statement each; a row that
-    // holds 0 already is left as it is.
-    {
+    // holds 0 already is left as it is. Another workstation's count may deadlock with it: the
+    // unit, rolled back whole, runs again.
+    db::retryOnDeadlock(db, [&] {
         db::Transaction tr(db);
         constexpr int kBlocco = 500;
         for (int i = 0; i < trovati.size(); i += kBlocco) {
@@ -227,7 +228,7 @@ bool CONTA_INVENTARIO(db::Database &db, const RICERCA_INVENTARIO &ricerca, QList
                         valori);
         }
         tr.commit();
-    }
+    });
 
     // The value each title's work column holds at the end.
     QHash<int, double> scritte;
@@ -336,18 +337,21 @@ void SALVA_INVENTARIO(db::Database &db, const QList<RIGA_CONTEGGIO> &righe, cons
     if (righe.isEmpty())
         return;
     const QString stampo = oggi.toString(QStringLiteral("yyyyMMdd"));
-    db::Transaction tr(db);
-    auto timbra = [&](int marca) {
-        db.exec(QStringLiteral("UPDATE TB_MARCA SET DATA_UINVENTARIO = :D WHERE CODICE = :M"),
-                {{QStringLiteral("D"), stampo}, {QStringLiteral("M"), marca}});
-    };
-    int precedente = righe.first().COD_MARCA;
-    for (const RIGA_CONTEGGIO &r : righe) {
-        if (r.COD_MARCA != precedente) {
-            timbra(precedente);
-            precedente = r.COD_MARCA;
-        }
-        db.exec(QStringLiteral(
+    // One unit, run again whole when the server rolled it back as a deadlock's victim.
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tr(db);
+        auto timbra = [&](int marca) {
+            db.exec(QStringLiteral("UPDATE TB_MARCA SET DATA_UINVENTARIO = :D WHERE CODICE = :M"),
+                    {{QStringLiteral("D"), stampo}, {QStringLiteral("M"), marca}});
+        };
+        int precedente = righe.first().COD_MARCA;
+        for (const RIGA_CONTEGGIO &r : righe) {
+            if (r.COD_MARCA != precedente) {
+                timbra(precedente);
+                precedente = r.COD_MARCA;
+            }
+            db.exec(
+                QStringLiteral(
                     "INSERT INTO TB_INVENTARI (DATA_INVENTARIO, COD_ARTICOLO, QTA_PRESENTE, PREZZO_VENDITA, "
                     "PREZZO_ACQUISTO, VALORE_IVA) VALUES (:D, :A, :Q, :PV, :PA, 4)"),
                 {{QStringLiteral("D"), data},
@@ -355,9 +359,10 @@ void SALVA_INVENTARIO(db::Database &db, const QList<RIGA_CONTEGGIO> &righe, cons
                  {QStringLiteral("Q"), r.QTA_TMP},
                  {QStringLiteral("PV"), r.PREZZO},
                  {QStringLiteral("PA"), r.PREZZO_ACQ}});
-    }
-    timbra(precedente);
-    tr.commit();
+        }
+        timbra(precedente);
+        tr.commit();
+    });
 }
 
 void AZZERA_CONTEGGIO(db::Database &db, const QList<int> &articoli)
