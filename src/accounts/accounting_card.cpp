@@ -126,7 +126,6 @@ namespace
 {
 
 enum class VarianteSchedaContabile {
-    ScadenzaUnicaConPrimaNota,
     NuovaSchedaDaImporto,
     TipoScadenzaAzzerato,
     SegnacolloSpedito,
@@ -144,8 +143,6 @@ const installazione::Varianti<VarianteSchedaContabile> &variantiSchedaContabile(
 {
     using V = VarianteSchedaContabile;
     static const installazione::Varianti<V> tabella{
-        {V::ScadenzaUnicaConPrimaNota,
-         {1006, 1009, 1012, 1016, 1028, 1061, 1068, 1076, 1084, 1101, 1116, 1119, 1999}},
         {V::NuovaSchedaDaImporto, {1110}},       // a new card takes the amount and date it was given
         {V::TipoScadenzaAzzerato, {1012}},       // a save clears due-date type 2
         {V::SegnacolloSpedito, {1061, 1066}},    // the parcel follows the document's export flag
@@ -166,11 +163,6 @@ bool variante(VarianteSchedaContabile v, int codice = installazione::codice())
 }
 
 } // namespace
-
-bool SCADENZA_UNICA_CON_PRIMANOTA(int installazione)
-{
-    return variante(VarianteSchedaContabile::ScadenzaUnicaConPrimaNota, installazione);
-}
 
 QString DESCRIZIONE_IVA(int codice)
 {
@@ -483,6 +475,12 @@ void SchedaContabile::SALVA()
         // nothing was stored: the card shows the archive again
         if (!nuova) {
             apriScheda(prima);
+            // Another card under the code read (the one read was deleted): never shown in its place.
+            if (lettaPrima && m_letta && m_letta->COD_DOCUMENTO != lettaPrima->COD_DOCUMENTO) {
+                m_letta.reset();
+                scheda = Scheda();
+                m_codice = 0;
+            }
             apriDocumento();
             if (e.isConflict()) {
                 leggiPA();
@@ -687,7 +685,7 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti, std
         avvisate = bloccate != ScadenzeBloccate::Libere;
         if (avvisate)
             avvisi << (bloccate == ScadenzeBloccate::Presentate ? MSG_SCADENZE_PRESENTATE
-                                                                : MSG_SCADENZE_PAGATE());
+                                                                : MSG_SCADENZE_PAGATE(codice));
     } else if (esigibilitaCambiata) {
         scadenzeDopoEsigibilita(documento);
     }
@@ -707,12 +705,15 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti, std
                                    "ORDINE = ?"),
                     {dovuto, scheda.COD_DITTA, codice, r.ORDINE});
             else if (cambiatiImporti && !avvisate && std::fabs(r.IMPORTO - dovuto) >= 0.005)
-                avvisi << MSG_SCADENZE_PAGATE();
+                avvisi << MSG_SCADENZE_PAGATE(codice);
         }
     }
+    // "Cambia anagrafica": the card's payments in the cash book follow its party
+    if (m_letta && m_letta->ANAGRAFICA != scheda.ANAGRAFICA)
+        ANAGRAFICA_PAGAMENTI(d, codice, scheda.ANAGRAFICA, scheda.CLI_FOR);
     // The tick this window's user changed, through the payment store
     if (pagamento) {
-        EsitoPagamento e = PAGA_SCHEDA(d, codice, *pagamento);
+        EsitoPagamento e = PAGA_SCHEDA(d, codice, *pagamento, m_letta ? m_letta->COD_DOCUMENTO : -1);
         scheda.PAGATO = *pagamento; // written back into the document below
         avvisi << e.avvisi;
         if (e.registrazione) {
@@ -962,8 +963,9 @@ void SchedaContabile::RIGENERA_TOTALI()
     q.CODICE_DOCUMENTO = documento;
     q.QUADRA_DOCUMENTO(scheda.COD_TIPO);
     if (q.SCADENZE_FISSATE != ScadenzeBloccate::Libere)
-        NOTIFICA().warning(q.SCADENZE_FISSATE == ScadenzeBloccate::Presentate ? MSG_SCADENZE_PRESENTATE
-                                                                              : MSG_SCADENZE_PAGATE());
+        NOTIFICA().warning(q.SCADENZE_FISSATE == ScadenzeBloccate::Presentate
+                               ? MSG_SCADENZE_PRESENTATE
+                               : MSG_SCADENZE_PAGATE(m_codice));
     ANNULLA();
     apriScheda(m_codice);
     if (OPZIONI_GENERALI.ATTIVAZIONE_CONTABILITA == 1) {

@@ -18,6 +18,7 @@
 
 #include "accounts/card_store.h"
 #include "accounts/cash_book.h"
+#include "accounts/payment_store.h"
 #include "core/records/records.h"
 #include "core/records/records_documents.h"
 #include "core/records/three_way_merge.h"
@@ -42,9 +43,6 @@ inline const QString MSG_MAIL_NON_STAMPATO =
     QStringLiteral("Il documento non è stato stampato in PDF: la mail non è stata preparata.");
 inline const QString MSG_MAIL_TIPO_NON_STAMPATO =
     QStringLiteral("Questo tipo di documento non si stampa in PDF: la mail non è stata preparata.");
-
-// Installations where a save keeps the single due date and its cash-book entry in step.
-bool SCADENZA_UNICA_CON_PRIMANOTA(int installazione);
 
 // The description of a VAT code (TB_IVA), empty when there is none.
 QString DESCRIZIONE_IVA(int codice);

@@ -28,7 +28,9 @@ QString messaggioFatturaFissata(int scheda)
                       {scheda})
             .toString()
             .trimmed();
-    return (SCADENZIARIO_ANAGRAFICA() ? MSG_SCADENZE_FATTURA_DA_SCHEDA : MSG_SCADENZE_FATTURA_DA_SCADENZIARIO)
+    return (SCADENZIARIO_ANAGRAFICA() || VOCE_INTERA(archivio(), scheda) > 0
+                ? MSG_SCADENZE_FATTURA_DA_SCHEDA
+                : MSG_SCADENZE_FATTURA_DA_SCADENZIARIO)
         .arg(numero);
 }
 

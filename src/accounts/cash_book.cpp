@@ -157,7 +157,8 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
         db::retryOnDeadlock(db, [&] {
             db::Transaction tr(db, db::TransactionMode::RowLocked);
             if (m_nuova && m_pagamento)
-                v.CODICE = REGISTRA_PAGAMENTO(db, v, scheda, richiesta.ORDINE_SCADENZA);
+                v.CODICE =
+                    REGISTRA_PAGAMENTO(db, v, scheda, richiesta.ORDINE_SCADENZA, richiesta.DOCUMENTO_SCHEDA);
             else if (m_nuova)
                 v.CODICE = REGISTRA_VOCE_LIBERA(db, v, scheda);
             else

@@ -32,6 +32,7 @@ struct RichiestaPrimaNota {
     bool REGISTRAZIONE_PAGATA = false; // false: the entry named is deleted
     double IMPORTO_REGISTRAZIONE = 0;  // the amount (0 is an amount), split as the amount due splits
     QString DATA_REGISTRAZIONE;        // stored-date text "yyyymmdd"
+    int DOCUMENTO_SCHEDA = -1;         // the card's document as the caller read it (-1: not checked)
 };
 
 // The direction of a card's payment by its side: 2 for "Avere" (1), 1 for "Dare" (3), else 0.

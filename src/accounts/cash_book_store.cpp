@@ -102,6 +102,13 @@ bool eliminaVoce(db::Database &db, int voce, int scheda)
     return n > 0;
 }
 
+void anagraficaVoce(db::Database &db, int voce, int anagrafica, const QString &tipo)
+{
+    bound::exec(
+        db, QStringLiteral("UPDATE TB_MOVIMENTI SET COD_ANAGRAFICA = ?, TIPO_CLIENTE = ? WHERE CODICE = ?"),
+        {anagrafica, tipo.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tipo), voce});
+}
+
 void collegaScheda(db::Database &db, int scheda, int voce)
 {
     bound::exec(db, QStringLiteral("UPDATE TB_SCHEDARIO SET COD_PRIMANOTA = ? WHERE CODICE = ?"),

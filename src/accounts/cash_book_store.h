@@ -77,6 +77,8 @@ void aggiornaVoce(db::Database &db, const VocePrimaNota &letta, const VocePrimaN
 // True when an entry was deleted.
 bool eliminaVoce(db::Database &db, int voce, int scheda = 0);
 
+// The entry's party (COD_ANAGRAFICA) and its kind letter (TIPO_CLIENTE).
+void anagraficaVoce(db::Database &db, int voce, int anagrafica, const QString &tipo);
 // The card's pointer to its entry (0: none).
 void collegaScheda(db::Database &db, int scheda, int voce);
 // The pointer of the card's due date of that instalment to its entry (0: none).

@@ -95,6 +95,7 @@ bool ScadenzeScheda::CARICA_SCADENZE()
 
     ANAGRAFICA_SCHEDA = ANAGRAFICA_SCADENZE;
     DOCUMENTO_SCHEDA = 0;
+    m_documentoLetto = -1;
     if (TABELLA_SCADENZE != QLatin1String("TB_ANAGRAFICA")) {
         bound::Rows r(
             archivio(),
@@ -106,6 +107,7 @@ bool ScadenzeScheda::CARICA_SCADENZE()
             ANAGRAFICA_SCHEDA = r.integer(1);
             DESCRIZIONE = r.text(2);
             DOCUMENTO_SCHEDA = r.integer(3);
+            m_documentoLetto = DOCUMENTO_SCHEDA;
         }
     }
     return !Q_SCADENZE.IsEmpty();
@@ -170,12 +172,11 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
     const bool letta = letti.STATO;
     const bool pagata = v.STATO;
     const bool cambiata = pagata != letta;
-    // The amount of a paid due date changes only after it is unticked.
-    if (letta && pagata && v.IMPORTO != campo("IMPORTO").AsFloat()) {
-        if (!nuova)
-            ANNULLA();
-        throw db::DbError(MSG_IMPORTO_SCADENZA_PAGATA);
-    }
+    const bool importoCambiato = v.IMPORTO != campo("IMPORTO").AsFloat();
+    // What a card paid as a whole refuses of its due dates: a row added, presented, its amount or
+    // date, and its tick (but the single due date's, which is the card's); its note may change.
+    const bool daSola = nuova || v.FLAG_PRESENTATO != letti.FLAG_PRESENTATO || v.IMPORTO != letti.IMPORTO ||
+                        v.DM_SCADENZA != letti.DM_SCADENZA;
 
     // A stored due date takes the fields that differ from what the window shows (an empty note
     // that is Null stays Null); a new one takes them all. The tick is not posted with them.
@@ -203,7 +204,23 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
         db::Transaction tr(d, db::TransactionMode::RowLocked);
         // The card first, then the row as stored: a tick changed against a state no longer stored
         // is refused before anything is written.
-        bloccaScheda(d, CODICE_SCHEDA_SCADENZE);
+        const PagamentiScheda p = bloccaScheda(d, CODICE_SCHEDA_SCADENZE);
+        if (m_documentoLetto >= 0)
+            controllaScheda(p, m_documentoLetto);
+        const bool propria =
+            nuova ? TABELLA_SCADENZE != QLatin1String("TB_ANAGRAFICA") : p.scadenza(ordine) != nullptr;
+        if (const int intera = p.voceIntera(); intera > 0 && propria && (daSola || (cambiata && !p.unica))) {
+            // Nothing written; what was typed stays, the tick shows the stored state.
+            if (const ScadenzaPagamento *s = p.scadenza(ordine))
+                campo("STATO").SetValue(s->STATO ? 1 : 0);
+            throw db::DbError(MSG_SCHEDA_PAGATA_PER_INTERO.arg(intera));
+        }
+        // The amount of a paid due date changes only after it is unticked.
+        if (letta && pagata && importoCambiato) {
+            if (!nuova)
+                ANNULLA();
+            throw db::DbError(MSG_IMPORTO_SCADENZA_PAGATA);
+        }
         if (cambiata && !nuova) {
             const QVariant ora = bound::scalar(
                 d,
@@ -217,7 +234,7 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
         Q_SCADENZE.Post();
         postata = true;
         if (cambiata)
-            esito = PAGA_SCADENZA(d, CODICE_SCHEDA_SCADENZE, ordine, pagata);
+            esito = PAGA_SCADENZA(d, CODICE_SCHEDA_SCADENZE, ordine, pagata, m_documentoLetto);
         tr.commit();
     } catch (const db::DbError &e) {
         if (postata) {
@@ -253,6 +270,7 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
     richiesta.VERSO = versoDaDareAvere(DAREAVERE_SCADENZE);
     richiesta.DATA_REGISTRAZIONE = v.DM_SCADENZA.toString(QStringLiteral("yyyyMMdd"));
     richiesta.CODICE_DOCUMENTO = DOCUMENTO_SCHEDA;
+    richiesta.DOCUMENTO_SCHEDA = m_documentoLetto;
     const int registrazione = ESEGUI_REGISTRAZIONE_PRIMANOTA(richiesta);
     rileggi(ordine);
     return std::max(registrazione, 0);
@@ -300,7 +318,10 @@ void ScadenzeScheda::ELIMINA()
     // Under the card's lock, as every writer of its due dates; its entry stays, named by nothing.
     db::Database &d = archivio();
     db::Transaction tr(d, db::TransactionMode::RowLocked);
-    bloccaScheda(d, CODICE_SCHEDA_SCADENZE);
+    const PagamentiScheda p = bloccaScheda(d, CODICE_SCHEDA_SCADENZE);
+    if (const int intera = p.voceIntera();
+        intera > 0 && p.scadenza(Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger()))
+        throw db::DbError(MSG_SCHEDA_PAGATA_PER_INTERO.arg(intera));
     Q_SCADENZE.Delete();
     tr.commit();
 }

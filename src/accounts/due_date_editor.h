@@ -70,6 +70,9 @@ class ScadenzeScheda : public QObject
     void ANNULLA();
 
   private:
+    // The card's document as CARICA_SCADENZE read it (-1: no card read): a save checks that the card
+    // under the code is still that one.
+    int m_documentoLetto = -1;
     // Read again after the cash book's store changed the row's pointer, on the same due date.
     void rileggi(int ordine);
     // After a refused tick, in the row read again (in Edit): the fields the user changed since

@@ -381,10 +381,13 @@ double importoDovuto(int scheda)
     return leggiSchedaScadenze(scheda, s) ? dovuto(s, flagArrotondamento(s.anagrafica)) : 0;
 }
 
-const QString &MSG_SCADENZE_PAGATE()
+const QString &MSG_SCADENZE_PAGATE(int scheda)
 {
-    // Where the due-date editor lists a party's rows, the card's are updated from the card.
-    return SCADENZIARIO_ANAGRAFICA() ? MSG_SCADENZE_DA_SCHEDA : MSG_SCADENZE_DA_SCADENZIARIO;
+    // Where the due-date editor lists a party's rows, or refuses them (a card paid as a whole), the
+    // card's are updated from the card.
+    return SCADENZIARIO_ANAGRAFICA() || (scheda > 0 && VOCE_INTERA(archivio(), scheda) > 0)
+               ? MSG_SCADENZE_DA_SCHEDA
+               : MSG_SCADENZE_DA_SCADENZIARIO;
 }
 
 int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda)
@@ -435,7 +438,7 @@ int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda, Sc
     if (fissate != ScadenzeBloccate::Libere) {
         if (!bloccate)
             NOTIFICA().warning(fissate == ScadenzeBloccate::Presentate ? MSG_SCADENZE_PRESENTATE
-                                                                       : MSG_SCADENZE_PAGATE());
+                                                                       : MSG_SCADENZE_PAGATE(scheda));
         return 0;
     }
     scriviLogGenerazione(tipoAnagrafica, scheda);

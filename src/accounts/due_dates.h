@@ -31,8 +31,9 @@ int GENERAZIONE_SCADENZE(const QString &tipoAnagrafica, int scheda);
 // tells the user itself (no message here).
 int generaScadenzeNellaTransazione(const QString &tipoAnagrafica, int scheda,
                                    ScadenzeBloccate *bloccate = nullptr);
-// The message of due dates kept because one is paid: where to update them in this installation.
-const QString &MSG_SCADENZE_PAGATE();
+// The message of due dates kept because one is paid: where to update them in this installation,
+// or for a card paid as a whole (scheda, 0: none), from the accounting card.
+const QString &MSG_SCADENZE_PAGATE(int scheda = 0);
 
 // After a document's VAT chargeability (ESIGIBILITAIVA) changed, inside the caller's transaction:
 // the due dates of its card follow the split payment again, unless one of them is presented or

@@ -1,6 +1,5 @@
 #include "accounts/payment_store.h"
 
-#include "accounts/accounting_card.h"
 #include "accounts/cash_book_store.h"
 #include "core/base/installation.h"
 #include "core/base/numbers.h"
@@ -16,6 +15,7 @@ namespace
 {
 
 enum class VariantePagamenti {
+    ScadenzaUnica,          // a card with a single due date is one payment with it
     SchedaSenzaPrimaNota,   // the card's tick registers no entry
     SchedaSenzaPrimaNota31, // ... nor a type 31 card's
     ScadenzeSenzaPrimaNota, // the due-date editor registers none
@@ -25,6 +25,7 @@ const installazione::Varianti<VariantePagamenti> &variantiPagamenti()
 {
     using V = VariantePagamenti;
     static const installazione::Varianti<V> tabella{
+        {V::ScadenzaUnica, {1006, 1009, 1012, 1016, 1028, 1061, 1068, 1076, 1084, 1101, 1116, 1119, 1999}},
         {V::SchedaSenzaPrimaNota, {1016, 1068}},
         {V::SchedaSenzaPrimaNota31, {1006, 1116, 1119}},
         {V::ScadenzeSenzaPrimaNota, {1016, 1110}},
@@ -66,6 +67,17 @@ void pulisciPuntatori(db::Database &db, const PagamentiScheda &p, bool scheda, i
         collegaScadenza(db, p.scheda, ordine, 0);
 }
 
+// The due dates the card's whole entry carries: ticked paid with its insert, unticked with its
+// deletion. A due date paid by an entry of its own keeps it (an archive written before).
+void portaScadenze(db::Database &db, const PagamentiScheda &p, bool pagate, int intera)
+{
+    for (const ScadenzaPagamento &s : p.scadenze) {
+        const bool propria = s.COD_PRIMANOTA != intera && p.voce(s.COD_PRIMANOTA);
+        if (!propria && s.STATO != pagate)
+            scriviStato(db, p.scheda, s.ORDINE, pagate);
+    }
+}
+
 QString riga(const VoceScheda &v)
 {
     return MSG_GIA_IN_PRIMA_NOTA.arg(v.CODICE)
@@ -96,12 +108,37 @@ RichiestaPrimaNota richiestaIntera(db::Database &db, int scheda, int ordine)
     return r;
 }
 
+void vietaScadenzaDaSola(const PagamentiScheda &p)
+{
+    if (const int intera = p.voceIntera(); intera > 0 && !p.unica)
+        throw db::DbError(MSG_SCHEDA_PAGATA_PER_INTERO.arg(intera));
+}
+
 } // namespace
+
+bool SCADENZA_UNICA_CON_PRIMANOTA(int installazione)
+{
+    return variantiPagamenti().attiva(VariantePagamenti::ScadenzaUnica, installazione);
+}
+
+void controllaScheda(const PagamentiScheda &p, int documento)
+{
+    if (!p.esiste || (documento >= 0 && p.COD_DOCUMENTO != documento))
+        throw rifiuto(MSG_SCHEDA_NON_ESISTE);
+}
+
+int VOCE_INTERA(db::Database &db, int scheda)
+{
+    return bloccaScheda(db, scheda).voceIntera();
+}
 
 RichiestaPrimaNota RICHIESTA_PAGAMENTO_INTERO(db::Database &db, int scheda)
 {
     const PagamentiScheda p = bloccaScheda(db, scheda);
-    return richiestaIntera(db, scheda, p.unica && !p.scadenze.isEmpty() ? p.scadenze.first().ORDINE : 0);
+    RichiestaPrimaNota r =
+        richiestaIntera(db, scheda, p.unica && !p.scadenze.isEmpty() ? p.scadenze.first().ORDINE : 0);
+    r.DOCUMENTO_SCHEDA = p.esiste ? p.COD_DOCUMENTO : -1;
+    return r;
 }
 
 bool statoPagamentoCambiato(const db::DbError &e)
@@ -141,13 +178,14 @@ const VoceScheda *PagamentiScheda::voce(int codice) const
 
 int PagamentiScheda::voceIntera() const
 {
-    if (unica) {
-        if (voce(COD_PRIMANOTA))
-            return COD_PRIMANOTA;
-        return scadenze.isEmpty() ? 0 : voceScadenza(scadenze.first().ORDINE);
-    }
     const VoceScheda *v = voce(COD_PRIMANOTA);
-    return v && v->TB_PROVENIENZA == TABELLA_SCHEDARIO ? v->CODICE : 0;
+    if (v && v->TB_PROVENIENZA == TABELLA_SCHEDARIO)
+        return v->CODICE;
+    if (!singola || scadenze.size() > 1)
+        return 0;
+    if (v)
+        return v->CODICE;
+    return scadenze.isEmpty() || scadenze.first().FLAG_PRESENTATO ? 0 : voceScadenza(scadenze.first().ORDINE);
 }
 
 int PagamentiScheda::voceScadenza(int ordine) const
@@ -187,12 +225,15 @@ PagamentiScheda bloccaScheda(db::Database &db, int scheda)
     const QString blocca = bound::forUpdate(db);
     {
         bound::Rows r(
-            db, QStringLiteral("SELECT PAGATO, COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?") + blocca,
+            db,
+            QStringLiteral("SELECT PAGATO, COD_PRIMANOTA, COD_DOCUMENTO FROM TB_SCHEDARIO WHERE CODICE = ?") +
+                blocca,
             {scheda});
         if (r.next()) {
             p.esiste = true;
             p.PAGATO = r.integer(0) != 0;
             p.COD_PRIMANOTA = r.integer(1);
+            p.COD_DOCUMENTO = r.integer(2);
         }
     }
     {
@@ -215,12 +256,14 @@ PagamentiScheda bloccaScheda(db::Database &db, int scheda)
         while (r.next())
             p.voci << VoceScheda{r.integer(0), r.date(1), r.number(2) + r.number(3), r.text(4).trimmed()};
     }
-    p.unica = p.esiste && SCADENZA_UNICA_CON_PRIMANOTA(installazione::codice()) &&
-              (p.scadenze.isEmpty() || (p.scadenze.size() == 1 && !p.scadenze.first().FLAG_PRESENTATO));
+    p.singola = p.esiste && SCADENZA_UNICA_CON_PRIMANOTA(installazione::codice());
+    p.unica = p.singola &&
+              (p.scadenze.isEmpty() ||
+               (p.scadenze.size() == 1 && (!p.scadenze.first().FLAG_PRESENTATO || p.voceIntera() > 0)));
     return p;
 }
 
-EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato)
+EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato, int documento)
 {
     EsitoPagamento e;
     db::Transaction tr(db);
@@ -228,6 +271,7 @@ EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato)
     if (!p.esiste)
         throw db::DbError::conflict(QStringLiteral("TB_SCHEDARIO %1").arg(scheda),
                                     QStringLiteral("schede contabili"));
+    controllaScheda(p, documento);
     if (p.PAGATO == pagato)
         throw rifiuto(MSG_STATO_PAGAMENTO_CAMBIATO);
     scriviPagato(db, scheda, pagato);
@@ -243,11 +287,23 @@ EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato)
                        .toInt();
         if (p.unica && intera > 0)
             e.avvisi << MSG_PAGAMENTO_GIA_REGISTRATO.arg(intera);
-        else if (p.unica && schedaRegistraPrimaNota(tipo))
+        else if (p.unica && schedaRegistraPrimaNota(tipo)) {
             e.registrazione = richiestaIntera(db, scheda, ordine);
+            e.registrazione->DOCUMENTO_SCHEDA = p.COD_DOCUMENTO;
+        }
     } else if (intera > 0) {
         eliminaVoce(db, intera, scheda);
         e.voceEliminata = intera;
+        if (!p.unica) {
+            // The due dates it carried go with it; one paid by an entry of its own stays, named.
+            portaScadenze(db, p, false, intera);
+            for (const ScadenzaPagamento &s : p.scadenze)
+                if (s.COD_PRIMANOTA != intera && p.voce(s.COD_PRIMANOTA))
+                    e.avvisi << MSG_SCADENZA_RESTA_PAGATA.arg(mostraDecimale(s.IMPORTO, 2, true))
+                                    .arg(s.COD_PRIMANOTA);
+        }
+        if (!p.singola)
+            e.avvisi << MSG_PAGAMENTO_DA_SCADENZIARIO.arg(intera);
     } else {
         pulisciPuntatori(db, p, true, ordine);
         avvisaNonCollegate(p, e);
@@ -256,11 +312,13 @@ EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato)
     return e;
 }
 
-EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool pagata)
+EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool pagata, int documento)
 {
     EsitoPagamento e;
     db::Transaction tr(db);
     const PagamentiScheda p = bloccaScheda(db, scheda);
+    if (documento >= 0)
+        controllaScheda(p, documento);
     const ScadenzaPagamento *s = p.scadenza(ordine);
     if (!s) {
         // A row the card's list does not hold (installation 1110's rows of a party): its tick only.
@@ -280,6 +338,7 @@ EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool paga
         tr.commit();
         return e;
     }
+    vietaScadenzaDaSola(p);
     if (s->STATO == pagata)
         throw rifiuto(MSG_STATO_PAGAMENTO_CAMBIATO);
     scriviStato(db, scheda, ordine, pagata);
@@ -287,11 +346,8 @@ EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool paga
         scriviPagato(db, scheda, pagata);
     const int propria = p.unica ? p.voceIntera() : p.voceScadenza(ordine);
     if (pagata) {
-        const int intera = p.voceIntera();
         if (propria > 0)
             e.avvisi << MSG_PAGAMENTO_GIA_REGISTRATO.arg(propria);
-        else if (!p.unica && intera > 0)
-            e.avvisi << MSG_PAGAMENTO_GIA_REGISTRATO.arg(intera);
         else if (scadenziarioRegistraPrimaNota()) {
             if (p.unica) {
                 e.registrazione = richiestaIntera(db, scheda, ordine);
@@ -303,6 +359,7 @@ EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool paga
                 r.IMPORTO_REGISTRAZIONE = s->IMPORTO;
                 e.registrazione = r;
             }
+            e.registrazione->DOCUMENTO_SCHEDA = p.COD_DOCUMENTO;
         }
     } else if (propria > 0) {
         eliminaVoce(db, propria, scheda);
@@ -327,14 +384,16 @@ void PAGAMENTO_SCHEDA_CREATA(db::Database &db, int scheda, bool pagato)
         scriviPagato(db, scheda, stato);
     if (p.unica && !p.scadenze.isEmpty() && p.scadenze.first().STATO != stato)
         scriviStato(db, scheda, p.scadenze.first().ORDINE, stato);
+    // Due dates written again while the card's whole entry is live are paid by it.
+    if (const int intera = p.voceIntera(); intera > 0 && !p.unica)
+        portaScadenze(db, p, true, intera);
 }
 
-int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int ordine)
+int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int ordine, int documento)
 {
     db::Transaction tr(db);
     const PagamentiScheda p = bloccaScheda(db, scheda);
-    if (!p.esiste)
-        throw rifiuto(MSG_SCHEDA_NON_ESISTE);
+    controllaScheda(p, documento);
     const ScadenzaPagamento *s = ordine > 0 ? p.scadenza(ordine) : nullptr;
     if (ordine > 0 && !s)
         throw rifiuto(MSG_SCADENZA_NON_ESISTE);
@@ -362,6 +421,8 @@ int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int
         collegaScadenza(db, scheda, ordine, codice);
     else if (p.unica && !p.scadenze.isEmpty())
         collegaScadenza(db, scheda, p.scadenze.first().ORDINE, codice);
+    if (intera && !p.unica)
+        portaScadenze(db, p, true, codice);
     tr.commit();
     return codice;
 }
@@ -383,11 +444,36 @@ bool ELIMINA_PAGAMENTO(db::Database &db, int voce)
     const int scheda =
         bound::scalar(db, QStringLiteral("SELECT COD_SCHEDARIO FROM TB_MOVIMENTI WHERE CODICE = ?"), {voce})
             .toInt();
-    if (scheda > 0)
-        bloccaScheda(db, scheda);
+    const PagamentiScheda p = bloccaScheda(db, scheda);
     const bool eliminata = eliminaVoce(db, voce, 0);
+    if (eliminata && !p.unica && p.voceIntera() == voce)
+        portaScadenze(db, p, false, voce);
     tr.commit();
     return eliminata;
+}
+
+std::optional<RichiestaPrimaNota> PAGAMENTO_DELLA_VOCE(db::Database &db, int voce)
+{
+    const std::optional<VocePrimaNota> v = leggiVoce(db, voce);
+    if (!v || v->COD_SCHEDARIO <= 0)
+        return std::nullopt;
+    const PagamentiScheda p = bloccaScheda(db, v->COD_SCHEDARIO);
+    if (!p.esiste)
+        return std::nullopt;
+    RichiestaPrimaNota r;
+    r.CODICE_SCHEDA_CONTABILE = p.scheda;
+    if (p.voceIntera() == voce) {
+        r.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;
+        if (p.unica && !p.scadenze.isEmpty())
+            r.ORDINE_SCADENZA = p.scadenze.first().ORDINE;
+        return r;
+    }
+    for (const ScadenzaPagamento &s : p.scadenze)
+        if (s.COD_PRIMANOTA == voce) {
+            r.ORDINE_SCADENZA = s.ORDINE;
+            return r;
+        }
+    return std::nullopt;
 }
 
 QString MESSAGGIO_NON_REGISTRATO(const RichiestaPrimaNota &r)
@@ -417,6 +503,19 @@ bool PAGAMENTO_SENZA_VOCE(db::Database &db, const RichiestaPrimaNota &r)
             senza = s->STATO && p.voceScadenza(s->ORDINE) == 0 && p.voceIntera() == 0;
     }
     return senza;
+}
+
+void ANAGRAFICA_PAGAMENTI(db::Database &db, int scheda, int anagrafica, const QString &tipo)
+{
+    const PagamentiScheda p = bloccaScheda(db, scheda);
+    QList<int> nominate;
+    if (p.voce(p.COD_PRIMANOTA))
+        nominate << p.COD_PRIMANOTA;
+    for (const ScadenzaPagamento &s : p.scadenze)
+        if (p.voce(s.COD_PRIMANOTA) && !nominate.contains(s.COD_PRIMANOTA))
+            nominate << s.COD_PRIMANOTA;
+    for (int v : std::as_const(nominate))
+        anagraficaVoce(db, v, anagrafica, tipo);
 }
 
 QStringList VOCI_NON_COLLEGATE(db::Database &db, int scheda)

@@ -65,11 +65,26 @@ inline const QString MSG_SCADENZE_FATTURA_DA_SCADENZIARIO =
     QStringLiteral("Scadenze della fattura n° %1 già pagate o presentate: aggiornarle dallo scadenziario.");
 inline const QString MSG_SCADENZE_FATTURA_DA_SCHEDA = QStringLiteral(
     "Scadenze della fattura n° %1 già pagate o presentate: aggiornarle dalla scheda contabile.");
+// A due date of a card paid as a whole changed on its own (its entry's number).
+inline const QString MSG_SCHEDA_PAGATA_PER_INTERO =
+    QStringLiteral("La scheda è pagata per intero (registrazione n. %1): per cambiare le scadenze toglierne "
+                   "prima il pagamento dalla scheda contabile.");
+// The card's untick that deleted its whole entry where the card's tick registers nothing itself.
+inline const QString MSG_PAGAMENTO_DA_SCADENZIARIO =
+    QStringLiteral("Registrazione di prima nota n. %1 eliminata e scadenze segnate non pagate: se il "
+                   "pagamento è stato ricevuto, registrarlo ora scadenza per scadenza nello scadenziario.");
+// A due date paid by an entry of its own, kept when the card's whole entry is deleted.
+inline const QString MSG_SCADENZA_RESTA_PAGATA =
+    QStringLiteral("La scadenza di € %1 resta pagata dalla sua registrazione di prima nota n. %2.");
 inline const QString MSG_IMPORTO_SCADENZA_PAGATA =
     QStringLiteral("La scadenza è pagata: per cambiarne l'importo toglierne prima il pagamento e salvare.");
 
 // The refusal of a tick changed against a state no longer stored (MSG_STATO_PAGAMENTO_CAMBIATO).
 bool statoPagamentoCambiato(const db::DbError &e);
+
+// Installations where a card with a single due date is one payment with it (card and due date
+// tick together and name the same entry).
+bool SCADENZA_UNICA_CON_PRIMANOTA(int installazione);
 
 // A due date of the card as the store reads it.
 struct ScadenzaPagamento {
@@ -93,16 +108,20 @@ struct PagamentiScheda {
     bool esiste = false;
     bool PAGATO = false;
     int COD_PRIMANOTA = 0;
+    int COD_DOCUMENTO = 0;
+    bool singola = false; // a single-due-date installation
     // Card and due date are one payment: a single-due-date installation, and the card has one due
-    // date, not presented, or none.
+    // date, not presented, or none (or one, whatever its state, that the card's whole entry pays).
     bool unica = false;
     QList<ScadenzaPagamento> scadenze; // the card's own rows, by ORDINE
     QList<VoceScheda> voci;
 
     const ScadenzaPagamento *scadenza(int ordine) const;
     const VoceScheda *voce(int codice) const; // a live entry of this card, else nullptr
-    // The entry that pays the card as a whole (0: none): in the single-due-date case the one the
-    // card or its due date names; otherwise the card's own entry with source "TB_SCHEDARIO".
+    // The entry that pays the card as a whole (0: none), read from the entries, never from how
+    // many due dates there are: the card's own entry with source "TB_SCHEDARIO"; in a
+    // single-due-date installation with at most one due date, also the entry the card or that due
+    // date names, whatever its source. While it is live every due date of the card is paid by it.
     int voceIntera() const;
     // The due date's own live entry (0: none).
     int voceScadenza(int ordine) const;
@@ -116,6 +135,12 @@ struct PagamentiScheda {
 // Locks the card's row (SELECT ... FOR UPDATE on the server) and reads its due dates and entries
 // with locking reads, inside the caller's transaction (open one first).
 PagamentiScheda bloccaScheda(db::Database &db, int scheda);
+// The card read by a window (its code and its document, documento; below 0: not checked) is the
+// one stored: otherwise throws the refusal MSG_SCHEDA_NON_ESISTE (a card deleted, or another card
+// under its code).
+void controllaScheda(const PagamentiScheda &p, int documento);
+// The entry that pays the card as a whole (0: none), read under its lock.
+int VOCE_INTERA(db::Database &db, int scheda);
 
 // What a pay or unpay leaves to its caller once its transaction has committed.
 struct EsitoPagamento {
@@ -135,10 +160,13 @@ bool scadenziarioRegistraPrimaNota();
 // and the conflict when the card does not exist; nothing written then. Where the card is paid as
 // a whole the tick registers its entry (returned as the window to open) or deletes it; elsewhere
 // it is a flag.
-EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato);
+// Unpaying the whole entry deletes it and unticks the due dates it carried. documento: the card's
+// document as the window read it (controllaScheda).
+EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato, int documento = -1);
 // The same for the due date of that ORDINE (in the single-due-date case: the card's whole payment,
-// both ticks). The entry of an instalment has its amount; unpaying deletes the entry it names.
-EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool pagata);
+// both ticks). The entry of an instalment has its amount; unpaying deletes the entry it names. A
+// due date of a card paid as a whole is refused (MSG_SCHEDA_PAGATA_PER_INTERO, nothing written).
+EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool pagata, int documento = -1);
 // A card just created in the caller's transaction with its due dates (posting): its paid state.
 // Paid, its single due date is paid too; a single due date the generator wrote paid (a customer's
 // bank receipts) makes the card paid. No entry is registered here.
@@ -153,13 +181,18 @@ RichiestaPrimaNota RICHIESTA_PAGAMENTO_INTERO(db::Database &db, int scheda);
 // payment: the due date and the card; a whole payment: the card, and its one due date), judged
 // again under the card's lock. Refused (DbError isConflict(), with the message the user reads;
 // nothing inserted) when the card or due date no longer exists or is no longer paid, or when the
-// payment is already registered. Returns the entry's code.
-int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int ordine);
+// payment is already registered. The card's whole entry carries its due dates: they are ticked
+// paid with its insert. documento: as for PAGA_SCHEDA. Returns the entry's code.
+int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int ordine, int documento = -1);
 // "&Nuova" in the cash-book window: an entry of the card that no pointer names.
 int REGISTRA_VOCE_LIBERA(db::Database &db, const VocePrimaNota &v, int scheda);
-// Deletes the entry with every pointer to it, under its card's lock; the ticks stay. True when an
-// entry was deleted.
+// Deletes the entry with every pointer to it, under its card's lock; the ticks stay, but for the
+// due dates a card's whole entry carried (outside the single-due-date case), unticked with it.
+// True when an entry was deleted.
 bool ELIMINA_PAGAMENTO(db::Database &db, int voce);
+// What the entry pays, as the request that registered it (none: an entry of no card); a plain read,
+// for the message after its deletion (PAGAMENTO_SENZA_VOCE).
+std::optional<RichiestaPrimaNota> PAGAMENTO_DELLA_VOCE(db::Database &db, int voce);
 // The message of a payment left outside the cash book (a cancelled window, "&Elimina"): how to
 // register it later in this installation.
 QString MESSAGGIO_NON_REGISTRATO(const RichiestaPrimaNota &richiesta);
@@ -168,6 +201,10 @@ QString MESSAGGIO_NON_REGISTRATO(const RichiestaPrimaNota &richiesta);
 bool PAGAMENTO_SENZA_VOCE(db::Database &db, const RichiestaPrimaNota &richiesta);
 // The lines MSG_GIA_IN_PRIMA_NOTA of the card's entries that no pointer names (a plain read).
 QStringList VOCI_NON_COLLEGATE(db::Database &db, int scheda);
+
+// The card's party changed ("Cambia anagrafica"), in the caller's transaction: the entries the card
+// or its due dates name follow it.
+void ANAGRAFICA_PAGAMENTI(db::Database &db, int scheda, int anagrafica, const QString &tipo);
 
 // The card's amount due (CALCOLA_TOTALE_SCHEDARIO: withholding and split-payment VAT taken off,
 // carried rounding applied) and the VAT it holds (0 under split payment).

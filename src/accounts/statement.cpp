@@ -3,6 +3,7 @@
 #include "accounts/payment_store.h"
 
 #include "core/base/conversions.h"
+#include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
@@ -197,5 +198,12 @@ MOVIMENTI_COMPLESSIVI CERCA_MOVIMENTI_COMPLESSIVI(int anagrafica, const QDate &d
 bool ELIMINA_MOVIMENTO_PRIMA_NOTA(int codice)
 {
     db::Database &db = archivio();
-    return db::retryOnDeadlock(db, [&] { return contabilita::ELIMINA_PAGAMENTO(db, codice); });
+    const std::optional<contabilita::RichiestaPrimaNota> pagamento =
+        contabilita::PAGAMENTO_DELLA_VOCE(db, codice);
+    const bool eliminata =
+        db::retryOnDeadlock(db, [&] { return contabilita::ELIMINA_PAGAMENTO(db, codice); });
+    // A payment left paid outside the cash book is said, as the cash-book window's "&Elimina" says it.
+    if (eliminata && pagamento && contabilita::PAGAMENTO_SENZA_VOCE(db, *pagamento))
+        NOTIFICA().information(contabilita::MESSAGGIO_NON_REGISTRATO(*pagamento));
+    return eliminata;
 }

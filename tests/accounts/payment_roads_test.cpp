@@ -32,17 +32,24 @@ using namespace soldi;
 using namespace contabilita;
 
 enum class Azione {
-    PagaScheda,     // the card's "Pagato" ticked and saved
-    TogliScheda,    // ... unticked
-    Nota,           // a note saved on the card
-    Imponibile,     // the card's taxable typed (valore) and saved
-    Ritenuta,       // the card's withholding typed (valore) and saved
-    PagaRata,       // the due date of that ORDINE ticked in the editor and saved
-    TogliRata,      // ... unticked
-    ImportoRata,    // its amount typed (valore) and saved, tick left
-    Rigenera,       // "Rigenera scadenze"
-    RigeneraTotali, // "Rigenerazione totali fattura"
-    RipostaDdt,     // a delivery note of the deferred invoice saved again with one more line
+    PagaScheda,       // the card's "Pagato" ticked and saved
+    TogliScheda,      // ... unticked
+    Nota,             // a note saved on the card
+    Imponibile,       // the card's taxable typed (valore) and saved
+    Ritenuta,         // the card's withholding typed (valore) and saved
+    PagaRata,         // the due date of that ORDINE ticked in the editor and saved
+    TogliRata,        // ... unticked
+    ImportoRata,      // its amount typed (valore) and saved, tick left
+    Rigenera,         // "Rigenera scadenze"
+    RigeneraTotali,   // "Rigenerazione totali fattura"
+    RipostaDdt,       // a delivery note of the deferred invoice saved again with one more line
+    NuovaRata,        // a due date added in the editor with that amount (valore) and saved
+    PresentaRata,     // the due date of that ORDINE marked presented and saved
+    EliminaRata,      // ... deleted in the editor
+    EliminaVoce,      // the card's entry deleted in the cash-book window ("&Elimina")
+    EliminaEstratto,  // ... from the account statement
+    Annullata,        // the next cash-book window is closed without saving
+    CambiaAnagrafica, // "Cambia anagrafica" to party 2 on the card
 };
 
 struct Passo {
@@ -64,10 +71,16 @@ struct Strada {
     double cassa = 0; // the card's entries in the end
     bool pagata = false;
     QList<bool> rate;
+    int parte =
+        0; // the party of the card and of the entries it or its due dates name, in the end (0: anagrafica)
 };
 
 const char *const kGiaRegistrato = "è già registrato in prima nota";
 const char *const kDalloScadenziario = "Scadenze già pagate o presentate: aggiornarle dallo scadenziario.";
+const char *const kDallaScheda = "Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.";
+const char *const kPerIntero = "La scheda è pagata per intero (registrazione n. ";
+const char *const kPerScadenze = "registrarlo ora scadenza per scadenza nello scadenziario.";
+const char *const kNonRegistrato = "Il pagamento non è registrato in prima nota.";
 
 class Pagamenti : public Archivio
 {
@@ -79,7 +92,13 @@ class Pagamenti : public Archivio
         pagamento(3, s("DF"), {30, 60, 90});
         pagamento(4, s("DF"), {30}, 0, false, false, 0, true);
         pagamento(5, s("DF"), {30, 60, 90}, 0, false, false, 0, true);
-        SERVIZI().confermaPrimaNota = nullptr; // the entry saved as proposed
+        pagamento(6, s("DF"), {30, 60});
+        // the entry saved as proposed, unless the step before closed the window
+        SERVIZI().confermaPrimaNota = ConfermaPrimaNota([this](const RichiestaPrimaNota &r) {
+            if (std::exchange(annulla, false))
+                return 0;
+            return REGISTRA_SENZA_FINESTRA(r);
+        });
     }
     int posta(int doc, int tipo)
     {
@@ -187,7 +206,81 @@ class Pagamenti : public Archivio
             avvisi << DOPO_SALVATAGGIO(*documenti::leggiDocumento(d(), ddt), c).avvisi;
             break;
         }
+        case Azione::NuovaRata: {
+            ScadenzeScheda e;
+            carica(e, scheda);
+            e.NUOVA();
+            ValoriScadenza v = e.valori();
+            v.DM_SCADENZA = QDate(2027, 3, 20);
+            v.IMPORTO = p.valore;
+            e.SALVA(v);
+            break;
         }
+        case Azione::PresentaRata:
+            salvaRata(scheda, p.rata, [&](ValoriScadenza &v) { v.FLAG_PRESENTATO = true; });
+            break;
+        case Azione::EliminaRata: {
+            ScadenzeScheda e;
+            carica(e, scheda);
+            for (e.Q_SCADENZE.First(); !e.Q_SCADENZE.Eof(); e.Q_SCADENZE.Next())
+                if (e.Q_SCADENZE.FieldByName(s("ORDINE")).AsInteger() == p.rata)
+                    break;
+            ASSERT_FALSE(e.Q_SCADENZE.Eof());
+            e.ELIMINA();
+            break;
+        }
+        case Azione::EliminaVoce: {
+            // as the window does: shown, deleted after the question, and said when left unregistered
+            RegistrazionePrimaNota r;
+            r.richiesta.CODICE_SCHEDA_CONTABILE = scheda;
+            r.richiesta.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;
+            r.richiesta.REGISTRAZIONE_PAGATA = true;
+            r.richiesta.CODICE_REGISTRAZIONE = voceDellaScheda(scheda);
+            ASSERT_EQ(r.APRI(), RegistrazionePrimaNota::Esito::Mostrata);
+            r.ELIMINA();
+            if (PAGAMENTO_SENZA_VOCE(d(), r.richiesta))
+                avvisi << MESSAGGIO_NON_REGISTRATO(r.richiesta);
+            break;
+        }
+        case Azione::EliminaEstratto:
+            ASSERT_TRUE(ELIMINA_MOVIMENTO_PRIMA_NOTA(voceDellaScheda(scheda)));
+            break;
+        case Azione::Annullata:
+            annulla = true;
+            break;
+        case Azione::CambiaAnagrafica: {
+            SchedaContabile c;
+            ASSERT_TRUE(c.APRI_SCHEDA_CONTABILE(scheda, false));
+            c.CAMBIA_ANAGRAFICA(2, s("C"));
+            break;
+        }
+        }
+    }
+    void carica(ScadenzeScheda &e, int scheda)
+    {
+        e.CODICE_SCHEDA_SCADENZE = scheda;
+        e.ANAGRAFICA_SCADENZE = scheda;
+        e.DAREAVERE_SCADENZE = 1;
+        e.DITTA_SCADENZE = 1;
+        e.CARICA_SCADENZE();
+    }
+    int voceDellaScheda(int scheda)
+    {
+        return valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt();
+    }
+    // The parties of the card and of the entries it or its due dates name.
+    QSet<int> parti(int scheda)
+    {
+        QSet<int> v;
+        v << valore(s("SELECT ANAGRAFICA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt();
+        bound::Rows r(d(),
+                      s("SELECT M.COD_ANAGRAFICA FROM TB_MOVIMENTI M WHERE M.CODICE IN (SELECT COD_PRIMANOTA "
+                        "FROM TB_SCHEDARIO WHERE CODICE = ?) OR M.CODICE IN (SELECT COD_PRIMANOTA FROM "
+                        "TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?)"),
+                      {scheda, scheda});
+        while (r.next())
+            v << r.integer(0);
+        return v;
     }
     double cassa(int scheda)
     {
@@ -209,9 +302,11 @@ class Pagamenti : public Archivio
         return valore(s("SELECT PAGATO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toBool();
     }
     // The invariants of the card, with its state when they fail.
-    void controlla(int scheda, const QString &dove)
+    // detto: a payment of the card was left outside the cash book, and the user told so.
+    void controlla(int scheda, const QString &dove, bool detto = false)
     {
-        EXPECT_EQ(test::invariantiPagamenti(d(), {scheda}), QStringList())
+        EXPECT_EQ(test::invariantiPagamenti(d(), {scheda}, 0, detto ? QList<int>{scheda} : QList<int>()),
+                  QStringList())
             << dove.toStdString() << ": " << test::descriviPagamenti(d(), scheda).toStdString();
     }
     // What the step said: notices and the refusal it threw.
@@ -226,6 +321,7 @@ class Pagamenti : public Archivio
     QStringList avvisi;
     int ddt = 0;
     int note = 0;
+    bool annulla = false;
 };
 
 TEST_P(Pagamenti, StradeDiPagamento)
@@ -243,7 +339,7 @@ TEST_P(Pagamenti, StradeDiPagamento)
           {A::TogliRata, 1},
           {A::PagaRata, 1},
           {A::Nota},
-          {A::Rigenera, 0, 0, kDalloScadenziario},
+          {A::Rigenera, 0, 0, kDallaScheda},
           {A::TogliScheda},
           {A::PagaScheda}},
          1220,
@@ -258,8 +354,8 @@ TEST_P(Pagamenti, StradeDiPagamento)
          false,
          {{A::PagaRata, 1},
           {A::Nota},
-          {A::Imponibile, 0, 1100, kDalloScadenziario},
-          {A::ImportoRata, 1, 1320, "per cambiarne l'importo"},
+          {A::Imponibile, 0, 1100, kDallaScheda},
+          {A::ImportoRata, 1, 1320, kPerIntero},
           {A::TogliRata, 1},
           {A::ImportoRata, 1, 1320},
           {A::PagaRata, 1}},
@@ -293,10 +389,158 @@ TEST_P(Pagamenti, StradeDiPagamento)
          1,
          true,
          false,
-         {{A::PagaRata, 1, 0, kGiaRegistrato}, {A::TogliRata, 1}, {A::TogliScheda}, {A::PagaRata, 2}},
+         {{A::PagaRata, 1},
+          {A::TogliRata, 1, 0, kPerIntero},
+          {A::TogliScheda, 0, 0, kPerScadenze},
+          {A::PagaRata, 2}},
          406,
          false,
          {false, true, false}},
+        // A card paid as a whole carries its due dates for the life of its entry.
+        {"1000: una scadenza, il documento salvato pagato",
+         1000,
+         2,
+         1,
+         1,
+         true,
+         false,
+         {{A::TogliRata, 1, 0, kPerIntero}, {A::Nota}, {A::TogliScheda, 0, 0, kPerScadenze}},
+         0,
+         false,
+         {false}},
+        {"1000: tre rate, il documento salvato pagato, nessuna rata da sola",
+         1000,
+         3,
+         1,
+         1,
+         true,
+         false,
+         {{A::TogliRata, 2, 0, kPerIntero},
+          {A::ImportoRata, 1, 500, kPerIntero},
+          {A::NuovaRata, 0, 100, kPerIntero},
+          {A::PresentaRata, 3, 0, kPerIntero},
+          {A::EliminaRata, 1, 0, kPerIntero},
+          {A::Imponibile, 0, 1100, kDallaScheda},
+          {A::TogliScheda, 0, 0, kPerScadenze},
+          {A::PagaRata, 1}},
+         406,
+         false,
+         {true, false, false}},
+        {"1000: due rate di un termine pagato, \"&Elimina\" della prima nota",
+         1000,
+         6,
+         1,
+         1,
+         true,
+         false,
+         {{A::EliminaVoce, 0, 0, kNonRegistrato}, {A::TogliScheda}, {A::PagaRata, 2}},
+         610,
+         false,
+         {false, true}},
+        {"1000: il documento salvato pagato, eliminato dall'estratto conto",
+         1000,
+         3,
+         1,
+         1,
+         true,
+         false,
+         {{A::EliminaEstratto, 0, 0, kNonRegistrato}, {A::PagaRata, 1}},
+         406,
+         true,
+         {true, false, false}},
+        {"1000: il documento salvato pagato, cambia anagrafica",
+         1000,
+         3,
+         1,
+         1,
+         true,
+         false,
+         {{A::CambiaAnagrafica, 0, 0, kDallaScheda}, {A::Nota}},
+         1220,
+         true,
+         {true, true, true},
+         2},
+        {"1006: la scheda pagata, scadenza aggiunta o presentata rifiutate, tolta dalla scadenza",
+         1006,
+         2,
+         1,
+         1,
+         false,
+         false,
+         {{A::PagaScheda},
+          {A::NuovaRata, 0, 100, kPerIntero},
+          {A::PresentaRata, 1, 0, kPerIntero},
+          {A::EliminaRata, 1, 0, kPerIntero},
+          {A::TogliRata, 1}},
+         0,
+         false,
+         {false}},
+        {"1006: la scheda pagata e cambia anagrafica, poi tolta",
+         1006,
+         2,
+         1,
+         1,
+         false,
+         false,
+         {{A::PagaScheda}, {A::CambiaAnagrafica, 0, 0, kDallaScheda}, {A::TogliScheda}, {A::PagaRata, 1}},
+         1220,
+         true,
+         {true},
+         2},
+        {"1009: il documento salvato pagato, \"&Elimina\" lascia le due spunte",
+         1009,
+         2,
+         1,
+         1,
+         true,
+         false,
+         {{A::EliminaVoce, 0, 0, kNonRegistrato}, {A::TogliScheda}, {A::PagaRata, 1}},
+         1220,
+         true,
+         {true}},
+        {"1009: la finestra di prima nota chiusa, poi l'estratto conto",
+         1009,
+         2,
+         1,
+         1,
+         false,
+         false,
+         {{A::Annullata},
+          {A::PagaScheda, 0, 0, kNonRegistrato},
+          {A::TogliScheda},
+          {A::PagaScheda},
+          {A::EliminaEstratto, 0, 0, kNonRegistrato},
+          {A::TogliRata, 1}},
+         0,
+         false,
+         {false}},
+        {"1009: tre rate, la prima pagata, le altre eliminate fino a una",
+         1009,
+         3,
+         1,
+         1,
+         false,
+         false,
+         {{A::PagaRata, 1},
+          {A::EliminaRata, 3},
+          {A::EliminaRata, 2},
+          {A::PagaScheda, 0, 0, kGiaRegistrato},
+          {A::NuovaRata, 0, 100, kPerIntero},
+          {A::TogliScheda}},
+         0,
+         false,
+         {false}},
+        {"1009: la scadenza pagata non si elimina, le scadenze rigenerate restano",
+         1009,
+         2,
+         1,
+         1,
+         false,
+         false,
+         {{A::PagaRata, 1}, {A::EliminaRata, 1, 0, kPerIntero}, {A::Rigenera, 0, 0, kDallaScheda}},
+         1220,
+         true,
+         {true}},
         {"1009: il documento salvato pagato",
          1009,
          2,
@@ -419,6 +663,8 @@ TEST_P(Pagamenti, StradeDiPagamento)
         detto();
         controlla(scheda, s("creata"));
         int n = 0;
+        // a payment left outside the cash book, said when it arose (ruled)
+        bool fuori = false;
         for (const Passo &p : r.passi) {
             ++n;
             try {
@@ -432,11 +678,13 @@ TEST_P(Pagamenti, StradeDiPagamento)
                     << "passo " << n << ": " << t.toStdString();
             else
                 EXPECT_EQ(t, QString()) << "passo " << n;
-            controlla(scheda, s("passo %1").arg(n));
+            fuori = fuori || t.contains(QString::fromUtf8(kNonRegistrato));
+            controlla(scheda, s("passo %1").arg(n), fuori);
         }
         EXPECT_DOUBLE_EQ(cassa(scheda), r.cassa);
         EXPECT_EQ(pagata(scheda), r.pagata);
         EXPECT_EQ(rate(scheda), r.rate);
+        EXPECT_EQ(parti(scheda), QSet<int>{r.parte > 0 ? r.parte : r.anagrafica});
     }
 }
 
@@ -558,7 +806,7 @@ TEST_P(Pagamenti, LaConfermaDellaPrimaNotaGiudicaDiNuovo)
     passo(unica, {Azione::PagaScheda});
     EXPECT_EQ(detto(), MSG_NON_REGISTRATO_SCHEDA);
     EXPECT_TRUE(pagata(unica));
-    controlla(unica, s("annullata"));
+    controlla(unica, s("annullata"), true);
 }
 
 struct Intera {

@@ -71,9 +71,11 @@ class FinestreDelPagamento : public Archivio
         e.SALVA(v);
     }
     int voci() { return valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(); }
-    void controlla()
+    // detto: the card's payment was left outside the cash book, and the user told so.
+    void controlla(bool detto = false)
     {
-        EXPECT_EQ(test::invariantiPagamenti(d(), {scheda}), QStringList())
+        EXPECT_EQ(test::invariantiPagamenti(d(), {scheda}, 0, detto ? QList<int>{scheda} : QList<int>()),
+                  QStringList())
             << test::descriviPagamenti(d(), scheda).toStdString();
     }
     ServiziSalvati servizi;
@@ -184,7 +186,7 @@ TEST_P(FinestreDelPagamento, PrimaNotaAnnullataOEliminataLoDiceUnaVolta)
     EXPECT_EQ(valore(s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda})
                   .toInt(),
               1);
-    controlla();
+    controlla(true);
 
     // an entry of the card that no payment names is listed above the new one
     VocePrimaNota libera;
@@ -211,7 +213,7 @@ TEST_P(FinestreDelPagamento, PrimaNotaAnnullataOEliminataLoDiceUnaVolta)
                      {scheda})
                   .toInt(),
               0);
-    controlla();
+    controlla(true);
 }
 
 // The accounting card of a single-due-date installation open here, paid meanwhile elsewhere:

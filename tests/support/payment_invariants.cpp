@@ -1,6 +1,6 @@
 #include "support/payment_invariants.h"
 
-#include "accounts/accounting_card.h"
+#include "accounts/payment_store.h"
 #include "core/base/installation.h"
 #include "core/data/bound_sql.h"
 
@@ -23,6 +23,8 @@ struct Riga {
 struct Carta {
     bool pagato = false;
     int voce = 0;
+    int tipo = 0;
+    bool riba = false; // a customer's bank-receipt term
     QList<Riga> scadenze;
     QHash<int, QString> voci; // live entries: code -> source
 };
@@ -42,13 +44,17 @@ QMap<int, Carta> leggi(db::Database &db, const QList<int> &schede)
     }
     {
         bound::Rows r(db,
-                      QStringLiteral("SELECT CODICE, PAGATO, COD_PRIMANOTA FROM TB_SCHEDARIO") +
-                          (filtro.isEmpty() ? QString() : QStringLiteral(" WHERE CODICE") + filtro),
+                      QStringLiteral("SELECT S.CODICE, S.PAGATO, S.COD_PRIMANOTA, S.COD_TIPO, (SELECT P.RIBA "
+                                     "FROM TB_PAGAMENTI P WHERE P.CODICE = S.COD_PAGAMENTO), S.CLI_FOR FROM "
+                                     "TB_SCHEDARIO S") +
+                          (filtro.isEmpty() ? QString() : QStringLiteral(" WHERE S.CODICE") + filtro),
                       valori);
         while (r.next()) {
             Carta &c = carte[r.integer(0)];
             c.pagato = r.integer(1) != 0;
             c.voce = r.integer(2);
+            c.tipo = r.integer(3);
+            c.riba = r.integer(4) != 0 && r.text(5).trimmed() != QLatin1String("F");
         }
     }
     {
@@ -84,7 +90,8 @@ QMap<int, Carta> leggi(db::Database &db, const QList<int> &schede)
 
 } // namespace
 
-QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede, int installazione)
+QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede, int installazione,
+                                const QList<int> &detti)
 {
     const int inst = installazione > 0 ? installazione : installazione::codice();
     const bool unicaInst = contabilita::SCADENZA_UNICA_CON_PRIMANOTA(inst);
@@ -128,7 +135,11 @@ QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede, int 
             errore(QStringLiteral("la scheda, non pagata, nomina la registrazione %1").arg(voceScheda));
         if (unica && c.scadenze.size() == 1) {
             const Riga &r = c.scadenze.first();
-            if (r.stato != c.pagato)
+            // Due dates deleted by hand down to one paid by the entry the card names too: that entry
+            // is the card's whole payment, and the card's own tick is judged when next changed.
+            const bool ridotta =
+                !c.pagato && r.stato && voceScheda > 0 && r.voce == voceScheda && !schedaIntera;
+            if (r.stato != c.pagato && !ridotta)
                 errore(QStringLiteral("scheda %1 e sua unica scadenza %2")
                            .arg(c.pagato ? QStringLiteral("pagata") : QStringLiteral("non pagata"))
                            .arg(r.stato ? QStringLiteral("pagata") : QStringLiteral("non pagata")));
@@ -138,6 +149,28 @@ QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede, int 
                            .arg(voceScheda)
                            .arg(voceRiga));
         }
+
+        // No paid due date without money.
+        if (detti.contains(s))
+            continue;
+        const int intera =
+            schedaIntera || (unicaInst && c.scadenze.size() <= 1 && voceScheda > 0) ? voceScheda : 0;
+        const bool scadenziarioRegistra = contabilita::scadenziarioRegistraPrimaNota();
+        for (const Riga &r : c.scadenze) {
+            if (intera > 0 && !r.stato)
+                errore(QStringLiteral("la scheda è pagata per intero (registrazione %1) e la scadenza %2 "
+                                      "non è pagata")
+                           .arg(intera)
+                           .arg(r.ordine));
+            const bool conVoce = viva(r.voce) || intera > 0;
+            if (r.stato && !conVoce && scadenziarioRegistra && !c.riba &&
+                !(unica && !contabilita::schedaRegistraPrimaNota(c.tipo)))
+                errore(
+                    QStringLiteral("la scadenza %1 è pagata e nessuna registrazione la paga").arg(r.ordine));
+        }
+        if (unica && c.scadenze.isEmpty() && c.pagato && voceScheda == 0 &&
+            contabilita::schedaRegistraPrimaNota(c.tipo))
+            errore(QStringLiteral("la scheda è pagata e nessuna registrazione la paga"));
     }
     return errori;
 }

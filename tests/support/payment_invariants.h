@@ -17,8 +17,17 @@
 //    due date of the same card;
 //  - in the single-due-date installations (code given, or the archive's), a card with exactly one
 //    due date, not presented: the two ticks are equal and, where an entry is named, both name the
-//    same one;
-//  - a pointer to an entry of another card, or to none, is not a live payment (not counted).
+//    same one (but for due dates deleted by hand down to one, paid by the entry the card names:
+//    the card's tick may still be off);
+//  - a pointer to an entry of another card, or to none, is not a live payment (not counted);
+//  - no paid due date without money: a paid due date names a live entry of its card, or its card
+//    names a live whole entry (source "TB_SCHEDARIO"; in the single-due-date installations, with
+//    at most one due date, any entry the card names), which carries every due date of the card
+//    (all paid while it lives); in the single-due-date installations a card paid as one payment
+//    with its due date names a live entry where its tick registers one. Left aside: a road that
+//    registers nothing in the installation, a due date a bank-receipt term may write paid, and the
+//    cards of `detti`, whose state without money was said to the user when it arose (a cancelled
+//    cash-book window or its "&Elimina", the statement's delete, an archive written before).
 
 #include "platform/db/database.h"
 
@@ -29,7 +38,8 @@ namespace test
 {
 
 // schede empty: every card of the archive. installazione 0: the running installation's code.
-QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede = {}, int installazione = 0);
+QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede = {}, int installazione = 0,
+                                const QList<int> &detti = {});
 
 // The card's state in one line (ticks, pointers, entries), for a failing test's message.
 QString descriviPagamenti(db::Database &db, int scheda);

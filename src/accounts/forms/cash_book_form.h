@@ -24,6 +24,7 @@ class TFRM_REGISTRAZIONE : public QDialog
     int CODICE_SCHEDA_CONTABILE = 0;
     QString TABELLA_PROVENIENZA;
     int CODICE_DOCUMENTO = 0;
+    int DOCUMENTO_SCHEDA = -1; // the card's document as the caller read it (-1: not checked)
     int NUMERO_RATA = 0;
     int ORDINE_SCADENZA = 0;
     int CODICE_REGISTRAZIONE = 0;
