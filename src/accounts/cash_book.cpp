@@ -157,8 +157,8 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
         db::retryOnDeadlock(db, [&] {
             db::Transaction tr(db, db::TransactionMode::RowLocked);
             if (m_nuova && m_pagamento)
-                v.CODICE =
-                    REGISTRA_PAGAMENTO(db, v, scheda, richiesta.ORDINE_SCADENZA, richiesta.DOCUMENTO_SCHEDA);
+                v.CODICE = REGISTRA_PAGAMENTO(db, v, scheda, richiesta.ORDINE_SCADENZA,
+                                              richiesta.DOCUMENTO_SCHEDA, richiesta.DALLA_SCHEDA);
             else if (m_nuova)
                 v.CODICE = REGISTRA_VOCE_LIBERA(db, v, scheda);
             else
@@ -236,9 +236,19 @@ int REGISTRA_SENZA_FINESTRA(const RichiestaPrimaNota &richiesta)
 int ESEGUI_REGISTRAZIONE_PRIMANOTA(const RichiestaPrimaNota &richiesta)
 {
     const auto conferma = SERVIZI().confermaPrimaNota.come<ConfermaPrimaNota>();
-    if (!conferma)
-        return REGISTRA_SENZA_FINESTRA(richiesta);
-    const int codice = conferma(richiesta);
+    if (!conferma) {
+        const int codice = REGISTRA_SENZA_FINESTRA(richiesta);
+        togliInAttesa(archivio(), richiesta);
+        return codice;
+    }
+    int codice = 0;
+    try {
+        codice = conferma(richiesta);
+    } catch (...) {
+        togliInAttesa(archivio(), richiesta);
+        throw;
+    }
+    togliInAttesa(archivio(), richiesta);
     // A window closed without the payment's entry: where to register it later (said once; a
     // negative code: the window said it already).
     if (codice == 0 && PAGAMENTO_SENZA_VOCE(archivio(), richiesta))

@@ -33,6 +33,7 @@ struct RichiestaPrimaNota {
     double IMPORTO_REGISTRAZIONE = 0;  // the amount (0 is an amount), split as the amount due splits
     QString DATA_REGISTRAZIONE;        // stored-date text "yyyymmdd"
     int DOCUMENTO_SCHEDA = -1;         // the card's document as the caller read it (-1: not checked)
+    bool DALLA_SCHEDA = false;         // the card's "Pagato" paid (a refusal speaks of the card)
 };
 
 // The direction of a card's payment by its side: 2 for "Avere" (1), 1 for "Dare" (3), else 0.

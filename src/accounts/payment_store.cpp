@@ -2,11 +2,13 @@
 
 #include "accounts/cash_book_store.h"
 #include "core/base/installation.h"
+#include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/records/records_documents.h"
 #include "documents/computations.h"
+#include "documents/pending_postings.h"
 
 namespace contabilita
 {
@@ -15,7 +17,6 @@ namespace
 {
 
 enum class VariantePagamenti {
-    ScadenzaUnica,          // a card with a single due date is one payment with it
     SchedaSenzaPrimaNota,   // the card's tick registers no entry
     SchedaSenzaPrimaNota31, // ... nor a type 31 card's
     ScadenzeSenzaPrimaNota, // the due-date editor registers none
@@ -25,7 +26,6 @@ const installazione::Varianti<VariantePagamenti> &variantiPagamenti()
 {
     using V = VariantePagamenti;
     static const installazione::Varianti<V> tabella{
-        {V::ScadenzaUnica, {1006, 1009, 1012, 1016, 1028, 1061, 1068, 1076, 1084, 1101, 1116, 1119, 1999}},
         {V::SchedaSenzaPrimaNota, {1016, 1068}},
         {V::SchedaSenzaPrimaNota31, {1006, 1116, 1119}},
         {V::ScadenzeSenzaPrimaNota, {1016, 1110}},
@@ -108,6 +108,15 @@ RichiestaPrimaNota richiestaIntera(db::Database &db, int scheda, int ordine)
     return r;
 }
 
+void segnaInAttesa(db::Database &db, const RichiestaPrimaNota &r)
+{
+    bound::exec(
+        db,
+        QStringLiteral("INSERT INTO TB_PRIMANOTA_IN_ATTESA (COD_SCHEDARIO, ORDINE, TB_PROVENIENZA, "
+                       "PROGRAMMA) VALUES (?, ?, ?, ?)"),
+        {r.CODICE_SCHEDA_CONTABILE, r.ORDINE_SCADENZA, r.TABELLA_PROVENIENZA, documenti::questoProgramma()});
+}
+
 void vietaScadenzaDaSola(const PagamentiScheda &p)
 {
     if (const int intera = p.voceIntera(); intera > 0 && !p.unica)
@@ -118,7 +127,7 @@ void vietaScadenzaDaSola(const PagamentiScheda &p)
 
 bool SCADENZA_UNICA_CON_PRIMANOTA(int installazione)
 {
-    return variantiPagamenti().attiva(VariantePagamenti::ScadenzaUnica, installazione);
+    return installazione::scadenzaUnicaConPrimaNota(installazione);
 }
 
 void controllaScheda(const PagamentiScheda &p, int documento)
@@ -290,6 +299,7 @@ EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato, int docume
         else if (p.unica && schedaRegistraPrimaNota(tipo)) {
             e.registrazione = richiestaIntera(db, scheda, ordine);
             e.registrazione->DOCUMENTO_SCHEDA = p.COD_DOCUMENTO;
+            e.registrazione->DALLA_SCHEDA = true;
         }
     } else if (intera > 0) {
         eliminaVoce(db, intera, scheda);
@@ -308,6 +318,8 @@ EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato, int docume
         pulisciPuntatori(db, p, true, ordine);
         avvisaNonCollegate(p, e);
     }
+    if (e.registrazione)
+        segnaInAttesa(db, *e.registrazione);
     tr.commit();
     return e;
 }
@@ -368,6 +380,8 @@ EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool paga
         pulisciPuntatori(db, p, p.unica, ordine);
         avvisaNonCollegate(p, e);
     }
+    if (e.registrazione)
+        segnaInAttesa(db, *e.registrazione);
     tr.commit();
     return e;
 }
@@ -389,7 +403,8 @@ void PAGAMENTO_SCHEDA_CREATA(db::Database &db, int scheda, bool pagato)
         portaScadenze(db, p, true, intera);
 }
 
-int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int ordine, int documento)
+int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int ordine, int documento,
+                       bool dallaScheda)
 {
     db::Transaction tr(db);
     const PagamentiScheda p = bloccaScheda(db, scheda);
@@ -401,7 +416,7 @@ int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int
     if (intera) {
         const bool pagata = s ? s->STATO : p.PAGATO;
         if (!pagata)
-            throw rifiuto(s ? MSG_SCADENZA_NON_PAGATA : MSG_SCHEDA_NON_PAGATA);
+            throw rifiuto(s && !dallaScheda ? MSG_SCADENZA_NON_PAGATA : MSG_SCHEDA_NON_PAGATA);
         int gia = p.voceIntera();
         if (gia == 0 && !p.unica)
             gia = p.voceDiUnaScadenza();
@@ -516,6 +531,69 @@ void ANAGRAFICA_PAGAMENTI(db::Database &db, int scheda, int anagrafica, const QS
             nominate << s.COD_PRIMANOTA;
     for (int v : std::as_const(nominate))
         anagraficaVoce(db, v, anagrafica, tipo);
+}
+
+void togliInAttesa(db::Database &db, const RichiestaPrimaNota &r)
+{
+    bound::exec(
+        db,
+        QStringLiteral("DELETE FROM TB_PRIMANOTA_IN_ATTESA WHERE COD_SCHEDARIO = ? AND ORDINE = ? AND "
+                       "PROGRAMMA = ?"),
+        {r.CODICE_SCHEDA_CONTABILE, r.ORDINE_SCADENZA, documenti::questoProgramma()});
+}
+
+QStringList AVVISA_PAGAMENTI_INTERROTTI()
+{
+    db::Database &db = archivio();
+    const QStringList righe = db::retryOnDeadlock(db, [&] {
+        QStringList v;
+        db::Transaction tr(db);
+        struct Segno {
+            RichiestaPrimaNota r;
+            QString programma;
+        };
+        QList<Segno> segni;
+        {
+            bound::Rows r(db, QStringLiteral("SELECT COD_SCHEDARIO, ORDINE, TB_PROVENIENZA, PROGRAMMA FROM "
+                                             "TB_PRIMANOTA_IN_ATTESA ORDER BY COD_SCHEDARIO, ORDINE"));
+            while (r.next()) {
+                Segno s;
+                s.r.CODICE_SCHEDA_CONTABILE = r.integer(0);
+                s.r.ORDINE_SCADENZA = r.integer(1);
+                s.r.TABELLA_PROVENIENZA = r.text(2).trimmed();
+                s.programma = r.text(3);
+                if (documenti::programmaFinito(s.programma))
+                    segni << s;
+            }
+        }
+        for (const Segno &s : std::as_const(segni)) {
+            // taken by the first program whose delete finds it
+            if (bound::exec(db,
+                            QStringLiteral("DELETE FROM TB_PRIMANOTA_IN_ATTESA WHERE COD_SCHEDARIO = ? AND "
+                                           "ORDINE = ? AND PROGRAMMA = ?"),
+                            {s.r.CODICE_SCHEDA_CONTABILE, s.r.ORDINE_SCADENZA, s.programma}) == 0 ||
+                !PAGAMENTO_SENZA_VOCE(db, s.r))
+                continue;
+            const QString numero =
+                bound::scalar(db, QStringLiteral("SELECT NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                              {s.r.CODICE_SCHEDA_CONTABILE})
+                    .toString()
+                    .trimmed();
+            QString riga = QStringLiteral("scheda contabile n° %1 (documento n° %2)")
+                               .arg(s.r.CODICE_SCHEDA_CONTABILE)
+                               .arg(numero);
+            if (const ScadenzaPagamento *sc =
+                    bloccaScheda(db, s.r.CODICE_SCHEDA_CONTABILE).scadenza(s.r.ORDINE_SCADENZA);
+                sc && s.r.TABELLA_PROVENIENZA != TABELLA_SCHEDARIO)
+                riga += QStringLiteral(", scadenza di € %1").arg(mostraDecimale(sc->IMPORTO, 2, true));
+            v << riga + QStringLiteral(": ") + MESSAGGIO_NON_REGISTRATO(s.r);
+        }
+        tr.commit();
+        return v;
+    });
+    if (!righe.isEmpty())
+        NOTIFICA().information(MSG_PAGAMENTI_INTERROTTI + QLatin1Char('\n') + righe.join(QLatin1Char('\n')));
+    return righe;
 }
 
 QStringList VOCI_NON_COLLEGATE(db::Database &db, int scheda)

@@ -183,7 +183,9 @@ RichiestaPrimaNota RICHIESTA_PAGAMENTO_INTERO(db::Database &db, int scheda);
 // nothing inserted) when the card or due date no longer exists or is no longer paid, or when the
 // payment is already registered. The card's whole entry carries its due dates: they are ticked
 // paid with its insert. documento: as for PAGA_SCHEDA. Returns the entry's code.
-int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int ordine, int documento = -1);
+// dallaScheda: the card's window paid (MSG_SCHEDA_NON_PAGATA rather than the due date's text).
+int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int ordine, int documento = -1,
+                       bool dallaScheda = false);
 // "&Nuova" in the cash-book window: an entry of the card that no pointer names.
 int REGISTRA_VOCE_LIBERA(db::Database &db, const VocePrimaNota &v, int scheda);
 // Deletes the entry with every pointer to it, under its card's lock; the ticks stay, but for the
@@ -199,6 +201,17 @@ QString MESSAGGIO_NON_REGISTRATO(const RichiestaPrimaNota &richiesta);
 // True when the payment the request registers is still paid and names no entry (a plain read,
 // for the message after the window).
 bool PAGAMENTO_SENZA_VOCE(db::Database &db, const RichiestaPrimaNota &richiesta);
+// A payment whose cash-book window is to open is marked, in the tick's transaction, with this
+// program; the mark goes when the window ends (togliInAttesa), whatever it did. A mark left by a
+// program that ended in between (killed before the confirmation) is taken by the next start, which
+// names the payment once if it is still paid without an entry (AVVISA_PAGAMENTI_INTERROTTI).
+void togliInAttesa(db::Database &db, const RichiestaPrimaNota &richiesta);
+inline const QString MSG_PAGAMENTI_INTERROTTI =
+    QStringLiteral("Il programma si è chiuso prima di registrare in prima nota questi pagamenti, che restano "
+                   "segnati pagati senza registrazione:");
+// At the start: the marks of programs that ended, taken in one transaction (each by one program);
+// the payments still paid without an entry told in one message. Returns their lines.
+QStringList AVVISA_PAGAMENTI_INTERROTTI();
 // The lines MSG_GIA_IN_PRIMA_NOTA of the card's entries that no pointer names (a plain read).
 QStringList VOCI_NON_COLLEGATE(db::Database &db, int scheda);
 

@@ -1,5 +1,6 @@
 // The program entry: the application, the hidden main window, the modal login, the event loop.
 
+#include "accounts/payment_store.h"
 #include "accounts/posting.h"
 #include "app/startup.h"
 #include "core/base/log.h"
@@ -41,6 +42,12 @@ int main(int argc, char **argv)
         // Postings that a program ended before running, after their documents were saved.
         try {
             contabilita::COMPLETA_CONTABILIZZAZIONI();
+        } catch (const db::DbError &e) {
+            SCRIVI_LOG(e.message(), QStringLiteral(".log"));
+        }
+        // Payments ticked whose cash-book window a program ended before confirming.
+        try {
+            contabilita::AVVISA_PAGAMENTI_INTERROTTI();
         } catch (const db::DbError &e) {
             SCRIVI_LOG(e.message(), QStringLiteral(".log"));
         }

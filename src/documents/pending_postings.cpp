@@ -25,27 +25,6 @@ const installazione::Varianti<VarianteDaContabilizzare> &variantiDaContabilizzar
     return tabella;
 }
 
-// This program among those telling their users: this computer and process.
-QString questoProgramma()
-{
-    return QSysInfo::machineHostName().left(80) + QLatin1Char('/') +
-           QString::number(QCoreApplication::applicationPid());
-}
-
-// A program of this computer that has ended (one of another computer cannot be known: that
-// computer's next start takes its documents).
-bool programmaFinito(const QString &programma)
-{
-    const qsizetype barra = programma.lastIndexOf(QLatin1Char('/'));
-    if (barra < 0 || programma.left(barra) != QSysInfo::machineHostName().left(80))
-        return false;
-    bool ok = false;
-    const qint64 pid = programma.mid(barra + 1).toLongLong(&ok);
-    if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
-        return false;
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
-}
-
 const QString &selezioneDocumenti()
 {
     static const QString sql = QStringLiteral(
@@ -70,6 +49,24 @@ QList<documenti::DocumentoDaContabilizzare> leggiDocumenti(db::Database &db, con
 
 namespace documenti
 {
+
+QString questoProgramma()
+{
+    return QSysInfo::machineHostName().left(80) + QLatin1Char('/') +
+           QString::number(QCoreApplication::applicationPid());
+}
+
+bool programmaFinito(const QString &programma)
+{
+    const qsizetype barra = programma.lastIndexOf(QLatin1Char('/'));
+    if (barra < 0 || programma.left(barra) != QSysInfo::machineHostName().left(80))
+        return false;
+    bool ok = false;
+    const qint64 pid = programma.mid(barra + 1).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid())
+        return false;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
 
 bool postatoDopoIlSalvataggio(int tipo)
 {
@@ -116,7 +113,7 @@ void segnaCompletato(db::Database &db, int documento)
 
 QList<DocumentoDaContabilizzare> prendiCompletatiDaAvvisare(db::Database &db)
 {
-    const QString io = questoProgramma();
+    const QString io = documenti::questoProgramma();
     return db::retryOnDeadlock(db, [&] {
         db::Transaction transazione(db);
         // A row is taken by the first program whose update finds it still untold.
@@ -160,7 +157,7 @@ void togliCompletatiAvvisati(db::Database &db)
         bound::exec(
             db,
             QStringLiteral("DELETE FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE COMPLETATO = 2 AND AVVISO = ?"),
-            {questoProgramma()});
+            {documenti::questoProgramma()});
         transazione.commit();
     });
 }

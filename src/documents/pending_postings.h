@@ -15,6 +15,12 @@
 namespace documenti
 {
 
+// This program among those telling their users: this computer and process.
+QString questoProgramma();
+// A program of this computer that has ended (one of another computer cannot be known: that
+// computer's next start takes its work).
+bool programmaFinito(const QString &programma);
+
 // True for the types the document editor's save posts after its commit.
 bool postatoDopoIlSalvataggio(int tipo);
 

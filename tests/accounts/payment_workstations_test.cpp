@@ -10,6 +10,7 @@
 //   paga nonpaga ticks or unticks and saves  nota   saves a note  salva  saves with nothing typed
 //   prezzo<P>    the document's first line at price P, saved (and what follows its save)
 //   rigenera     "Rigenera scadenze"         elimina  the card deleted
+//   avvio        what the program does at its start for payments a program ended before registering
 //   <x           makes the file x            >x     waits for the file x (>mai: until killed)
 //   ferma:SQL    waits, until killed, before the first statement that starts with SQL ('+' a space)
 //   [ ... ]      the cash-book window the save opens: its steps, among them conferma (the entry
@@ -135,6 +136,9 @@ class Postazione
             } else if (p == QLatin1String("elimina")) {
                 m_carta->ELIMINA_SCHEDA();
                 scrivi(s("eliminata"));
+            } else if (p == QLatin1String("avvio")) {
+                AVVISA_PAGAMENTI_INTERROTTI();
+                scrivi(s("avviata"));
             } else if (QStringList{s("paga"), s("nonpaga"), s("nota"), s("salva")}.contains(p) &&
                        (m_carta || m_scadenze)) {
                 salva(p);
@@ -352,7 +356,8 @@ struct Coppia {
 };
 
 const char *const kGiaRegistrato = "già registrato in prima nota";
-const char *const kNonPagata = "non risulta più pagata";
+const char *const kNonPagata = "La scadenza non risulta più pagata";
+const char *const kSchedaNonPagata = "La scheda non risulta più pagata";
 const char *const kNonEsiste = "non esiste più";
 const char *const kFissate = "già pagate o presentate";
 const char *const kStatoCambiato = "Lo stato di pagamento è stato cambiato";
@@ -385,7 +390,7 @@ const Coppia kCoppie[] = {
      "E1 <a >b paga", ">a E1 paga <b", 1, kStatoCambiato, "", 'A', 2},
     // the cash-book window × the card
     {"scheda pagata con la prima nota aperta, non pagata altrove", 1006, 2, Documento::Fattura, nullptr,
-     "S paga [ <a >b conferma ]", ">a S nonpaga <b", 0, kNonPagata, "", 0, 2},
+     "S paga [ <a >b conferma ]", ">a S nonpaga <b", 0, kSchedaNonPagata, "", 0, 2},
     // × a re-posting
     {"fattura salvata di nuovo mentre si paga la rata 1", 1000, 3, Documento::Fattura, nullptr,
      "D >via prezzo1100", "E1 >via paga", -1, nullptr, nullptr, 0, 4},
@@ -533,11 +538,13 @@ class Postazioni : public Archivio
             EXPECT_FALSE(detti.filter(s(atteso)).isEmpty()) << detti.join(u'\n').toStdString();
     }
 
-    // The card, its due dates and the cash book tell one story.
-    void controllaStoria(int scheda)
+    // The card, its due dates and the cash book tell one story (detto: a payment left outside the
+    // cash book, and the user told so).
+    void controllaStoria(int scheda, bool detto = false)
     {
-        const QStringList v =
-            test::invariantiPagamenti(d(), {scheda}, IMPOSTAZIONI.ZUPCOD) + senzaNome(d(), scheda);
+        const QStringList v = test::invariantiPagamenti(d(), {scheda}, IMPOSTAZIONI.ZUPCOD,
+                                                        detto ? QList<int>{scheda} : QList<int>()) +
+                              senzaNome(d(), scheda);
         EXPECT_TRUE(v.isEmpty())
             << (v.join(u'\n') + u'\n' + test::descriviPagamenti(d(), scheda)).toStdString();
     }
@@ -592,6 +599,50 @@ TEST_P(Postazioni, CoppieSullaStessaScheda)
         std::printf("[ coppia ] %s: %s\n", c.nome, fallimenti() > prima ? "FALLITA" : "ok");
     }
     std::printf("[ coppie ] %d fallite su %zu\n", fallite, std::size(kCoppie));
+}
+
+// A window open on a card that another workstation deletes, another customer's invoice posted
+// next (on a generator that gives the code again, under the same card code): the window's tick
+// pays nothing, the user is told, and the new card is untouched.
+TEST_P(Postazioni, FinestraSuSchedaEliminataNonPagaLAltra)
+{
+    const struct {
+        const char *nome;
+        int installazione, termine;
+        const char *passi;
+    } casi[] = {
+        {"scadenze della fattura (1000)", 1000, 3, "E1 <a >b paga"},
+        {"scheda contabile (1006)", 1006, 2, "S <a >b paga"},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const Giro g = prepara(c.installazione, c.termine, Documento::Fattura);
+        auto a = avvia(g, s(c.passi));
+        finoA(*a, s("segnale a"));
+        {
+            SchedaContabile carta;
+            ASSERT_TRUE(carta.APRI_SCHEDA_CONTABILE(g.scheda, false));
+            carta.ELIMINA_SCHEDA();
+        }
+        Testata t;
+        t.anagrafica = 2;
+        t.pagamento = c.termine;
+        t.numero = QString::number(ultimoDocumento + 1);
+        Quadrature q;
+        q.CODICE_DOCUMENTO = Archivio::documento(t, {Riga{50}});
+        const int nuova = q.QUADRA_DOCUMENTO(t.tipo);
+        const int entrate = valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt();
+        QFile(g.cartella + s("/b")).open(QIODevice::WriteOnly);
+        const QStringList uscita = righe(*a);
+        SCOPED_TRACE(uscita.join(s(" | ")).toStdString());
+        controllaUscita(uscita, kNonEsiste);
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), entrate);
+        EXPECT_EQ(valore(s("SELECT PAGATO FROM TB_SCHEDARIO WHERE CODICE = ?"), {nuova}).toInt(), 0);
+        EXPECT_EQ(pagate(nuova), 0);
+        EXPECT_NEAR(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {nuova}),
+                    61, 0.005);
+        controllaStoria(nuova);
+    }
 }
 
 // The paying workstation killed at each point, and on a server a workstation killed while it
@@ -653,7 +704,19 @@ TEST_P(Postazioni, PostazioneUccisa)
         } else {
             uccidi(*a);
         }
-        controllaStoria(g.scheda);
+        // A payment left without its entry by the kill is named once, at the next start; a
+        // cancelled window said it already.
+        const bool fuori = u.voci == 0 && u.pagata == 1;
+        const bool interrotta = fuori && !QString::fromLatin1(u.passi).contains(s("annulla"));
+        for (int avvio = 0; avvio < 2; ++avvio) {
+            const QStringList uscita = righe(*avvia(g, s("avvio")));
+            EXPECT_EQ(uscita.filter(MSG_PAGAMENTI_INTERROTTI).size(), interrotta && avvio == 0 ? 1 : 0)
+                << "avvio " << avvio << ": " << uscita.join(u'\n').toStdString();
+            if (interrotta && avvio == 0)
+                EXPECT_EQ(uscita.filter(s("scheda contabile n° %1 ").arg(g.scheda)).size(), 1)
+                    << uscita.join(u'\n').toStdString();
+        }
+        controllaStoria(g.scheda, fuori);
         controllaUscita(uscitaAltra, "");
         EXPECT_EQ(voci(g.scheda), u.voci);
         EXPECT_EQ(spunta(g.scheda, s(u.spunta)), u.pagata);

@@ -25,6 +25,7 @@ class TFRM_REGISTRAZIONE : public QDialog
     QString TABELLA_PROVENIENZA;
     int CODICE_DOCUMENTO = 0;
     int DOCUMENTO_SCHEDA = -1; // the card's document as the caller read it (-1: not checked)
+    bool DALLA_SCHEDA = false; // the card's "Pagato" paid
     int NUMERO_RATA = 0;
     int ORDINE_SCADENZA = 0;
     int CODICE_REGISTRAZIONE = 0;

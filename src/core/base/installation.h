@@ -36,6 +36,9 @@ bool in(std::initializer_list<int> codici);
 bool filtraPerDitta(); // stock and ordered quantities counted per company
 bool filtraPerDitta(int codice);
 bool prenotazioniMultiple(int codice = installazione::codice()); // multiple bookings from the account browser
+// A card with a single due date is one payment with it (both ticks, one entry): the payment store
+// and the schema upgrade's repair of older cards.
+bool scadenzaUnicaConPrimaNota(int codice = installazione::codice());
 
 template <typename T> struct Riga {
     QList<int> codici;

@@ -112,6 +112,10 @@ const TabellaUpgrade kTabelle[] = {
     // Documents stored whose posting has not run yet (a row each save, gone with the posting, or
     // kept by a start's completion until its user has been told).
     {"TB_DOCUMENTI_DA_CONTABILIZZARE", "( COD_DOCUMENTO INTEGER )"},
+    // Payments ticked whose cash-book window has not ended yet (a row each, with the program that
+    // shows it): one left by a program that ended is named at the next start.
+    {"TB_PRIMANOTA_IN_ATTESA",
+     "( COD_SCHEDARIO INTEGER, ORDINE INTEGER, TB_PROVENIENZA TEXT(20) NULL, PROGRAMMA TEXT(100) NULL )"},
     {"TB_MOVIMENTO_VUOTI",
      "( COD_ARTICOLO INTEGER, QTA_RESO DOUBLE, QTA_CONSEGNATO DOUBLE, COD_DOCUMENTO INTEGER, "
      "PREZZO DOUBLE )"},
@@ -664,6 +668,8 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_FLAG_PRESENTATO", "TB_SCADENZIARIO", "FLAG_PRESENTATO"},
     {"IDX_SCADENZIARIO_PRIMANOTA", "TB_SCADENZIARIO", "COD_PRIMANOTA"},
     {"IDX_SCHEDARIO_DOCUMENTO", "TB_SCHEDARIO", "COD_DOCUMENTO"},
+    // The cards that name a deleted entry, found without reading the others.
+    {"IDX_SCHEDARIO_PRIMANOTA", "TB_SCHEDARIO", "COD_PRIMANOTA"},
     // A card's cash-book entries, read with a locking read under the card's lock.
     {"IDX_MOVIMENTI_SCHEDARIO", "TB_MOVIMENTI", "COD_SCHEDARIO"},
     {"IDX_COD_DOCUMENTO", "TB_DOCUMENTI_DA_CONTABILIZZARE", "COD_DOCUMENTO"},

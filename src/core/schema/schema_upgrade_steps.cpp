@@ -7,6 +7,7 @@
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
+#include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_lookups.h"
 #include "core/schema/schema_base.h"
@@ -551,6 +552,80 @@ void riparaLatoSchede()
                            "TB_ANAGRAFICA.CODICE = TB_SCHEDARIO.ANAGRAFICA)")});
 }
 
+// In passoPrimaNotaScadenzeIvaCatalogo, once per archive (its marker in TB_PROTOCOLLI): the due
+// dates of a card that an older document editor paid as a whole, left unpaid, are paid by that
+// entry. Only a card ticked paid whose own pointer names a live entry of that card with source
+// "TB_SCHEDARIO", whose own due dates are none presented, name no other live entry and add up, in
+// cents, to no more than the entry's amount; in the single-due-date installations its one due date
+// also names the entry. No amount, date, entry or card is changed. One transaction, logged once.
+void scadenzeDelleSchedePagate()
+{
+    db::Database &db = archivio();
+    const QString segno = QStringLiteral("!SCADENZE_SCHEDE_PAGATE");
+    if (!db.hasTable(QStringLiteral("TB_PROTOCOLLI")) ||
+        esisteRiga(QStringLiteral("SELECT COUNT(*) FROM TB_PROTOCOLLI WHERE TABELLA = :SEGNO"),
+                   {{QStringLiteral("SEGNO"), segno}}))
+        return;
+    const auto centesimi = [](double v) { return qRound64(v * 100); };
+    const bool unica = installazione::scadenzaUnicaConPrimaNota();
+    db::Transaction transazione(db);
+    struct Scheda {
+        int codice, voce;
+        qint64 importo;
+    };
+    QList<Scheda> schede;
+    {
+        bound::Rows r(db,
+                      QStringLiteral("SELECT S.CODICE, M.CODICE, M.IMPORTO_IMPONIBILE, M.IMPORTO_IVA FROM "
+                                     "TB_SCHEDARIO S INNER JOIN TB_MOVIMENTI M ON M.CODICE = S.COD_PRIMANOTA "
+                                     "WHERE S.PAGATO <> 0 AND S.COD_PRIMANOTA > 0 AND M.COD_SCHEDARIO = "
+                                     "S.CODICE AND M.TB_PROVENIENZA = 'TB_SCHEDARIO' ORDER BY S.CODICE"));
+        while (r.next())
+            schede << Scheda{r.integer(0), r.integer(1), centesimi(r.number(2) + r.number(3))};
+    }
+    int toccate = 0;
+    for (const Scheda &s : std::as_const(schede)) {
+        bound::Rows r(db,
+                      QStringLiteral("SELECT D.ORDINE, D.STATO, D.FLAG_PRESENTATO, D.IMPORTO, (SELECT "
+                                     "COUNT(*) FROM TB_MOVIMENTI M WHERE M.CODICE = D.COD_PRIMANOTA AND "
+                                     "M.CODICE <> ?) FROM TB_SCADENZIARIO D WHERE D.COD_DOCUMENTO = ? AND "
+                                     "(D.TB_COLLEGATO = 'TB_SCHEDARIO' OR D.TB_COLLEGATO IS NULL)"),
+                      {s.voce, s.codice});
+        QList<int> nonPagate;
+        int righe = 0;
+        qint64 totale = 0;
+        bool esclusa = false;
+        while (r.next()) {
+            ++righe;
+            totale += centesimi(r.number(3));
+            esclusa = esclusa || r.integer(2) != 0 || r.integer(4) > 0;
+            if (r.integer(1) == 0)
+                nonPagate << r.integer(0);
+        }
+        if (esclusa || totale > s.importo || nonPagate.isEmpty())
+            continue;
+        for (int ordine : std::as_const(nonPagate))
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE = ? "
+                               "AND (TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL)"),
+                {s.codice, ordine});
+        if (unica && righe == 1)
+            bound::exec(
+                db,
+                QStringLiteral("UPDATE TB_SCADENZIARIO SET COD_PRIMANOTA = ? WHERE COD_DOCUMENTO = ? AND "
+                               "(TB_COLLEGATO = 'TB_SCHEDARIO' OR TB_COLLEGATO IS NULL)"),
+                {s.voce, s.codice});
+        ++toccate;
+    }
+    esegui({QStringLiteral("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES (:SEGNO, 0)")},
+           {{QStringLiteral("SEGNO"), segno}});
+    transazione.commit();
+    SCRIVI_LOG(QStringLiteral("[SCHEMA] Scadenze segnate pagate dalla registrazione della scheda: %1 schede")
+                   .arg(toccate),
+               QStringLiteral(".log"));
+}
+
 // In passoPrenotazioniAlunniScuole, at its end: a category for every school type, and the schools pointed at
 // it.
 void creaCategorieScuole()
@@ -892,6 +967,7 @@ void passoPrimaNotaScadenzeIvaCatalogo()
     crea("TB_MOVSUDDIVISO_RELAZIONE");
     aggiungi("SCADENZIARIO");
     indici("TB_SCADENZIARIO");
+    creaSeManca("TB_PRIMANOTA_IN_ATTESA");
     aggiungi("ANAGRAFICA");
     indici("TB_ANAGRAFICA");
     crea("TB_ANAGRAFICA_DESTINAZIONI");
@@ -918,6 +994,7 @@ void passoPrimaNotaScadenzeIvaCatalogo()
     crea("SCUO_ASSOCIA");
     aggiornaMovimentoEArticolo();
     CREA_VISTA_MOVIMENTI_COMPLESSIVI(archivio());
+    scadenzeDelleSchedePagate();
 }
 
 // Reservations, pupils, schools.
