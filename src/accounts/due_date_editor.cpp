@@ -200,6 +200,7 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
     // Not re-run on a deadlock: the data set takes the row as posted, which a second run would not
     // write again.
     bool postata = false;
+    bool interaRifiutata = false; // a due date of a card paid as a whole, changed on its own
     try {
         db::Transaction tr(d, db::TransactionMode::RowLocked);
         // The card first, then the row as stored: a tick changed against a state no longer stored
@@ -213,7 +214,9 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
             // Nothing written; what was typed stays, the tick shows the stored state.
             if (const ScadenzaPagamento *s = p.scadenza(ordine))
                 campo("STATO").SetValue(s->STATO ? 1 : 0);
-            throw db::DbError(MSG_SCHEDA_PAGATA_PER_INTERO.arg(intera));
+            interaRifiutata = true;
+            throw db::DbError::conflict(QStringLiteral("TB_SCADENZIARIO"), QStringLiteral("pagamenti"),
+                                        MSG_SCHEDA_PAGATA_PER_INTERO.arg(intera));
         }
         // The amount of a paid due date changes only after it is unticked.
         if (letta && pagata && importoCambiato) {
@@ -251,7 +254,7 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
                 mie.STATO = ora.STATO;
                 riapplica(letti, mie);
             }
-        } else if (e.isConflict() && IN_MODIFICA() && cambiata &&
+        } else if (e.isConflict() && IN_MODIFICA() && cambiata && !interaRifiutata &&
                    (campo("STATO").OldValue().toInt() != 0) == letta) {
             // Another field changed elsewhere: the tick typed here is still to be saved.
             campo("STATO").SetValue(pagata ? 1 : 0);

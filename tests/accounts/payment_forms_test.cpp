@@ -2,10 +2,12 @@
 // at opening; the due dates ticked paid; the payments register typed and saved.
 
 #include "accounts/cash_book.h"
+#include "accounts/forms/accounting_card_form.h"
 #include "accounts/forms/cash_book_form.h"
 #include "accounts/forms/due_dates_form.h"
 #include "accounts/forms/margins_form.h"
 #include "accounts/forms/payments_form.h"
+#include "accounts/payment_store.h"
 #include "accounts/posting.h"
 #include "support/form_windows.h"
 #include "support/money_archive.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -183,6 +186,64 @@ TEST_P(FinestrePagamenti, NessunaScadenzaENuovoPagamento)
     EXPECT_DOUBLE_EQ(
         numero(s("SELECT IMPORTO FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ?"), {scheda}), 12.5);
     EXPECT_EQ(w<QTableView>(p, "GRIGLIA_PAGAMENTI")->model()->rowCount(), 1);
+}
+
+// A cash invoice paid as a whole (the document editor's save): its due dates show paid, none is
+// unticked on its own; the card's untick takes its entry and their ticks, and says where to
+// register what was received.
+TEST_P(FinestrePagamenti, SchedaPagataPerInteroPortaLeScadenze)
+{
+    esegui(s("UPDATE TB_SCHEDARIO SET PAGATO = 1 WHERE CODICE = ?"), {scheda});
+    RichiestaPrimaNota r = RICHIESTA_PAGAMENTO_INTERO(d(), scheda);
+    r.VERSO = 2;
+    r.DATA_REGISTRAZIONE = s("20250301");
+    const int voce = REGISTRA_SENZA_FINESTRA(r);
+    ASSERT_GT(voce, 0);
+    const auto stati = [&] {
+        QList<int> v;
+        bound::Rows q(d(), s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE"),
+                      {scheda});
+        while (q.next())
+            v << q.integer(0);
+        return v;
+    };
+    EXPECT_EQ(stati(), (QList<int>{1, 1, 1}));
+
+    {
+        TFRM_SCHEDA_004 f;
+        auto *griglia = apriScadenze(f);
+        EXPECT_EQ(griglia->model()->index(0, 3).data().toString(), s("Sì"));
+        griglia->setCurrentIndex(griglia->model()->index(0, 0));
+        w<QCheckBox>(f, "CK_STATO")->setChecked(false);
+        QTest::keyClicks(w<QLineEdit>(f, "E_NOTA"), s("telefonato"));
+        QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+        EXPECT_EQ(messaggi->messages, QStringList{MSG_SCHEDA_PAGATA_PER_INTERO.arg(voce)});
+        EXPECT_TRUE(w<QCheckBox>(f, "CK_STATO")->isChecked());         // as stored
+        EXPECT_EQ(w<QLineEdit>(f, "E_NOTA")->text(), s("telefonato")); // as typed
+        EXPECT_EQ(stati(), (QList<int>{1, 1, 1}));
+        EXPECT_TRUE(
+            valore(s("SELECT NOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda})
+                .toString()
+                .isEmpty());
+        f.close();
+    }
+    messaggi->messages.clear();
+
+    TFRM_SCHEDA_003 c;
+    ASSERT_TRUE(c.APRI_SCHEDA_CONTABILE(scheda, false));
+    c.show();
+    EXPECT_TRUE(w<QCheckBox>(c, "CK_PAGATO")->isChecked());
+    w<QCheckBox>(c, "CK_PAGATO")->setChecked(false);
+    QTest::mouseClick(w<QPushButton>(c, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(messaggi->messages, QStringList{MSG_PAGAMENTO_DA_SCADENZIARIO.arg(voce)});
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 0);
+    EXPECT_EQ(stati(), (QList<int>{0, 0, 0}));
+    c.close();
+
+    TFRM_SCHEDA_004 g;
+    auto *griglia = apriScadenze(g);
+    for (int riga = 0; riga < 3; ++riga)
+        EXPECT_EQ(griglia->model()->index(riga, 3).data().toString(), s("No"));
 }
 
 TEST_P(FinestrePagamenti, AnalisiMarginiConESenzaRighe)
