@@ -398,9 +398,12 @@ void PAGAMENTO_SCHEDA_CREATA(db::Database &db, int scheda, bool pagato)
         scriviPagato(db, scheda, stato);
     if (p.unica && !p.scadenze.isEmpty() && p.scadenze.first().STATO != stato)
         scriviStato(db, scheda, p.scadenze.first().ORDINE, stato);
-    // Due dates written again while the card's whole entry is live are paid by it.
+    // Due dates written again while the card's whole entry is live are paid by it (the single one
+    // names it too).
     if (const int intera = p.voceIntera(); intera > 0 && !p.unica)
         portaScadenze(db, p, true, intera);
+    else if (intera > 0 && p.scadenze.size() == 1 && p.scadenze.first().COD_PRIMANOTA != intera)
+        collegaScadenza(db, scheda, p.scadenze.first().ORDINE, intera);
 }
 
 int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int ordine, int documento,

@@ -237,26 +237,32 @@ TEST_P(Cascata, FatturaPagataUnaSchedaScadenzeUnaVoltaPrimaNotaEStampa)
     EXPECT_EQ(conta(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}), voce.integer(0));
     EXPECT_EQ(stampe, QStringList{QStringLiteral("%1 S").arg(codice)});
 
-    // Re-saved with one line less: the card follows, the due dates are made again, no second
-    // card and no second payment.
+    // The card paid as a whole carries its due dates, paid with its entry.
+    EXPECT_EQ(
+        conta(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND STATO = 0"), {scheda}), 0);
+
+    // Re-saved with one line less: the card follows, its paid due dates are kept and the editor
+    // says so; no second card and no second payment.
     auto r = riapri(1, codice);
     ASSERT_EQ(r->righe().size(), 2);
     r->scartaUltimaRiga();
     const EsitoCascata di_nuovo = salva(*r);
-    EXPECT_TRUE(di_nuovo.avvisi.isEmpty()) << di_nuovo.avvisi.join(s("; ")).toStdString();
+    EXPECT_EQ(di_nuovo.avvisi,
+              QStringList{s("Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.")});
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}), 1);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}), 1);
-    EXPECT_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 122);
+    EXPECT_EQ(numero(s("SELECT TOTALE_IMPONIBILE + TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}),
+              122);
+    EXPECT_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 244);
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTI")), 1);
 
     // A paid due date is never regenerated away: the editor says so.
-    esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda});
     auto terza = riapri(1, codice);
     scriviQuantita(*terza, 0, 3);
     const EsitoCascata pagate = salva(*terza);
     EXPECT_EQ(pagate.avvisi,
               QStringList{s("Scadenze già pagate o presentate: aggiornarle dalla scheda contabile.")});
-    EXPECT_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 122);
+    EXPECT_EQ(numero(s("SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}), 244);
     EXPECT_EQ(numero(s("SELECT TOTALE_IMPONIBILE + TOTALE_IVA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}),
               183);
 }
@@ -323,7 +329,12 @@ TEST_P(Cascata, LaContabilizzazioneDopoIlSalvataggioNonRileggeIlDocumento)
         });
         const EsitoCascata c = CASCATA_DOPO_SALVATAGGIO(e, esito.nuovo);
         db::Database::setStatementHook(nullptr);
-        EXPECT_TRUE(c.avvisi.isEmpty()) << c.avvisi.join(s("; ")).toStdString();
+        // the invoice is paid as a whole (a cash term): saved again, its paid due dates stay
+        EXPECT_TRUE(c.avvisi.isEmpty() ||
+                    (!esito.nuovo &&
+                     c.avvisi == QStringList{s("Scadenze già pagate o presentate: aggiornarle dalla scheda "
+                                               "contabile.")}))
+            << c.avvisi.join(s("; ")).toStdString();
         return c.scheda;
     };
     const auto scheda = [&](int codice, double imponibile, double iva, const QString &numero) {
