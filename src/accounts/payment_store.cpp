@@ -570,7 +570,9 @@ QStringList AVVISA_PAGAMENTI_INTERROTTI()
             }
         }
         for (const Segno &s : std::as_const(segni)) {
-            // taken by the first program whose delete finds it
+            // the card first, as the tick that wrote the mark; taken by the first program whose
+            // delete finds it
+            const PagamentiScheda p = bloccaScheda(db, s.r.CODICE_SCHEDA_CONTABILE);
             if (bound::exec(db,
                             QStringLiteral("DELETE FROM TB_PRIMANOTA_IN_ATTESA WHERE COD_SCHEDARIO = ? AND "
                                            "ORDINE = ? AND PROGRAMMA = ?"),
@@ -585,8 +587,7 @@ QStringList AVVISA_PAGAMENTI_INTERROTTI()
             QString riga = QStringLiteral("scheda contabile n° %1 (documento n° %2)")
                                .arg(s.r.CODICE_SCHEDA_CONTABILE)
                                .arg(numero);
-            if (const ScadenzaPagamento *sc =
-                    bloccaScheda(db, s.r.CODICE_SCHEDA_CONTABILE).scadenza(s.r.ORDINE_SCADENZA);
+            if (const ScadenzaPagamento *sc = p.scadenza(s.r.ORDINE_SCADENZA);
                 sc && s.r.TABELLA_PROVENIENZA != TABELLA_SCHEDARIO)
                 riga += QStringLiteral(", scadenza di € %1").arg(mostraDecimale(sc->IMPORTO, 2, true));
             v << riga + QStringLiteral(": ") + MESSAGGIO_NON_REGISTRATO(s.r);
