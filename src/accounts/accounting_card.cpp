@@ -713,7 +713,8 @@ void SchedaContabile::dopoSalvataggio(db::Database &d, bool cambiatiImporti, std
         ANAGRAFICA_PAGAMENTI(d, codice, scheda.ANAGRAFICA, scheda.CLI_FOR);
     // The tick this window's user changed, through the payment store
     if (pagamento) {
-        EsitoPagamento e = PAGA_SCHEDA(d, codice, *pagamento, m_letta ? m_letta->COD_DOCUMENTO : -1);
+        // the card as this window read it (its document as this save left it)
+        EsitoPagamento e = PAGA_SCHEDA(d, codice, *pagamento, m_letta ? scheda.COD_DOCUMENTO : -1);
         scheda.PAGATO = *pagamento; // written back into the document below
         avvisi << e.avvisi;
         if (e.registrazione) {
