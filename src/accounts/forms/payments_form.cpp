@@ -148,8 +148,18 @@ void TFRM_REGISTRA_PAGAMENTI::SalvaClick()
 
 void TFRM_REGISTRA_PAGAMENTI::EliminaClick()
 {
-    m_registro.ELIMINA();
+    // The grid's own move off the payment deleted neither asks nor shows: the one left is shown.
+    m_spostamento = true;
+    try {
+        m_registro.ELIMINA();
+    } catch (...) {
+        selezionaCorrente();
+        m_spostamento = false;
+        mostraRiga();
+        throw;
+    }
     selezionaCorrente();
+    m_spostamento = false;
     mostraRiga();
 }
 

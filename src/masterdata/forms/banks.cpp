@@ -184,8 +184,14 @@ void TFRM_SCHBANCHE::SB_SALVAClick()
 
 void TFRM_SCHBANCHE::SB_ELIMINAClick()
 {
-    if (Q_BANCHE.Active() && !Q_BANCHE.IsEmpty() && Q_BANCHE.State() == db::DataSetState::Browse)
+    if (Q_BANCHE.Active() && !Q_BANCHE.IsEmpty() && Q_BANCHE.State() == db::DataSetState::Browse) {
+        // the grid's own move off the bank deleted neither asks nor shows: the bank left is shown
+        m_spostamento = true;
         ESEGUI_PROTETTO([this] { Q_BANCHE.Delete(); });
+        if (Q_BANCHE.RecNo() >= 0)
+            ui->DBGrid1->setCurrentIndex(m_banche->index(Q_BANCHE.RecNo(), 0));
+        m_spostamento = false;
+    }
     mostraRiga();
 }
 

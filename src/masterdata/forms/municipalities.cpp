@@ -235,8 +235,14 @@ void TFRM_CAP::SB_ELIMINAClick()
 {
     if (!Q_LOCALITA.Active() || Q_LOCALITA.IsEmpty() || Q_LOCALITA.State() != db::DataSetState::Browse)
         return;
-    if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa località ?")))
+    if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa località ?"))) {
+        // the grid's own move off the town deleted neither asks nor shows: the town left is shown
+        m_spostamento = true;
         ESEGUI_PROTETTO([this] { Q_LOCALITA.Delete(); });
+        if (Q_LOCALITA.RecNo() >= 0)
+            ui->DBGrid1->setCurrentIndex(m_localita->index(Q_LOCALITA.RecNo(), 0));
+        m_spostamento = false;
+    }
     mostraLocalita();
 }
 
@@ -303,8 +309,13 @@ void TFRM_CAP::SB_PROV_ELIMINAClick()
 {
     if (!Q_PROVINCE.Active() || Q_PROVINCE.IsEmpty() || Q_PROVINCE.State() != db::DataSetState::Browse)
         return;
-    if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa provincia ?")))
+    if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa provincia ?"))) {
+        m_spostamento = true;
         ESEGUI_PROTETTO([this] { Q_PROVINCE.Delete(); });
+        if (Q_PROVINCE.RecNo() >= 0)
+            ui->DBGrid2->setCurrentIndex(m_province->index(Q_PROVINCE.RecNo(), 0));
+        m_spostamento = false;
+    }
     mostraProvincia();
 }
 

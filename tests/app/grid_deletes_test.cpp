@@ -1,0 +1,307 @@
+// The windows that delete a row of a grid bound to a live data set. Of three rows the middle one is
+// deleted: the archive loses that row only, the window then shows a row that exists (the grid's
+// current row and the fields below it are that row's), and what is typed into it and saved is
+// written onto that row only. On every backend.
+
+#include "accounts/forms/due_dates_form.h"
+#include "accounts/forms/payments_form.h"
+#include "accounts/posting.h"
+#include "core/admin/forms/company_card.h"
+#include "masterdata/forms/banks.h"
+#include "masterdata/forms/municipalities.h"
+#include "support/money_archive.h"
+
+#include "support/form_windows.h"
+#include "support/test_main_forms.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace
+{
+
+using namespace soldi;
+using contabilita::Quadrature;
+
+class EliminazioneInGriglia : public Archivio
+{
+  protected:
+    // The rows of the table the window shows, each as the text of all its columns.
+    QStringList righe(const QString &sql)
+    {
+        db::Query q;
+        q.SQL << sql;
+        q.Open();
+        QStringList r;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList campi;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                campi << q.Fields(i).AsString();
+            r << campi.join(u'|');
+        }
+        r.sort();
+        return r;
+    }
+    ServiziSalvati servizi;
+};
+
+void premi(QWidget *f, const char *bottone)
+{
+    auto *b = figlio<QAbstractButton>(f, bottone);
+    ASSERT_NE(b, nullptr) << bottone;
+    b->click();
+}
+
+struct Finestra {
+    const char *nome;
+    QStringList prepara;             // three rows whose column `colonna` reads "UNO", "DUE" and "TRE"
+    const char *righe;               // the rows the window shows, every column
+    const char *colonna;             // its column typed into
+    std::function<QDialog *()> apri; // the window, showing the three rows
+    const char *griglia;
+    int colonnaGriglia;  // the grid's column that shows `colonna`
+    const char *campo;   // the field below the grid that edits it; none: edited in the grid
+    const char *elimina; // the button that deletes
+    const char *salva;   // the button that saves
+};
+
+QDialog *scadenze(int scheda)
+{
+    auto *f = new TFRM_SCHEDA_004;
+    f->CODICE_SCHEDA_SCADENZE = scheda;
+    f->DAREAVERE_SCADENZE = 1;
+    f->DITTA_SCADENZE = 1;
+    f->CARICA_SCADENZE();
+    return f;
+}
+
+QDialog *banche()
+{
+    auto *f = new TFRM_SCHBANCHE;
+    f->SB_TROVAClick();
+    return f;
+}
+
+QDialog *localita()
+{
+    auto *f = new TFRM_CAP;
+    figlio<QLineEdit>(f, "RIC_LOCALITA")->setText(s("zz"));
+    f->SB_TROVAClick();
+    return f;
+}
+
+QDialog *province()
+{
+    auto *f = new TFRM_CAP;
+    f->GESTIONE_PROVINCIEClick();
+    return f;
+}
+
+QDialog *bancheDitta()
+{
+    auto *f = new TFRM_DITTA;
+    f->APRI_DITTA(60);
+    figlio<QTabWidget>(f, "PageControl1")->setCurrentIndex(1);
+    return f;
+}
+
+QDialog *pagamenti(int scheda)
+{
+    auto *f = new TFRM_REGISTRA_PAGAMENTI;
+    f->SCHEDA_PAGAMENTI = scheda;
+    f->TABELLA_PAGAMENTI = s("TB_SCHEDARIO");
+    return f;
+}
+
+TEST_P(EliminazioneInGriglia, SiMostraUnaRigaCheEsisteESiSalvaSoloSuQuella)
+{
+    pagamento(3, s("DF"), {30, 60, 90});
+    Testata t;
+    t.pagamento = 3;
+    Quadrature q;
+    q.CODICE_DOCUMENTO = documento(t, {Riga{1000}});
+    const int scheda = q.QUADRA_DOCUMENTO(1);
+    const QString sch = QString::number(scheda);
+
+    const QList<Finestra> finestre = {
+        {"scadenze",
+         {s("UPDATE TB_SCADENZIARIO SET NOTA = 'UNO' WHERE ORDINE = 1"),
+          s("UPDATE TB_SCADENZIARIO SET NOTA = 'DUE' WHERE ORDINE = 2"),
+          s("UPDATE TB_SCADENZIARIO SET NOTA = 'TRE' WHERE ORDINE = 3")},
+         "SELECT * FROM TB_SCADENZIARIO",
+         "NOTA",
+         [scheda] { return scadenze(scheda); },
+         "DBGrid1",
+         5,
+         "E_NOTA",
+         "SB_ELIMINA",
+         "SB_SALVA"},
+        {"banche",
+         {s("DELETE FROM TB_BANCHE"),
+          s("INSERT INTO TB_BANCHE (CODICE, BANCA, SPORTELLO) VALUES (71, 'UNO', 'A')"),
+          s("INSERT INTO TB_BANCHE (CODICE, BANCA, SPORTELLO) VALUES (72, 'DUE', 'B')"),
+          s("INSERT INTO TB_BANCHE (CODICE, BANCA, SPORTELLO) VALUES (73, 'TRE', 'C')")},
+         "SELECT * FROM TB_BANCHE",
+         "BANCA",
+         banche,
+         "DBGrid1",
+         0,
+         "E_BANCA",
+         "SB_ELIMINA",
+         "SB_SALVA"},
+        {"località",
+         {s("DELETE FROM Localita"), s("DELETE FROM Province"),
+          s("INSERT INTO Province (CODPRO, DESPRO) VALUES ('ZZ', 'PROVA')"), // not filled from the list
+          s("INSERT INTO Localita (CODICE, DESCR_LOCALITA, CAP, COD_PROV) VALUES (81, 'ZZ UNO', '10001', "
+            "'')"),
+          s("INSERT INTO Localita (CODICE, DESCR_LOCALITA, CAP, COD_PROV) VALUES (82, 'ZZ DUE', '10002', "
+            "'')"),
+          s("INSERT INTO Localita (CODICE, DESCR_LOCALITA, CAP, COD_PROV) VALUES (83, 'ZZ TRE', '10003', "
+            "'')")},
+         "SELECT * FROM Localita",
+         "DESCR_LOCALITA",
+         localita,
+         "DBGrid1",
+         1,
+         "E_DESCR_LOCALITA",
+         "SB_ELIMINA",
+         "SB_SALVA"},
+        {"province",
+         {s("DELETE FROM Province"), s("INSERT INTO Province (CODPRO, DESPRO) VALUES ('AA', 'UNO')"),
+          s("INSERT INTO Province (CODPRO, DESPRO) VALUES ('BB', 'DUE')"),
+          s("INSERT INTO Province (CODPRO, DESPRO) VALUES ('CC', 'TRE')")},
+         "SELECT * FROM Province",
+         "DESPRO",
+         province,
+         "DBGrid2",
+         1,
+         "E_DESPRO",
+         "SB_PROV_ELIMINA",
+         "SB_PROV_SALVA"},
+        {"conti della ditta",
+         {s("INSERT INTO TB_DITTA (CODICE, RAGSOC) VALUES (60, 'LIBRERIA')"),
+          s("INSERT INTO TB_DITTA_BANCA (COD_DITTA, COD_BANCA, CC_BANCA) VALUES (60, 0, 'UNO')"),
+          s("INSERT INTO TB_DITTA_BANCA (COD_DITTA, COD_BANCA, CC_BANCA) VALUES (60, 0, 'DUE')"),
+          s("INSERT INTO TB_DITTA_BANCA (COD_DITTA, COD_BANCA, CC_BANCA) VALUES (60, 0, 'TRE')")},
+         "SELECT * FROM TB_DITTA_BANCA WHERE COD_DITTA = 60",
+         "CC_BANCA",
+         bancheDitta,
+         "DBGrid_BANCHE",
+         2,
+         nullptr,
+         "SB_BANCA_ELIMINA",
+         "SB_BANCA_SALVA"},
+        {"registro pagamenti",
+         {s("INSERT INTO TB_SCHEDARIO_PAGAMENTO (CODICE_COLLEGATO, TB_COLLEGATO, IMPORTO, N_ASSEGNO, "
+            "DATA_PAGAMENTO) VALUES (%1, 'TB_SCHEDARIO', 1, 'UNO', '2025-03-01')")
+              .arg(sch),
+          s("INSERT INTO TB_SCHEDARIO_PAGAMENTO (CODICE_COLLEGATO, TB_COLLEGATO, IMPORTO, N_ASSEGNO, "
+            "DATA_PAGAMENTO) VALUES (%1, 'TB_SCHEDARIO', 2, 'DUE', '2025-03-02')")
+              .arg(sch),
+          s("INSERT INTO TB_SCHEDARIO_PAGAMENTO (CODICE_COLLEGATO, TB_COLLEGATO, IMPORTO, N_ASSEGNO, "
+            "DATA_PAGAMENTO) VALUES (%1, 'TB_SCHEDARIO', 3, 'TRE', '2025-03-03')")
+              .arg(sch)},
+         "SELECT * FROM TB_SCHEDARIO_PAGAMENTO",
+         "N_ASSEGNO",
+         [scheda] { return pagamenti(scheda); },
+         "GRIGLIA_PAGAMENTI",
+         -1,
+         "E_N_ASSEGNO",
+         "SB_ELIMINA",
+         "SB_SALVA"},
+    };
+
+    for (const Finestra &c : finestre) {
+        SCOPED_TRACE(c.nome);
+        messaggi->saveAnswers.clear();
+        for (const QString &sql : c.prepara)
+            esegui(sql);
+        const QString tutte = s(c.righe);
+        const QString colonna = s(c.colonna);
+        const auto valoreDi = [&](const QString &riga) {
+            db::Query q;
+            q.SQL << tutte;
+            q.Open();
+            return riga.section(u'|', q.FieldIndex(colonna), q.FieldIndex(colonna));
+        };
+        const QStringList prima = righe(tutte);
+        ASSERT_EQ(prima.size(), 3);
+
+        std::unique_ptr<QDialog> f(c.apri());
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        auto *griglia = figlio<QTableView>(f.get(), c.griglia);
+        ASSERT_NE(griglia, nullptr);
+        ASSERT_EQ(griglia->model()->rowCount(), 3);
+        auto *campo = c.campo ? figlio<QLineEdit>(f.get(), c.campo) : nullptr;
+        // what the window shows of the current row: the field, else the grid's cell
+        const auto mostrato = [&]() -> QString {
+            const QModelIndex i = griglia->currentIndex();
+            const QString cella = c.colonnaGriglia >= 0
+                                      ? griglia->model()->index(i.row(), c.colonnaGriglia).data().toString()
+                                      : QString();
+            if (!campo)
+                return cella;
+            if (c.colonnaGriglia >= 0)
+                EXPECT_EQ(campo->text(), cella);
+            return campo->text();
+        };
+
+        griglia->setCurrentIndex(griglia->model()->index(1, std::max(c.colonnaGriglia, 0)));
+        const QString tolto = mostrato();
+        QString rigaTolta;
+        for (const QString &r : prima)
+            if (valoreDi(r) == tolto)
+                rigaTolta = r;
+        ASSERT_FALSE(rigaTolta.isEmpty()) << tolto.toStdString();
+        messaggi->messages.clear();
+        premi(f.get(), c.elimina);
+        EXPECT_TRUE(messaggi->messages.filter(s("postazione")).isEmpty())
+            << messaggi->messages.join(u'|').toStdString();
+        QStringList attese = prima;
+        attese.removeAll(rigaTolta);
+        EXPECT_EQ(righe(tutte), attese);
+        EXPECT_EQ(griglia->model()->rowCount(), 2);
+
+        // the row shown exists, as stored
+        const QString visto = mostrato();
+        QString rigaVista;
+        for (const QString &r : attese)
+            if (valoreDi(r) == visto)
+                rigaVista = r;
+        ASSERT_FALSE(rigaVista.isEmpty()) << visto.toStdString();
+
+        // typed into and saved: onto that row only
+        messaggi->messages.clear();
+        if (campo) {
+            campo->setFocus();
+            campo->end(false);
+            QTest::keyClicks(campo, s("+"));
+        } else {
+            const QModelIndex i = griglia->model()->index(griglia->currentIndex().row(), c.colonnaGriglia);
+            ASSERT_TRUE(griglia->model()->setData(i, visto + s("+")));
+        }
+        premi(f.get(), c.salva);
+        EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+        const QStringList dopo = righe(tutte);
+        QStringList invariate = attese;
+        invariate.removeAll(rigaVista);
+        QStringList cambiate;
+        for (const QString &r : dopo)
+            if (!invariate.contains(r))
+                cambiate << r;
+        ASSERT_EQ(cambiate.size(), 1) << dopo.join(u'\n').toStdString();
+        EXPECT_EQ(valoreDi(cambiate[0]), visto + s("+"));
+        EXPECT_EQ(dopo.size(), 2);
+        messaggi->saveAnswers << Notifier::Salvataggio::NonSalvare;
+        f->close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, EliminazioneInGriglia, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
+
+} // namespace
