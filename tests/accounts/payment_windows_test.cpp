@@ -72,6 +72,23 @@ class FinestreDelPagamento : public Archivio
         e.SALVA(v);
     }
     int voci() { return valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(); }
+    // The card's due dates as stored, by instalment.
+    QMap<int, QStringList> righe()
+    {
+        db::Query q;
+        q.SQL << s("SELECT ORDINE, DM_SCADENZA, IMPORTO, STATO, COD_PRIMANOTA, NOTA FROM TB_SCADENZIARIO "
+                   "WHERE COD_DOCUMENTO = :C ORDER BY ORDINE");
+        q.SetParam(s("C"), scheda);
+        q.Open();
+        QMap<int, QStringList> r;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList campi;
+            for (int i = 1; i < q.FieldCount(); ++i)
+                campi << q.Fields(i).AsString();
+            r.insert(q.Fields(0).AsInteger(), campi);
+        }
+        return r;
+    }
     void controlla()
     {
         EXPECT_EQ(test::invariantiPagamenti(d(), {scheda}), QStringList())
@@ -257,21 +274,6 @@ TEST_P(FinestreDelPagamento, SchedaPagataAltroveSpuntaRifiutata)
 // no other is written and no entry deleted; a paid due date is not deleted, and the window says so.
 TEST_P(FinestreDelPagamento, EliminaMostraUnaScadenzaCheEsisteESalvaSoloQuella)
 {
-    const auto righe = [this] {
-        db::Query q;
-        q.SQL << s("SELECT ORDINE, DM_SCADENZA, IMPORTO, STATO, COD_PRIMANOTA, NOTA FROM TB_SCADENZIARIO "
-                   "WHERE COD_DOCUMENTO = :C ORDER BY ORDINE");
-        q.SetParam(s("C"), scheda);
-        q.Open();
-        QMap<int, QStringList> r;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList campi;
-            for (int i = 1; i < q.FieldCount(); ++i)
-                campi << q.Fields(i).AsString();
-            r.insert(q.Fields(0).AsInteger(), campi);
-        }
-        return r;
-    };
     TFRM_SCHEDA_004 f;
     auto *griglia = apri(f, 2);
     // instalment 3 paid in the window: its entry registered
@@ -338,6 +340,46 @@ TEST_P(FinestreDelPagamento, EliminaMostraUnaScadenzaCheEsisteESalvaSoloQuella)
     EXPECT_EQ(righe(), attese);
     EXPECT_EQ(voci(), 1);
     EXPECT_EQ(finestre, 0);
+    controlla();
+}
+
+// The due date shown deleted by another workstation: "Salva" writes nothing, says so and shows a
+// due date that exists, as stored; saved again, nothing is written. Values read from one due date
+// are never written onto another found in its place.
+TEST_P(FinestreDelPagamento, ScadenzaEliminataAltroveNonSiSalvaSuUnAltra)
+{
+    TFRM_SCHEDA_004 f;
+    auto *griglia = apri(f, 1);
+    QMap<int, QStringList> attese = righe();
+    esegui(s("DELETE FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 2"), {scheda});
+    attese.remove(2);
+    QTest::keyClicks(w<QLineEdit>(f, "E_NOTA"), s("telefonato"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(messaggi->messages, QStringList{db::conflictMessage()});
+    EXPECT_EQ(righe(), attese);
+    const int mostrata = griglia->model()->index(griglia->currentIndex().row(), 0).data().toInt();
+    EXPECT_TRUE(attese.contains(mostrata)) << mostrata;
+    EXPECT_TRUE(w<QLineEdit>(f, "E_NOTA")->text().isEmpty());
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+    EXPECT_EQ(righe(), attese);
+
+    ScadenzeScheda e;
+    e.CODICE_SCHEDA_SCADENZE = scheda;
+    e.DAREAVERE_SCADENZE = 1;
+    e.DITTA_SCADENZE = 1;
+    ASSERT_TRUE(e.CARICA_SCADENZE());
+    ValoriScadenza v = e.valori();
+    v.NOTA = s("telefonato");
+    e.Q_SCADENZE.Last();
+    try {
+        e.SALVA(v);
+        ADD_FAILURE() << "written onto another due date";
+    } catch (const db::DbError &errore) {
+        EXPECT_TRUE(errore.isConflict());
+    }
+    EXPECT_EQ(righe(), attese);
     controlla();
 }
 
