@@ -7,8 +7,12 @@
 #include "accounts/forms/payments_form.h"
 #include "accounts/posting.h"
 #include "core/admin/forms/company_card.h"
+#include "core/admin/forms/users_window.h"
+#include "masterdata/forms/admin_tables.h"
 #include "masterdata/forms/banks.h"
 #include "masterdata/forms/municipalities.h"
+#include "masterdata/forms/table_page.h"
+#include "output/forms/attachments_form.h"
 #include "support/money_archive.h"
 
 #include "support/form_windows.h"
@@ -66,6 +70,8 @@ struct Finestra {
     const char *campo;   // the field below the grid that edits it; none: edited in the grid
     const char *elimina; // the button that deletes
     const char *salva;   // the button that saves
+    // Where the grid, the field and the buttons are (none: the window).
+    std::function<QWidget *(QDialog *)> parte = {};
 };
 
 QDialog *scadenze(int scheda)
@@ -105,6 +111,27 @@ QDialog *bancheDitta()
     auto *f = new TFRM_DITTA;
     f->APRI_DITTA(60);
     figlio<QTabWidget>(f, "PageControl1")->setCurrentIndex(1);
+    return f;
+}
+
+QDialog *zone()
+{
+    auto *f = new TFRM_TABELLE_A;
+    f->show();
+    figlio<QTabWidget>(f, "PageControl1")->setCurrentWidget(f->PAGINA(s("TB_ZONE")));
+    return f;
+}
+
+QDialog *utenti()
+{
+    IMPOSTAZIONI.UTENTE_CORRENTE = s("UNO");
+    return new TFRM_UTENTI;
+}
+
+QDialog *allegati()
+{
+    auto *f = new TFRM_ELENCO_DOCUMENTI_ESTERNI;
+    f->ANAGRAFICA.CODICE = 2;
     return f;
 }
 
@@ -212,11 +239,58 @@ TEST_P(EliminazioneInGriglia, SiMostraUnaRigaCheEsisteESiSalvaSoloSuQuella)
          "E_N_ASSEGNO",
          "SB_ELIMINA",
          "SB_SALVA"},
+        {"pagina delle zone",
+         {s("DELETE FROM TB_ZONE"), s("INSERT INTO TB_ZONE (CODICE, DESCRIZIONE) VALUES (1, 'UNO')"),
+          s("INSERT INTO TB_ZONE (CODICE, DESCRIZIONE) VALUES (2, 'DUE')"),
+          s("INSERT INTO TB_ZONE (CODICE, DESCRIZIONE) VALUES (3, 'TRE')")},
+         "SELECT * FROM TB_ZONE",
+         "DESCRIZIONE",
+         zone,
+         "DBGrid_TB_ZONE",
+         -1,
+         "DESCRIZIONE",
+         "SB_ELIMINA",
+         "SB_SALVA",
+         [](QDialog *f) -> QWidget * { return static_cast<TFRM_TABELLE_A *>(f)->PAGINA(s("TB_ZONE")); }},
+        {"utenti",
+         {s("DELETE FROM TB_UTENTI WHERE UTENTE <> 'admin'"),
+          s("INSERT INTO TB_UTENTI (UTENTE, PASSWORD, PPASSWORD, TIPO_PERMESSO) VALUES ('UNO', 'x', 'x', 1)"),
+          s("INSERT INTO TB_UTENTI (UTENTE, PASSWORD, PPASSWORD, TIPO_PERMESSO) VALUES ('DUE', 'x', 'x', 1)"),
+          s("INSERT INTO TB_UTENTI (UTENTE, PASSWORD, PPASSWORD, TIPO_PERMESSO) VALUES ('TRE', 'x', 'x', "
+            "1)")},
+         "SELECT * FROM TB_UTENTI WHERE UTENTE <> 'admin'",
+         "UTENTE",
+         utenti,
+         "DBGrid1",
+         0,
+         nullptr,
+         "SB_ELIMINA",
+         "SB_SALVA"},
+        {"documenti collegati",
+         {s("DELETE FROM TB_DOCUMENTI_COLLEGATI"),
+          s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA, "
+            "COD_PRIMANOTA, "
+            "COD_ARTICOLO, LINK_DOCUMENTO, DESCRIZIONE) VALUES (0, 0, 2, 0, 0, '/doc/a.pdf', 'UNO')"),
+          s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA, "
+            "COD_PRIMANOTA, "
+            "COD_ARTICOLO, LINK_DOCUMENTO, DESCRIZIONE) VALUES (0, 0, 2, 0, 0, '/doc/b.pdf', 'DUE')"),
+          s("INSERT INTO TB_DOCUMENTI_COLLEGATI (COD_DOCUMENTO, COD_SCHEDARIO, COD_ANAGRAFICA, "
+            "COD_PRIMANOTA, "
+            "COD_ARTICOLO, LINK_DOCUMENTO, DESCRIZIONE) VALUES (0, 0, 2, 0, 0, '/doc/c.pdf', 'TRE')")},
+         "SELECT * FROM TB_DOCUMENTI_COLLEGATI",
+         "DESCRIZIONE",
+         allegati,
+         "DBGrid1",
+         -1,
+         "E_DESCRIZIONE",
+         "SB_ELIMINA",
+         "SB_SALVA"},
     };
 
     for (const Finestra &c : finestre) {
         SCOPED_TRACE(c.nome);
         messaggi->saveAnswers.clear();
+        IMPOSTAZIONI.UTENTE_CORRENTE = s("admin");
         for (const QString &sql : c.prepara)
             esegui(sql);
         const QString tutte = s(c.righe);
@@ -233,10 +307,12 @@ TEST_P(EliminazioneInGriglia, SiMostraUnaRigaCheEsisteESiSalvaSoloSuQuella)
         std::unique_ptr<QDialog> f(c.apri());
         f->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
-        auto *griglia = figlio<QTableView>(f.get(), c.griglia);
+        QWidget *parte = c.parte ? c.parte(f.get()) : f.get();
+        ASSERT_NE(parte, nullptr);
+        auto *griglia = figlio<QTableView>(parte, c.griglia);
         ASSERT_NE(griglia, nullptr);
         ASSERT_EQ(griglia->model()->rowCount(), 3);
-        auto *campo = c.campo ? figlio<QLineEdit>(f.get(), c.campo) : nullptr;
+        auto *campo = c.campo ? figlio<QLineEdit>(parte, c.campo) : nullptr;
         // what the window shows of the current row: the field, else the grid's cell
         const auto mostrato = [&]() -> QString {
             const QModelIndex i = griglia->currentIndex();
@@ -258,7 +334,7 @@ TEST_P(EliminazioneInGriglia, SiMostraUnaRigaCheEsisteESiSalvaSoloSuQuella)
                 rigaTolta = r;
         ASSERT_FALSE(rigaTolta.isEmpty()) << tolto.toStdString();
         messaggi->messages.clear();
-        premi(f.get(), c.elimina);
+        premi(parte, c.elimina);
         EXPECT_TRUE(messaggi->messages.filter(s("postazione")).isEmpty())
             << messaggi->messages.join(u'|').toStdString();
         QStringList attese = prima;
@@ -284,7 +360,7 @@ TEST_P(EliminazioneInGriglia, SiMostraUnaRigaCheEsisteESiSalvaSoloSuQuella)
             const QModelIndex i = griglia->model()->index(griglia->currentIndex().row(), c.colonnaGriglia);
             ASSERT_TRUE(griglia->model()->setData(i, visto + s("+")));
         }
-        premi(f.get(), c.salva);
+        premi(parte, c.salva);
         EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
         const QStringList dopo = righe(tutte);
         QStringList invariate = attese;
