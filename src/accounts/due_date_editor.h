@@ -67,8 +67,8 @@ class ScadenzeScheda : public QObject
     // a state no longer stored is refused (DbError MSG_STATO_PAGAMENTO_CAMBIATO, nothing written):
     // the row is read again with the other values typed here on it and the stored tick. The amount
     // of a paid due date is refused (MSG_IMPORTO_SCADENZA_PAGATA) unless unticked in the same save.
-    // Values read from another due date than the current one are refused (DbError, G11's
-    // message, nothing written). Returns the entry registered (0: none).
+    // Values read from another due date than the current one are refused (a conflict DbError,
+    // nothing written). Returns the entry registered (0: none).
     int SALVA(const ValoriScadenza &valori);
     // Deletes the current due date under the card's lock. A paid one (as shown or as stored) is
     // refused (MSG_ELIMINA_SCADENZA_PAGATA, the rows read again): it goes only once unticked.
