@@ -179,6 +179,11 @@ void TFRM_SCHBANCHE::SB_SALVAClick()
         }
         Q_BANCHE.Post();
     });
+    // the grid on the bank shown: a save refused reads the banks again
+    m_spostamento = true;
+    if (Q_BANCHE.RecNo() >= 0)
+        ui->DBGrid1->setCurrentIndex(m_banche->index(Q_BANCHE.RecNo(), 0));
+    m_spostamento = false;
     mostraRiga();
 }
 

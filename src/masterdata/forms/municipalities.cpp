@@ -228,6 +228,11 @@ void TFRM_CAP::SB_SALVAClick()
             .SetValue(ui->DBLC_PROVINCIA->currentData().toString().trimmed());
         Q_LOCALITA.Post();
     });
+    // the grid on the town shown: a save refused reads the towns again
+    m_spostamento = true;
+    if (Q_LOCALITA.RecNo() >= 0)
+        ui->DBGrid1->setCurrentIndex(m_localita->index(Q_LOCALITA.RecNo(), 0));
+    m_spostamento = false;
     mostraLocalita();
 }
 
@@ -302,6 +307,10 @@ void TFRM_CAP::SB_PROV_SALVAClick()
         Q_PROVINCE.FieldByName(QStringLiteral("DESPRO")).SetValue(ui->E_DESPRO->text().trimmed());
         Q_PROVINCE.Post();
     });
+    m_spostamento = true;
+    if (Q_PROVINCE.RecNo() >= 0)
+        ui->DBGrid2->setCurrentIndex(m_province->index(Q_PROVINCE.RecNo(), 0));
+    m_spostamento = false;
     mostraProvincia();
 }
 
