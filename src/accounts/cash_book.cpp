@@ -145,9 +145,10 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
         if (valori->COD_CONTO)
             v.COD_CONTO = *valori->COD_CONTO;
     }
-    if (richiesta.VERSO != 0)
+    // A new entry takes the caller's direction and the card's company; a stored one keeps its own.
+    if (m_nuova && richiesta.VERSO != 0)
         v.FLAG_EU = richiesta.VERSO;
-    if (m_scheda.esiste)
+    if (m_nuova && m_scheda.esiste)
         v.COD_DITTA = m_scheda.COD_DITTA;
     // The payment proposed is inserted with its pointers, judged again under the card's lock; an
     // entry added with "&Nuova" is named by nothing.

@@ -138,6 +138,7 @@ ValoriScadenza ScadenzeScheda::valori()
     v.FLAG_PRESENTATO = Q_SCADENZE.FieldByName(QStringLiteral("FLAG_PRESENTATO")).AsBoolean();
     v.COD_TIPOSCADENZA = Q_SCADENZE.FieldByName(QStringLiteral("COD_TIPOSCADENZA")).AsInteger();
     v.NOTA = Q_SCADENZE.FieldByName(QStringLiteral("NOTA")).AsString();
+    v.ORDINE = Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger();
     return v;
 }
 
@@ -152,11 +153,13 @@ void ScadenzeScheda::rileggi(int ordine)
 
 int ScadenzeScheda::SALVA(const ValoriScadenza &v)
 {
-    if (!IN_MODIFICA()) {
-        if (Q_SCADENZE.IsEmpty())
-            return 0;
+    if (!IN_MODIFICA() && Q_SCADENZE.IsEmpty())
+        return 0;
+    // Written only onto the due date the values were read from, never onto one found in its place.
+    if (v.ORDINE != Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger())
+        throw db::DbError::conflict(QStringLiteral("TB_SCADENZIARIO"), Q_SCADENZE.Name());
+    if (!IN_MODIFICA())
         Q_SCADENZE.Edit();
-    }
     const bool nuova = Q_SCADENZE.State() == db::DataSetState::Insert;
     const int ordine = Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger();
     const auto campo = [&](const char *nome) { return Q_SCADENZE.FieldByName(QLatin1String(nome)); };
@@ -318,15 +321,31 @@ void ScadenzeScheda::ELIMINA()
     ANNULLA();
     if (Q_SCADENZE.IsEmpty())
         return;
-    // Under the card's lock, as every writer of its due dates; its entry stays, named by nothing.
+    const bool pagataMostrata = Q_SCADENZE.FieldByName(QStringLiteral("STATO")).AsBoolean();
+    const int ordine = Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger();
+    const int riga = Q_SCADENZE.FieldByName(QStringLiteral("COD_DOCUMENTO")).AsInteger();
+    // Under the card's lock, as every writer of its due dates, judged on the row as stored.
     db::Database &d = archivio();
-    db::Transaction tr(d, db::TransactionMode::RowLocked);
-    const PagamentiScheda p = bloccaScheda(d, CODICE_SCHEDA_SCADENZE);
-    if (const int intera = p.voceIntera();
-        intera > 0 && p.scadenza(Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger()))
-        throw db::DbError(MSG_SCHEDA_PAGATA_PER_INTERO.arg(intera));
-    Q_SCADENZE.Delete();
-    tr.commit();
+    bool pagataAltrove = false;
+    {
+        db::Transaction tr(d, db::TransactionMode::RowLocked);
+        const PagamentiScheda p = bloccaScheda(d, riga > 0 ? riga : CODICE_SCHEDA_SCADENZE);
+        const ScadenzaPagamento *salvata = p.scadenza(ordine);
+        if (const int intera = p.voceIntera(); intera > 0 && salvata)
+            throw db::DbError(MSG_SCHEDA_PAGATA_PER_INTERO.arg(intera));
+        // A paid due date goes only after it is unticked: its entry would be left named by nothing.
+        if (pagataMostrata)
+            throw db::DbError(MSG_ELIMINA_SCADENZA_PAGATA);
+        pagataAltrove = salvata && salvata->STATO;
+        if (!pagataAltrove) {
+            Q_SCADENZE.Delete();
+            tr.commit();
+        }
+    }
+    if (pagataAltrove) {
+        rileggi(ordine);
+        throw db::DbError(MSG_ELIMINA_SCADENZA_PAGATA);
+    }
 }
 
 void ScadenzeScheda::ANNULLA()

@@ -22,6 +22,7 @@ struct ValoriScadenza {
     bool FLAG_PRESENTATO = false;
     int COD_TIPOSCADENZA = 0;
     QString NOTA;
+    int ORDINE = 0; // the due date the values were read from (a new one: its proposed ORDINE)
 };
 
 // True where the due-date editor lists a party's due dates rather than one card's: a card's due
@@ -29,6 +30,8 @@ struct ValoriScadenza {
 bool SCADENZIARIO_ANAGRAFICA();
 
 inline const QString MSG_NESSUNA_SCADENZA = QStringLiteral("Non sono presenti scadenze");
+inline const QString MSG_ELIMINA_SCADENZA_PAGATA =
+    QStringLiteral("La scadenza è pagata: per eliminarla toglierne prima il pagamento e salvare.");
 
 class ScadenzeScheda : public QObject
 {
@@ -64,8 +67,11 @@ class ScadenzeScheda : public QObject
     // a state no longer stored is refused (DbError MSG_STATO_PAGAMENTO_CAMBIATO, nothing written):
     // the row is read again with the other values typed here on it and the stored tick. The amount
     // of a paid due date is refused (MSG_IMPORTO_SCADENZA_PAGATA) unless unticked in the same save.
-    // Returns the entry registered (0: none).
+    // Values read from another due date than the current one are refused (a conflict DbError,
+    // nothing written). Returns the entry registered (0: none).
     int SALVA(const ValoriScadenza &valori);
+    // Deletes the current due date under the card's lock. A paid one (as shown or as stored) is
+    // refused (MSG_ELIMINA_SCADENZA_PAGATA, the rows read again): it goes only once unticked.
     void ELIMINA();
     void ANNULLA();
 

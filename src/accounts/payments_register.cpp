@@ -66,12 +66,19 @@ void RegistroPagamenti::SALVA(const ValoriPagamento &v)
             return;
         Q_PAGAMENTI.Edit();
     }
-    Q_PAGAMENTI.FieldByName(QStringLiteral("IMPORTO")).SetAsFloat(v.IMPORTO);
-    Q_PAGAMENTI.FieldByName(QStringLiteral("DATA_PAGAMENTO")).SetAsDateTime(v.DATA_PAGAMENTO);
-    Q_PAGAMENTI.FieldByName(QStringLiteral("IBAN")).SetAsString(v.IBAN);
-    Q_PAGAMENTI.FieldByName(QStringLiteral("COD_PAGAMENTO"))
-        .SetValue(v.COD_PAGAMENTO != 0 ? QVariant(v.COD_PAGAMENTO) : QVariant());
-    Q_PAGAMENTI.FieldByName(QStringLiteral("N_ASSEGNO")).SetAsString(v.N_ASSEGNO);
+    // A new payment takes every value; a stored one those that differ from what it holds.
+    const bool nuova = Q_PAGAMENTI.State() == db::DataSetState::Insert;
+    const ValoriPagamento ora = valori();
+    const auto scrivi = [&](const char *nome, bool diverso, const QVariant &valore) {
+        if (nuova || diverso)
+            Q_PAGAMENTI.FieldByName(QLatin1String(nome)).SetValue(valore);
+    };
+    scrivi("IMPORTO", v.IMPORTO != ora.IMPORTO, v.IMPORTO);
+    scrivi("DATA_PAGAMENTO", v.DATA_PAGAMENTO != ora.DATA_PAGAMENTO, v.DATA_PAGAMENTO);
+    scrivi("IBAN", v.IBAN != ora.IBAN, v.IBAN);
+    scrivi("COD_PAGAMENTO", v.COD_PAGAMENTO != ora.COD_PAGAMENTO,
+           v.COD_PAGAMENTO != 0 ? QVariant(v.COD_PAGAMENTO) : QVariant());
+    scrivi("N_ASSEGNO", v.N_ASSEGNO != ora.N_ASSEGNO, v.N_ASSEGNO);
     Q_PAGAMENTI.Post();
 }
 

@@ -41,7 +41,8 @@ class RegistroPagamenti : public QObject
     bool IN_MODIFICA() const;
     // The current payment's values (a new one's as proposed).
     ValoriPagamento valori();
-    // Writes the values into the current payment and posts it.
+    // Writes the values that differ from those the current payment holds (a new one: all) and
+    // posts it.
     void SALVA(const ValoriPagamento &valori);
     void ELIMINA();
     void ANNULLA();

@@ -13,6 +13,7 @@
 #include "accounts/payment_store.h"
 #include "accounts/posting.h"
 #include "core/base/service_registry.h"
+#include "core/ui/date_fields.h"
 #include "support/form_windows.h"
 #include "support/money_archive.h"
 #include "support/payment_invariants.h"
@@ -71,6 +72,23 @@ class FinestreDelPagamento : public Archivio
         e.SALVA(v);
     }
     int voci() { return valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(); }
+    // The card's due dates as stored, by instalment.
+    QMap<int, QStringList> righe()
+    {
+        db::Query q;
+        q.SQL << s("SELECT ORDINE, DM_SCADENZA, IMPORTO, STATO, COD_PRIMANOTA, NOTA FROM TB_SCADENZIARIO "
+                   "WHERE COD_DOCUMENTO = :C ORDER BY ORDINE");
+        q.SetParam(s("C"), scheda);
+        q.Open();
+        QMap<int, QStringList> r;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QStringList campi;
+            for (int i = 1; i < q.FieldCount(); ++i)
+                campi << q.Fields(i).AsString();
+            r.insert(q.Fields(0).AsInteger(), campi);
+        }
+        return r;
+    }
     // detto: the card's payment was left outside the cash book, and the user told so.
     void controlla(bool detto = false)
     {
@@ -251,6 +269,120 @@ TEST_P(FinestreDelPagamento, SchedaPagataAltroveSpuntaRifiutata)
     EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {unica}).toString(), s("contanti"));
     EXPECT_EQ(voci(), 1);
     EXPECT_EQ(test::invariantiPagamenti(d(), {unica}), QStringList());
+}
+
+// "Elimina" in the due-date window: the due date shown after it is one that exists, its fields
+// its own; a note typed and saved (twice, and on closing with "Sì") goes onto that due date only,
+// no other is written and no entry deleted; a paid due date is not deleted, and the window says so.
+TEST_P(FinestreDelPagamento, EliminaMostraUnaScadenzaCheEsisteESalvaSoloQuella)
+{
+    TFRM_SCHEDA_004 f;
+    auto *griglia = apri(f, 2);
+    // instalment 3 paid in the window: its entry registered
+    w<QCheckBox>(f, "CK_STATO")->setChecked(true);
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    ASSERT_EQ(voci(), 1);
+    int finestre = 0;
+    SERVIZI().confermaPrimaNota = ConfermaPrimaNota([&finestre](const RichiestaPrimaNota &r) {
+        ++finestre;
+        return REGISTRA_SENZA_FINESTRA(r);
+    });
+
+    // "Nuovo", 20/03/2027, 1,00, "Salva": a fourth due date, shown
+    QTest::mouseClick(w<QPushButton>(f, "SB_NUOVO"), Qt::LeftButton);
+    w<CampoData>(f, "E_DM_SCADENZA")->setDate(QDate(2027, 3, 20));
+    auto *importo = w<QLineEdit>(f, "E_IMPORTO");
+    importo->clear();
+    QTest::keyClicks(importo, s("1"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    ASSERT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+    QMap<int, QStringList> attese = righe();
+    ASSERT_EQ(attese.size(), 4);
+    const int nuova = attese.lastKey();
+    ASSERT_EQ(griglia->currentIndex().row(), 3);
+
+    // "Elimina": the new due date goes; the one shown is instalment 3, as stored
+    QTest::mouseClick(w<QPushButton>(f, "SB_ELIMINA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+    attese.remove(nuova);
+    EXPECT_EQ(righe(), attese);
+    EXPECT_EQ(griglia->model()->rowCount(), 3);
+    EXPECT_EQ(griglia->currentIndex().row(), 2);
+    EXPECT_EQ(griglia->model()->index(2, 0).data().toInt(), 3);
+    EXPECT_EQ(
+        w<CampoData>(f, "E_DM_SCADENZA")->date(),
+        valore(s("SELECT DM_SCADENZA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 3"), {scheda})
+            .toDate());
+    EXPECT_DOUBLE_EQ(
+        importo->text().replace(u',', u'.').toDouble(),
+        numero(s("SELECT IMPORTO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 3"), {scheda}));
+    EXPECT_TRUE(w<QCheckBox>(f, "CK_STATO")->isChecked());
+
+    // a note typed, "Salva" twice: onto instalment 3 only
+    QTest::keyClicks(w<QLineEdit>(f, "E_NOTA"), s("telefonato"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+    attese[3].last() = s("telefonato");
+    EXPECT_EQ(righe(), attese);
+
+    // the paid due date is not deleted: unticked first, as the window says
+    QTest::mouseClick(w<QPushButton>(f, "SB_ELIMINA"), Qt::LeftButton);
+    EXPECT_EQ(messaggi->messages, QStringList{MSG_ELIMINA_SCADENZA_PAGATA});
+    EXPECT_EQ(righe(), attese);
+
+    // closed with a note typed, "Sì": onto instalment 3 only
+    messaggi->messages.clear();
+    QTest::keyClicks(w<QLineEdit>(f, "E_NOTA"), s(", richiamare"));
+    messaggi->saveAnswers << Notifier::Salvataggio::Salva;
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(messaggi->messages.size(), 1) << messaggi->messages.join(u'|').toStdString();
+    attese[3].last() = s("telefonato, richiamare");
+    EXPECT_EQ(righe(), attese);
+    EXPECT_EQ(voci(), 1);
+    EXPECT_EQ(finestre, 0);
+    controlla();
+}
+
+// The due date shown deleted by another workstation: "Salva" writes nothing, says so and shows a
+// due date that exists, as stored; saved again, nothing is written. Values read from one due date
+// are never written onto another found in its place.
+TEST_P(FinestreDelPagamento, ScadenzaEliminataAltroveNonSiSalvaSuUnAltra)
+{
+    TFRM_SCHEDA_004 f;
+    auto *griglia = apri(f, 1);
+    QMap<int, QStringList> attese = righe();
+    esegui(s("DELETE FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 2"), {scheda});
+    attese.remove(2);
+    QTest::keyClicks(w<QLineEdit>(f, "E_NOTA"), s("telefonato"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_EQ(messaggi->messages, QStringList{db::conflictMessage()});
+    EXPECT_EQ(righe(), attese);
+    const int mostrata = griglia->model()->index(griglia->currentIndex().row(), 0).data().toInt();
+    EXPECT_TRUE(attese.contains(mostrata)) << mostrata;
+    EXPECT_TRUE(w<QLineEdit>(f, "E_NOTA")->text().isEmpty());
+    messaggi->messages.clear();
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+    EXPECT_EQ(righe(), attese);
+
+    ScadenzeScheda e;
+    e.CODICE_SCHEDA_SCADENZE = scheda;
+    e.DAREAVERE_SCADENZE = 1;
+    e.DITTA_SCADENZE = 1;
+    ASSERT_TRUE(e.CARICA_SCADENZE());
+    ValoriScadenza v = e.valori();
+    v.NOTA = s("telefonato");
+    e.Q_SCADENZE.Last();
+    try {
+        e.SALVA(v);
+        ADD_FAILURE() << "written onto another due date";
+    } catch (const db::DbError &errore) {
+        EXPECT_TRUE(errore.isConflict());
+    }
+    EXPECT_EQ(righe(), attese);
+    controlla();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FinestreDelPagamento, ::testing::Values(db::Backend::SQLite),

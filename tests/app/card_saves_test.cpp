@@ -51,6 +51,9 @@ class SalvataggioSchede : public Archivio
                  "DELETE FROM SCUO_SCUOLA",
                  "DELETE FROM SCUO_CATEGORIA",
                  "INSERT INTO SCUO_CATEGORIA (CODICE, S_CATEGORIA) VALUES (1, 'Liceo')",
+                 // the card of the entry a card's window opens
+                 "INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, CLI_FOR, DAREAVERE, DESCRIZIONE, "
+                 "COD_DITTA) VALUES (60, 0, 'C', 1, 'FATTURA N. 60', 1)",
              })
             esegui(s(sql));
     }
@@ -183,6 +186,18 @@ QDialog *registrazione()
     return f;
 }
 
+// An entry of a card, opened as the card's and the due dates' windows open it.
+QDialog *registrazioneDellaScheda()
+{
+    auto *f = new TFRM_REGISTRAZIONE;
+    f->CODICE_SCHEDA_CONTABILE = 60;
+    f->TABELLA_PROVENIENZA = s("TB_SCHEDARIO");
+    f->CODICE_REGISTRAZIONE = 60;
+    f->VERSO = 2;
+    f->REGISTRAZIONE_PAGATA = true;
+    return f;
+}
+
 QDialog *ditta()
 {
     auto *f = new TFRM_DITTA;
@@ -291,6 +306,16 @@ const QList<Scheda> &schede()
              digita(f, "E_N_FATTURA", s("12"));
          },
          {s("N_FATTURA")}},
+        {"registrazione di prima nota di una scheda",
+         "TB_MOVIMENTI",
+         "INSERT INTO TB_MOVIMENTI (CODICE, DESCRIZIONE, COD_SCHEDARIO, TB_PROVENIENZA, IMPORTO_IMPONIBILE, "
+         "IMPORTO_IVA) VALUES (60, 'INCASSO', 60, 'TB_SCHEDARIO', 100, 22)",
+         registrazioneDellaScheda,
+         "E_N_ASSEGNO",
+         "SB_SALVA",
+         {},
+         [](QDialog *f) { digita(f, "E_N_FATTURA", s("12")); },
+         {s("N_FATTURA")}},
         // last: its save makes the company current
         {"scheda ditta",
          "TB_DITTA",
@@ -301,7 +326,7 @@ const QList<Scheda> &schede()
          {},
          [](QDialog *f) { digita(f, "E_FAX", s("02 1")); },
          {s("FAX")},
-         {s("ZUPCOD"), s("CODICE_INTERMEDIARIO_SDI")}},
+         {s("ZUPCOD")}},
     };
     return lista;
 }

@@ -131,8 +131,10 @@ void TFRM_SCHEDA_004::mostraRiga()
     db::Query &q = m_scadenze.Q_SCADENZE;
     if (!m_scadenze.IN_MODIFICA() && q.IsEmpty()) {
         m_campiLetti = CAMPI_MOSTRATI(ui->PANNELLO_RIGA);
+        m_ordineLetto = 0;
         return;
     }
+    m_ordineLetto = q.FieldByName(QStringLiteral("ORDINE")).AsInteger();
     const QDate data = q.FieldByName(QStringLiteral("DM_SCADENZA")).AsDate();
     ui->E_DM_SCADENZA->setDate(data.isValid() ? data : QDate::currentDate());
     mostraCampo(ui->E_IMPORTO, q.FieldByName(QStringLiteral("IMPORTO")).Value(), 2, 2);
@@ -177,6 +179,7 @@ void TFRM_SCHEDA_004::SalvaClick()
                                   ? 0
                                   : ui->CB_TIPOSCADENZA->currentData(RUOLO_CODICE).toInt();
     valori.NOTA = ui->E_NOTA->text();
+    valori.ORDINE = m_ordineLetto;
     try {
         m_scadenze.SALVA(valori);
     } catch (const db::DbError &e) {
@@ -187,6 +190,11 @@ void TFRM_SCHEDA_004::SalvaClick()
             selezionaCorrente();
             mostraRiga();
             m_campiLetti = letti;
+        } else if (e.isConflict() && !rigaMostrata()) {
+            // the due date shown is no longer stored: the window shows the one now current
+            mostraGriglia();
+            selezionaCorrente();
+            mostraRiga();
         }
         throw;
     }
@@ -197,10 +205,31 @@ void TFRM_SCHEDA_004::SalvaClick()
 
 void TFRM_SCHEDA_004::EliminaClick()
 {
-    m_scadenze.ELIMINA();
-    mostraGriglia();
-    selezionaCorrente();
-    mostraRiga();
+    // The grid's own move off the row deleted neither asks nor shows: the row left is shown after.
+    const auto mostra = [this](bool campi) {
+        m_spostamento = false;
+        mostraGriglia();
+        selezionaCorrente();
+        if (campi)
+            mostraRiga();
+    };
+    m_spostamento = true;
+    try {
+        m_scadenze.ELIMINA();
+    } catch (...) {
+        // refused: what was typed stays on the due date still shown as it was read
+        mostra(!rigaMostrata() || m_scadenze.valori().STATO != ui->CK_STATO->isChecked());
+        throw;
+    }
+    mostra(true);
+}
+
+bool TFRM_SCHEDA_004::rigaMostrata()
+{
+    db::Query &q = m_scadenze.Q_SCADENZE;
+    if (!m_scadenze.IN_MODIFICA() && q.IsEmpty())
+        return m_ordineLetto == 0;
+    return q.FieldByName(QStringLiteral("ORDINE")).AsInteger() == m_ordineLetto;
 }
 
 void TFRM_SCHEDA_004::AnnullaClick()

@@ -51,9 +51,12 @@ class TFRM_SCHEDA_004 : public QDialog
     void mostraGriglia();
     // Before the due date shown is left: true when what was typed was saved or dropped.
     bool lascia();
+    // Whether the fields shown were read from the current due date.
+    bool rigaMostrata();
     std::unique_ptr<Ui::TFRM_SCHEDA_004> ui;
     contabilita::ScadenzeScheda m_scadenze;
     db::DataSetModel *m_modello;
     QStringList m_campiLetti;   // the fields as the due date was shown
+    int m_ordineLetto = 0;      // the due date they were read from (its ORDINE)
     bool m_spostamento = false; // moving to another due date
 };

@@ -141,15 +141,36 @@ void TFRM_REGISTRA_PAGAMENTI::SalvaClick()
     v.COD_PAGAMENTO =
         ui->CB_PAGAMENTO->currentText().isEmpty() ? 0 : ui->CB_PAGAMENTO->currentData(RUOLO_CODICE).toInt();
     v.N_ASSEGNO = ui->E_N_ASSEGNO->text();
-    m_registro.SALVA(v);
+    try {
+        m_registro.SALVA(v);
+    } catch (const db::DbError &e) {
+        // the payment typed into is no longer stored: the one now current is shown, as stored
+        if (e.isConflict() && !m_registro.IN_MODIFICA()) {
+            m_spostamento = true;
+            selezionaCorrente();
+            m_spostamento = false;
+            mostraRiga();
+        }
+        throw;
+    }
     selezionaCorrente();
     mostraRiga();
 }
 
 void TFRM_REGISTRA_PAGAMENTI::EliminaClick()
 {
-    m_registro.ELIMINA();
+    // The grid's own move off the payment deleted neither asks nor shows: the one left is shown.
+    m_spostamento = true;
+    try {
+        m_registro.ELIMINA();
+    } catch (...) {
+        selezionaCorrente();
+        m_spostamento = false;
+        mostraRiga();
+        throw;
+    }
     selezionaCorrente();
+    m_spostamento = false;
     mostraRiga();
 }
 

@@ -116,8 +116,13 @@ void SchedaDitta::SALVA(const SceltaCombo &regime, const SceltaCombo &intermedia
     Q_SCHEDA.FieldByName(QStringLiteral("ZUPCOD")).SetValue(IMPOSTAZIONI.ZUPCOD);
     if (regime.conTesto)
         Q_SCHEDA.FieldByName(QStringLiteral("SDI_REGIMEFISCALE")).SetValue(regime.codice);
-    Q_SCHEDA.FieldByName(QStringLiteral("CODICE_INTERMEDIARIO_SDI"))
-        .SetValue(intermediario.conTesto ? intermediario.codice.toInt() : 0);
+    // None on a new company, or the one shown taken away: 0; on a stored company that showed none
+    // and none picked, the column stays as stored.
+    db::Field intermediarioSdi = Q_SCHEDA.FieldByName(QStringLiteral("CODICE_INTERMEDIARIO_SDI"));
+    if (intermediario.conTesto)
+        intermediarioSdi.SetValue(intermediario.codice.toInt());
+    else if (Q_SCHEDA.State() == db::DataSetState::Insert || intermediarioSdi.OldValue().toInt() > 0)
+        intermediarioSdi.SetValue(0);
     if (terzo.conTesto)
         Q_SCHEDA.FieldByName(QStringLiteral("CODICE_INTERMEDIARIO_TERZO_SDI")).SetValue(terzo.codice.toInt());
     Q_SCHEDA.Post();

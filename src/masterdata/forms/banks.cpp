@@ -179,13 +179,24 @@ void TFRM_SCHBANCHE::SB_SALVAClick()
         }
         Q_BANCHE.Post();
     });
+    // the grid on the bank shown: a save refused reads the banks again
+    m_spostamento = true;
+    if (Q_BANCHE.RecNo() >= 0)
+        ui->DBGrid1->setCurrentIndex(m_banche->index(Q_BANCHE.RecNo(), 0));
+    m_spostamento = false;
     mostraRiga();
 }
 
 void TFRM_SCHBANCHE::SB_ELIMINAClick()
 {
-    if (Q_BANCHE.Active() && !Q_BANCHE.IsEmpty() && Q_BANCHE.State() == db::DataSetState::Browse)
+    if (Q_BANCHE.Active() && !Q_BANCHE.IsEmpty() && Q_BANCHE.State() == db::DataSetState::Browse) {
+        // the grid's own move off the bank deleted neither asks nor shows: the bank left is shown
+        m_spostamento = true;
         ESEGUI_PROTETTO([this] { Q_BANCHE.Delete(); });
+        if (Q_BANCHE.RecNo() >= 0)
+            ui->DBGrid1->setCurrentIndex(m_banche->index(Q_BANCHE.RecNo(), 0));
+        m_spostamento = false;
+    }
     mostraRiga();
 }
 

@@ -228,6 +228,11 @@ void TFRM_CAP::SB_SALVAClick()
             .SetValue(ui->DBLC_PROVINCIA->currentData().toString().trimmed());
         Q_LOCALITA.Post();
     });
+    // the grid on the town shown: a save refused reads the towns again
+    m_spostamento = true;
+    if (Q_LOCALITA.RecNo() >= 0)
+        ui->DBGrid1->setCurrentIndex(m_localita->index(Q_LOCALITA.RecNo(), 0));
+    m_spostamento = false;
     mostraLocalita();
 }
 
@@ -235,8 +240,14 @@ void TFRM_CAP::SB_ELIMINAClick()
 {
     if (!Q_LOCALITA.Active() || Q_LOCALITA.IsEmpty() || Q_LOCALITA.State() != db::DataSetState::Browse)
         return;
-    if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa località ?")))
+    if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa località ?"))) {
+        // the grid's own move off the town deleted neither asks nor shows: the town left is shown
+        m_spostamento = true;
         ESEGUI_PROTETTO([this] { Q_LOCALITA.Delete(); });
+        if (Q_LOCALITA.RecNo() >= 0)
+            ui->DBGrid1->setCurrentIndex(m_localita->index(Q_LOCALITA.RecNo(), 0));
+        m_spostamento = false;
+    }
     mostraLocalita();
 }
 
@@ -296,6 +307,10 @@ void TFRM_CAP::SB_PROV_SALVAClick()
         Q_PROVINCE.FieldByName(QStringLiteral("DESPRO")).SetValue(ui->E_DESPRO->text().trimmed());
         Q_PROVINCE.Post();
     });
+    m_spostamento = true;
+    if (Q_PROVINCE.RecNo() >= 0)
+        ui->DBGrid2->setCurrentIndex(m_province->index(Q_PROVINCE.RecNo(), 0));
+    m_spostamento = false;
     mostraProvincia();
 }
 
@@ -303,8 +318,13 @@ void TFRM_CAP::SB_PROV_ELIMINAClick()
 {
     if (!Q_PROVINCE.Active() || Q_PROVINCE.IsEmpty() || Q_PROVINCE.State() != db::DataSetState::Browse)
         return;
-    if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa provincia ?")))
+    if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa provincia ?"))) {
+        m_spostamento = true;
         ESEGUI_PROTETTO([this] { Q_PROVINCE.Delete(); });
+        if (Q_PROVINCE.RecNo() >= 0)
+            ui->DBGrid2->setCurrentIndex(m_province->index(Q_PROVINCE.RecNo(), 0));
+        m_spostamento = false;
+    }
     mostraProvincia();
 }
 

@@ -593,18 +593,23 @@ bool TablePage::salva()
         applicaCodice();
     bool salvata = false;
     bool riapplicata = false;
-    ESEGUI_PROTETTO([this, &salvata, &riapplicata] {
+    bool sparita = false;
+    ESEGUI_PROTETTO([this, &salvata, &riapplicata, &sparita] {
         try {
             salvata = m_pagina->SALVA(valori());
         } catch (const db::DbError &e) {
             riapplicata = e.isConflict() && m_pagina->IN_MODIFICA();
+            sparita = e.isConflict() && !riapplicata;
             throw;
         }
     });
     // A save refused by another workstation's change left the row as stored now, with what was
-    // typed here on it, in edit: shown for a check before "Salva".
+    // typed here on it, in edit: shown for a check before "Salva". A row no longer stored: the
+    // one now current is shown, as stored.
     if (riapplicata)
         mostraRiga();
+    else if (sparita)
+        MOSTRA_RIGA();
     return salvata;
 }
 

@@ -259,12 +259,23 @@ void TFRM_ELENCO_DOCUMENTI_ESTERNI::entraInModifica()
 bool TFRM_ELENCO_DOCUMENTI_ESTERNI::salva()
 {
     bool salvata = false;
-    ESEGUI_PROTETTO([this, &salvata] {
-        salvata = m_elenco.SALVA(
-            {{QStringLiteral("DESCRIZIONE"), testoONullo(ui->E_DESCRIZIONE->text())},
-             {QStringLiteral("LINK_DOCUMENTO"), testoONullo(ui->E_LINK_DOCUMENTO->text())},
-             {QStringLiteral("IDENTIFICATIVOSDI"), testoONullo(ui->E_IDENTIFICATIVOSDI->text())}});
+    bool sparita = false;
+    ESEGUI_PROTETTO([this, &salvata, &sparita] {
+        try {
+            salvata = m_elenco.SALVA(
+                {{QStringLiteral("DESCRIZIONE"), testoONullo(ui->E_DESCRIZIONE->text())},
+                 {QStringLiteral("LINK_DOCUMENTO"), testoONullo(ui->E_LINK_DOCUMENTO->text())},
+                 {QStringLiteral("IDENTIFICATIVOSDI"), testoONullo(ui->E_IDENTIFICATIVOSDI->text())}});
+        } catch (const db::DbError &e) {
+            sparita = e.isConflict() && !m_elenco.IN_MODIFICA();
+            throw;
+        }
     });
+    // the row typed into no longer stored: the one now current is shown, as stored
+    if (sparita) {
+        selezionaRigaCorrente();
+        DS_DOCUMENTIDataChange();
+    }
     return salvata;
 }
 

@@ -1012,13 +1012,21 @@ void DataSet::Delete()
     QVariantList values;
     const QString where = rowCondition(db, values);
     m_originalRow.clear();
-    db.execPrepared(QStringLiteral("DELETE FROM ") + db.quoteIdentifier(updateTable()) +
-                        QStringLiteral(" WHERE ") + where,
-                    values);
+    const QString statement = QStringLiteral("DELETE FROM ") + db.quoteIdentifier(updateTable()) +
+                              QStringLiteral(" WHERE ") + where;
+    if (db.execPrepared(statement, values) == 0) {
+        // Deleted or changed elsewhere since it was read: nothing deleted, the rows as stored.
+        Refresh();
+        throw DbError::conflict(statement, objectName());
+    }
+    // The row deleted leaves by its place: a grid told first may make another row current
+    // (through its window) before the row is gone.
     const int removed = m_row;
     emit rowAboutToBeRemoved(removed);
-    m_rows.removeRow(m_row);
-    if (m_row >= m_rows.size())
+    m_rows.removeRow(removed);
+    if (m_row > removed)
+        --m_row;
+    else if (m_row >= m_rows.size())
         m_row = m_rows.size() - 1;
     m_eof = m_rows.isEmpty();
     m_bof = m_rows.isEmpty();

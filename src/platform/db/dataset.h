@@ -180,6 +180,10 @@ class DataSet : public QObject
     // The label of a field in messages about its value (the column's name without one).
     void SetFieldLabel(const QString &field, const QString &label);
     void Cancel();
+    // Deletes the current row, found by its key (without one, by every value read). A row deleted
+    // or changed meanwhile deletes nothing: the data is read again and DbError (isConflict())
+    // thrown. The row deleted leaves memory even where a listener of rowAboutToBeRemoved moves
+    // the current row meanwhile; the current row is then that one.
     void Delete();
 
     // Master-detail: the detail's parameters (or, for a table, the fields in

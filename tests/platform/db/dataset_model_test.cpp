@@ -150,6 +150,73 @@ TEST_P(ModelloGriglia, InsertAndDeleteKeepTheCurrentRowUnderTheModelTester)
     EXPECT_EQ(t->db().scalar(s("SELECT CODART FROM TB_GRIGLIA WHERE CODICE = 20")).toString(), s("A1"));
 }
 
+// A window follows its grid: the row the grid makes current is made current in the data set. A
+// delete moves the grid's current row while the row leaves; the data set still takes the deleted
+// row out of memory, and stands on a row that exists, the one the grid shows.
+TEST_P(ModelloGriglia, DeleteUnderAGridThatMovesTheCurrentRowRemovesTheRowDeleted)
+{
+    for (int cancellata = 0; cancellata < 3; ++cancellata) {
+        SCOPED_TRACE(cancellata);
+        t->db().exec(s("DELETE FROM TB_GRIGLIA"));
+        for (int i = 1; i <= 3; ++i)
+            riga(i, s("R%1").arg(i), i, QDateTime(QDate(2024, 9, i), QTime()));
+        Query q;
+        apri(q);
+        DataSetModel modello(&q);
+        QItemSelectionModel selezione(&modello);
+        QObject::connect(&selezione, &QItemSelectionModel::currentRowChanged, &q, [&q](const QModelIndex &i) {
+            if (i.isValid() && i.row() != q.RecNo())
+                q.SetRecNo(i.row());
+        });
+        selezione.setCurrentIndex(modello.index(cancellata, 0), QItemSelectionModel::NoUpdate);
+        ASSERT_EQ(q.RecNo(), cancellata);
+        q.Delete();
+
+        const QString tolta = s("R%1").arg(cancellata + 1);
+        QStringList archivio, memoria;
+        for (int i = 1; i <= 3; ++i)
+            if (t->db().scalar(s("SELECT COUNT(*) FROM TB_GRIGLIA WHERE CODICE = %1").arg(i)).toInt() == 1)
+                archivio << s("R%1").arg(i);
+        for (int r = 0; r < modello.rowCount(); ++r)
+            memoria << modello.index(r, 1).data(Qt::EditRole).toString();
+        EXPECT_FALSE(archivio.contains(tolta));
+        EXPECT_EQ(memoria, archivio);
+        // the current row is one that exists, the same in the grid and in the data set
+        const QString corrente = q.FieldByName(s("CODART")).AsString();
+        EXPECT_TRUE(archivio.contains(corrente)) << corrente.toStdString();
+        EXPECT_EQ(selezione.currentIndex().row(), q.RecNo());
+
+        // typed into the row shown and saved: written onto that row only
+        q.Edit();
+        q.FieldByName(s("PREZZO")).SetValue(99.0);
+        q.Post();
+        EXPECT_EQ(t->db().scalar(s("SELECT COUNT(*) FROM TB_GRIGLIA WHERE PREZZO = 99")).toInt(), 1);
+        EXPECT_EQ(t->db().scalar(s("SELECT CODART FROM TB_GRIGLIA WHERE PREZZO = 99")).toString(), corrente);
+    }
+}
+
+// A row deleted or changed elsewhere since it was read: nothing is deleted, the data set says so
+// as a refused edit does and shows the rows as stored.
+TEST_P(ModelloGriglia, DeleteOfARowNoLongerStoredDeletesNothingAndSaysSo)
+{
+    for (int i = 1; i <= 3; ++i)
+        riga(i, s("R%1").arg(i), i, QDateTime(QDate(2024, 9, i), QTime()));
+    Query q;
+    apri(q);
+    DataSetModel modello(&q);
+    q.SetRecNo(1);
+    t->db().exec(s("DELETE FROM TB_GRIGLIA WHERE CODICE = 2"));
+    try {
+        q.Delete();
+        ADD_FAILURE() << "deleted nothing without a word";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isConflict());
+    }
+    EXPECT_EQ(t->db().scalar(s("SELECT COUNT(*) FROM TB_GRIGLIA")).toInt(), 2);
+    EXPECT_EQ(modello.rowCount(), 2);
+    EXPECT_EQ(q.State(), DataSetState::Browse);
+}
+
 TEST_P(ModelloGriglia, AnEditTheDatabaseRefusesIsReportedAndCancelled)
 {
     riga(1, s("A"), 1, QDateTime(QDate(2024, 1, 1), QTime()));
