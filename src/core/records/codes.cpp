@@ -11,6 +11,8 @@
 #include "core/data/temporary_query.h"
 #include "core/records/records.h"
 
+#include <QElapsedTimer>
+
 namespace
 {
 
@@ -113,29 +115,58 @@ db::Database &connessioneCodici(const QString &database)
 }
 
 // The next code of chiave above the mark and massimo (the largest value stored), with the mark
-// raised to it in one statement: on the server in autocommit (committed at once; LAST_INSERT_ID
-// hands the value back to this connection alone), on SQLite inside the caller's transaction.
+// raised to it in one statement inside the caller's transaction (SQLite).
 int alzaOltre(db::Database &db, const QString &chiave, int massimo)
 {
-    const QString prossimo = QStringLiteral("CASE WHEN %1 + 1 = 99999 THEN 100000 ELSE %1 + 1 END");
-    if (db.backend() == db::Backend::SQLite) {
-        bound::exec(
-            db,
-            QStringLiteral("INSERT INTO TB_ULTIMI_CODICI (CHIAVE, ULTIMO) VALUES (?, ?) ON CONFLICT(CHIAVE) "
-                           "DO UPDATE SET ULTIMO = ") +
-                prossimo.arg(QStringLiteral("MAX(ULTIMO, ?)")),
-            {chiave, codiceEmettibile(massimo + 1), massimo, massimo});
-        return bound::scalar(db, QStringLiteral("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = ?"),
-                             {chiave})
-            .toInt();
-    }
     bound::exec(
         db,
-        QStringLiteral("INSERT INTO TB_ULTIMI_CODICI (CHIAVE, ULTIMO) VALUES (?, LAST_INSERT_ID(?)) ON "
-                       "DUPLICATE KEY UPDATE ULTIMO = LAST_INSERT_ID(") +
-            prossimo.arg(QStringLiteral("GREATEST(ULTIMO, ?)")) + u')',
+        QStringLiteral("INSERT INTO TB_ULTIMI_CODICI (CHIAVE, ULTIMO) VALUES (?, ?) ON CONFLICT(CHIAVE) DO "
+                       "UPDATE SET ULTIMO = CASE WHEN MAX(ULTIMO, ?) + 1 = 99999 THEN 100000 ELSE "
+                       "MAX(ULTIMO, ?) + 1 END"),
         {chiave, codiceEmettibile(massimo + 1), massimo, massimo});
-    return bound::scalar(db, QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+    return bound::scalar(db, QStringLiteral("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = ?"), {chiave})
+        .toInt();
+}
+
+// On the server: codes of chiave reserved by this program, the mark raised past them and committed
+// on the codes' connection before one is handed out (LAST_INSERT_ID gives the new mark back to that
+// connection alone). One code at a time; codes taken in quick succession (an import) reserve
+// growing blocks, up to 64, so that a row is not a commit of its own. Codes left over when the
+// burst ends are dropped (harmless gaps), so that codes keep following the order they are taken in.
+struct Riserva {
+    int prossimo = 0;
+    int ultimo = -1;
+    int blocco = 1;
+    QElapsedTimer quando; // the last code handed out
+};
+
+int riservaOltre(db::Database &db, const QString &chiave, int massimo)
+{
+    static QHash<QString, Riserva> riserve;
+    Riserva &r = riserve[db.sql().connectionName() + QLatin1Char('/') + chiave];
+    const bool raffica = r.quando.isValid() && r.quando.elapsed() < 1000;
+    for (;;) {
+        if (raffica && r.prossimo == 99999)
+            ++r.prossimo;
+        if (raffica && r.prossimo <= r.ultimo && r.prossimo > massimo) {
+            r.quando.restart();
+            return r.prossimo++;
+        }
+        r.blocco = raffica ? std::min(r.blocco * 2, 64) : 1;
+        bound::exec(
+            db,
+            QStringLiteral("INSERT INTO TB_ULTIMI_CODICI (CHIAVE, ULTIMO) VALUES (?, LAST_INSERT_ID(?)) "
+                           "ON DUPLICATE KEY UPDATE ULTIMO = LAST_INSERT_ID(GREATEST(ULTIMO, ?) + ?)"),
+            {chiave, massimo + r.blocco, massimo, r.blocco});
+        r.ultimo = bound::scalar(db, QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+        r.prossimo = r.ultimo - r.blocco + 1;
+        if (r.prossimo == 99999)
+            ++r.prossimo;
+        if (r.prossimo <= r.ultimo) {
+            r.quando.restart();
+            return r.prossimo++;
+        }
+    }
 }
 
 // A new value of campo in tabella on database: above the mark of the field and the largest value
@@ -152,13 +183,18 @@ int prendiCodice(const QString &database, const QString &tabella, const QString 
     const QString chiave = chiaveUltimo(tabella, campo);
     if (contatore.isEmpty()) {
         // Above the mark and the largest stored: one statement raises the mark and gives the code.
-        db::Database &db = connessioneCodici(database);
+        // The largest stored as the caller sees it (its own rows not committed yet too; a server
+        // reading past another connection's rows not committed would walk back over all of them).
         const int massimo =
-            bound::scalar(db, QStringLiteral("SELECT Max(") + campo + QStringLiteral(") FROM ") + tabella)
+            bound::scalar(db::Database::byName(database),
+                          QStringLiteral("SELECT Max(") + campo + QStringLiteral(") FROM ") + tabella)
                 .toInt();
+        db::Database &db = connessioneCodici(database);
         if (!haUltimiCodici(db))
             return codiceEmettibile(massimo + 1);
-        if (db.backend() != db::Backend::SQLite || db.inTransaction())
+        if (db.backend() != db::Backend::SQLite)
+            return riservaOltre(db, chiave, massimo);
+        if (db.inTransaction())
             return alzaOltre(db, chiave, massimo);
         db::Transaction transazione(db);
         const int codice = alzaOltre(db, chiave, massimo);

@@ -241,9 +241,11 @@ TEST_P(Codes, ACodeIsNeverGivenAgainAfterItsRowIsDeleted)
                   bottone + 1);
     }
     // The mark passes 99999 as the codes do.
-    t->db().exec(s("UPDATE TB_ULTIMI_CODICI SET ULTIMO = 99998 WHERE CHIAVE = 'TB_MARCA'"));
+    t->db().exec(s("DELETE FROM TB_ULTIMI_CODICI WHERE CHIAVE = 'TB_ZONE'"));
+    t->db().exec(s("INSERT INTO TB_ULTIMI_CODICI (CHIAVE, ULTIMO) VALUES ('TB_ZONE', 99998)"));
     OPZIONI_GENERALI.FIND_CODICE = 0;
-    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 100000);
+    EXPECT_EQ(GENERA_CODICE(s("TB_ZONE")), 100000);
+    EXPECT_EQ(GENERA_CODICE(s("TB_ZONE")), 100001);
 }
 
 TEST_P(Codes, TheMarkOfACodeIsReadAndRaisedInTheCallersTransaction)
