@@ -448,24 +448,32 @@ int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int
 int REGISTRA_VOCE_LIBERA(db::Database &db, const VocePrimaNota &v, int scheda)
 {
     db::Transaction tr(db);
-    bloccaScheda(db, scheda);
+    if (scheda > 0) {
+        // The card the window read: still there, and of the same document (when it names one).
+        const PagamentiScheda p = bloccaScheda(db, scheda);
+        if (!p.esiste ||
+            (v.COD_MOVIMENTO > 0 &&
+             bound::scalar(db, QStringLiteral("SELECT COD_DOCUMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                           {scheda})
+                     .toInt() != v.COD_MOVIMENTO))
+            throw rifiuto(MSG_SCHEDA_NON_ESISTE);
+    }
     const int codice = inserisciVoce(db, v);
     tr.commit();
     return codice;
 }
 
-bool ELIMINA_PAGAMENTO(db::Database &db, int voce)
+bool ELIMINA_PAGAMENTO(db::Database &db, const VoceMostrata &voce)
 {
-    if (voce <= 0)
+    if (voce.CODICE <= 0)
         return false;
     db::Transaction tr(db);
-    const int scheda =
-        bound::scalar(db, QStringLiteral("SELECT COD_SCHEDARIO FROM TB_MOVIMENTI WHERE CODICE = ?"), {voce})
-            .toInt();
-    const PagamentiScheda p = bloccaScheda(db, scheda);
-    const bool eliminata = eliminaVoce(db, voce, 0);
-    if (eliminata && !p.unica && p.voceIntera() == voce)
-        portaScadenze(db, p, false, voce);
+    // The card the entry was shown under; a whole entry deleted takes its carried ticks with it.
+    const PagamentiScheda p =
+        voce.COD_SCHEDARIO > 0 ? bloccaScheda(db, voce.COD_SCHEDARIO) : PagamentiScheda{};
+    const bool eliminata = voceComeMostrata(db, voce) && eliminaVoce(db, voce.CODICE, 0);
+    if (eliminata && voce.COD_SCHEDARIO > 0 && !p.unica && p.voceIntera() == voce.CODICE)
+        portaScadenze(db, p, false, voce.CODICE);
     tr.commit();
     return eliminata;
 }

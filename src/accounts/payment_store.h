@@ -186,12 +186,17 @@ RichiestaPrimaNota RICHIESTA_PAGAMENTO_INTERO(db::Database &db, int scheda);
 // dallaScheda: the card's window paid (MSG_SCHEDA_NON_PAGATA rather than the due date's text).
 int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int ordine, int documento = -1,
                        bool dallaScheda = false);
-// "&Nuova" in the cash-book window: an entry of the card that no pointer names.
+// "&Nuova" in the cash-book window: an entry of the card that no pointer names. Refused (DbError
+// isConflict(), MSG_SCHEDA_NON_ESISTE; nothing inserted) when the card no longer exists or is no
+// longer the one the window read (the document v.COD_MOVIMENTO, when above 0).
 int REGISTRA_VOCE_LIBERA(db::Database &db, const VocePrimaNota &v, int scheda);
-// Deletes the entry with every pointer to it, under its card's lock; the ticks stay, but for the
-// due dates a card's whole entry carried (outside the single-due-date case), unticked with it.
-// True when an entry was deleted.
-bool ELIMINA_PAGAMENTO(db::Database &db, int voce);
+inline const QString MSG_VOCE_NON_ESISTE =
+    QStringLiteral("La registrazione n. %1 non esiste più o è cambiata: non viene eliminata.");
+// Deletes the entry shown with every pointer to it, under its card's lock; the ticks stay, but for
+// the due dates a card's whole entry carried (outside the single-due-date case), unticked with it.
+// Only when the stored entry is still the one shown (its code, its card, its amounts and day); else
+// nothing is deleted (MSG_VOCE_NON_ESISTE is what the user reads). True when it was deleted.
+bool ELIMINA_PAGAMENTO(db::Database &db, const VoceMostrata &voce);
 // What the entry pays, as the request that registered it (none: an entry of no card); a plain read,
 // for the message after its deletion (PAGAMENTO_SENZA_VOCE).
 std::optional<RichiestaPrimaNota> PAGAMENTO_DELLA_VOCE(db::Database &db, int voce);

@@ -106,16 +106,17 @@ TEST_P(Codes, MaximumPlusOneSkipsZeroAnd99999)
     t->db().exec(s("DELETE FROM TB_ARTICOLO"));
     EXPECT_EQ(TROVA_CODICE_DISPONIBILE(2), 0); // raw: an empty table gives 0
     EXPECT_EQ(GENERA_CODICE(s("TB_ARTICOLO")), 1);
-    marche({inizio + 1, inizio + 5});
+    marche({inizio + 2, inizio + 5});
     EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), inizio + 6);
     EXPECT_EQ(TROVA_CODICE_DISPONIBILE(3), inizio + 6);
     marche({99998});
     EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 100000);
-    EXPECT_EQ(TROVA_CAMPO_DISPONIBILE(s("CODICE"), s("TB_MARCA"), s("ARCHIVIO_DATI")), 100000);
+    // Each of them takes a code: never one given before.
+    EXPECT_EQ(TROVA_CAMPO_DISPONIBILE(s("CODICE"), s("TB_MARCA"), s("ARCHIVIO_DATI")), 100001);
     db::Query q;
     q.SQL << s("SELECT * FROM TB_MARCA");
     q.Open();
-    EXPECT_EQ(TROVA_CODICE_DISPONIBILE_QUERY(s("TB_MARCA"), q), 100000);
+    EXPECT_EQ(TROVA_CODICE_DISPONIBILE_QUERY(s("TB_MARCA"), q), 100002);
     EXPECT_FALSE(q.Active());
     EXPECT_FALSE(contatore(s("TB_MARCA")).isValid()); // no counter in this mode
 }
@@ -154,10 +155,11 @@ TEST_P(Codes, CountersAreReadAndAdvanced)
     t->db().exec(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_INTERNO) VALUES (1, '7')"));
     EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_ANAGRAFICA"), s("ARCHIVIO_DATI")), 8);
     EXPECT_EQ(contatore(s("TB_ANAGRAFICA")).toInt(), 8);
+    // Its new counter starts above the internal code already given (8), not from the table.
     IMPOSTAZIONI.ZUPCOD = 1068;
-    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_ANAGRAFICA"), s("ARCHIVIO_DATI")), 8);
-    EXPECT_EQ(contatore(s("TB_ANAGRAFICA.COD_INTERNO")).toInt(), 8);
     EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_ANAGRAFICA"), s("ARCHIVIO_DATI")), 9);
+    EXPECT_EQ(contatore(s("TB_ANAGRAFICA.COD_INTERNO")).toInt(), 9);
+    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_ANAGRAFICA"), s("ARCHIVIO_DATI")), 10);
 }
 
 TEST_P(Codes, TwoProcessesNeverGetTheSameCode)
@@ -220,6 +222,96 @@ TEST_P(Codes, ABusyArchiveGivesItsMessageAndNoCodeTheCounterDoesNotHold)
     EXPECT_EQ(GENERA_CODICE_CAMPO(s("CODICE"), s("TB_MARCA"), s("CODICI")), primo + 1);
     db::Database::close(s("ALTRA"));
     db::Database::close(s("CODICI"));
+}
+
+TEST_P(Codes, ACodeIsNeverGivenAgainAfterItsRowIsDeleted)
+{
+    for (const int modo : {0, 1}) {
+        SCOPED_TRACE(modo);
+        OPZIONI_GENERALI.FIND_CODICE = modo;
+        // The last row of the table, deleted: its code is not given again.
+        const int codice = INSERISCI_CON_NUOVO_CODICE(s("TB_MARCA"), [&](int c) { marche({c}); });
+        t->db().exec(s("DELETE FROM TB_MARCA WHERE CODICE = :C"), {{s("C"), codice}});
+        EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), codice + 1);
+        // A key field other than CODICE, and every row deleted.
+        const int bottone = TROVA_CAMPO_DISPONIBILE(s("BOTTONE_CODICE"), s("TB_DESKTOP"), s("ARCHIVIO_DATI"));
+        t->db().exec(s("INSERT INTO TB_DESKTOP (BOTTONE_CODICE) VALUES (:C)"), {{s("C"), bottone}});
+        t->db().exec(s("DELETE FROM TB_DESKTOP"));
+        EXPECT_EQ(TROVA_CAMPO_DISPONIBILE(s("BOTTONE_CODICE"), s("TB_DESKTOP"), s("ARCHIVIO_DATI")),
+                  bottone + 1);
+    }
+    // The mark passes 99999 as the codes do.
+    t->db().exec(s("DELETE FROM TB_ULTIMI_CODICI WHERE CHIAVE = 'TB_ZONE'"));
+    t->db().exec(s("INSERT INTO TB_ULTIMI_CODICI (CHIAVE, ULTIMO) VALUES ('TB_ZONE', 99998)"));
+    OPZIONI_GENERALI.FIND_CODICE = 0;
+    EXPECT_EQ(GENERA_CODICE(s("TB_ZONE")), 100000);
+    EXPECT_EQ(GENERA_CODICE(s("TB_ZONE")), 100001);
+}
+
+TEST_P(Codes, TheMarkOfACodeIsReadAndRaisedInTheCallersTransaction)
+{
+    db::Database &db = t->db();
+    {
+        db::Transaction tr(db);
+        EXPECT_EQ(ultimoCodiceDato(s("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO")), 0);
+        alzaUltimoCodiceDato(s("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO"), 12);
+        alzaUltimoCodiceDato(s("tb_documenti_ordini.progressivo_invio"), 7); // never lowered
+        EXPECT_EQ(ultimoCodiceDato(s("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO")), 12);
+        // rolled back with the caller
+    }
+    {
+        db::Transaction tr(db);
+        EXPECT_EQ(ultimoCodiceDato(s("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO")), 0);
+        alzaUltimoCodiceDato(s("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO"), 12);
+        tr.commit();
+    }
+    db::Transaction tr(db);
+    EXPECT_EQ(ultimoCodiceDato(s("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO")), 12);
+    // A code's mark is the same one: raised by hand, the generator goes above it.
+    alzaUltimoCodiceDato(s("TB_MARCA"), 500);
+    tr.commit();
+    OPZIONI_GENERALI.FIND_CODICE = 0;
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 501);
+}
+
+TEST_P(Codes, AWorkstationHoldingItsSaveOpenKeepsNoOtherWaiting)
+{
+    OPZIONI_GENERALI.FIND_CODICE = 0;
+    const db::ConnectionParams p = t->params();
+    const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
+    const QString via = t->tempDir() + s("/via");
+    // The other workstation takes a code and inserts its row, then holds its transaction open.
+    auto altra = testmain::startHelper({s("--salva-aperto"), testdb::backendName(p.backend), dove, via},
+                                       QProcess::SeparateChannels);
+    ASSERT_TRUE(altra->waitForReadyRead(30000)) << altra->readAllStandardError().toStdString();
+    const int suo = altra->readLine().trimmed().toInt();
+    ASSERT_GT(suo, 0);
+    if (p.backend != db::Backend::SQLite) {
+        // This one takes a code, inserts and commits meanwhile, within a lock wait of one second.
+        db::ConnectionParams breve = p;
+        breve.lockWaitSeconds = 1;
+        db::Database &questa = db::Database::open(s("BREVE"), breve);
+        int mio = 0;
+        EXPECT_NO_THROW({
+            db::Transaction tr(questa);
+            mio = INSERISCI_CON_NUOVO_CODICE(s("TB_MARCA"), [&](int c) {
+                questa.exec(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (:C, 'mia')"),
+                            {{s("C"), c}});
+            });
+            tr.commit();
+        });
+        db::Database::close(s("BREVE"));
+        EXPECT_GT(mio, suo);
+    }
+    QFile(via).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(altra->waitForFinished(60000));
+    EXPECT_EQ(altra->exitCode(), 0) << altra->readAllStandardError().toStdString();
+    if (p.backend == db::Backend::SQLite) {
+        // SQLite writers wait for each other's whole transaction: the code comes after it.
+        EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), suo + 1);
+    }
+    EXPECT_EQ(t->db().scalar(s("SELECT COUNT(*) FROM TB_MARCA WHERE CODICE = :C"), {{s("C"), suo}}).toInt(),
+              1);
 }
 
 TEST_P(Codes, DuplicateCodeOnPostTakesAFreshCode)
@@ -611,7 +703,30 @@ int numeraDocumenti(const QStringList &argomenti)
     return 0;
 }
 
+// A workstation saving a new row slowly: takes a code of TB_MARCA in its transaction, inserts
+// the row, prints the code, and commits only when the signal file appears.
+int salvaAperto(const QStringList &argomenti)
+{
+    const db::ConnectionParams p = testdb::connectionParams(testdb::backendNamed(argomenti.value(2)),
+                                                            argomenti.value(3), db::kDefaultLockWaitSeconds);
+    db::Database &db = db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
+    IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(p.backend);
+    OPZIONI_GENERALI.FIND_CODICE = 0;
+    db::Transaction tr(db);
+    const int codice = GENERA_CODICE(QStringLiteral("TB_MARCA"));
+    db.exec(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (:C, 'sua')"),
+            {{QStringLiteral("C"), codice}});
+    std::printf("%d\n", codice);
+    std::fflush(stdout);
+    while (!QFile::exists(argomenti.value(4)))
+        QThread::msleep(1);
+    tr.commit();
+    db::Database::closeAll();
+    return 0;
+}
+
 } // namespace
 
+const testmain::HelperProcess kSalvaAperto("--salva-aperto", salvaAperto);
 const testmain::HelperProcess kGeneraCodici("--genera-codici", generaCodici);
 const testmain::HelperProcess kNumeraDocumenti("--numera-documenti", numeraDocumenti);
