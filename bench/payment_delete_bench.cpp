@@ -6,6 +6,7 @@
 // card, its due date and its entry, not every card. Then the same without the index of the cards'
 // entry pointer, as an older schema had it.
 
+#include "accounts/cash_book_store.h"
 #include "accounts/payment_store.h"
 #include "core/data/bound_sql.h"
 #include "support/bench_archive.h"
@@ -75,13 +76,17 @@ void misura(benchmark::State &state, const QString &nome, const std::function<vo
 void registra(const QString &quale)
 {
     db::Database &d = banco::archivio();
-    const int voce = kSchede / 2;
+    static const int voce = kSchede / 2;
     static std::vector<std::string> nomi; // the library keeps the names' pointers
     nomi.push_back((QStringLiteral("elimina_registrazione") + quale).toStdString());
     benchmark::RegisterBenchmark(nomi.back().c_str(),
                                  [&d, quale](benchmark::State &s) {
                                      misura(s, QStringLiteral("elimina una registrazione") + quale,
-                                            [&] { contabilita::ELIMINA_PAGAMENTO(d, voce); });
+                                            [&] {
+                                                const contabilita::VoceMostrata mostrata =
+                                                    contabilita::voceMostrata(*contabilita::leggiVoce(d, voce));
+                                                contabilita::ELIMINA_PAGAMENTO(d, mostrata);
+                                            });
                                  })
         ->Iterations(20)
         ->Unit(benchmark::kMillisecond);

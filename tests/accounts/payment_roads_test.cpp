@@ -243,7 +243,7 @@ class Pagamenti : public Archivio
             break;
         }
         case Azione::EliminaEstratto:
-            ASSERT_TRUE(ELIMINA_MOVIMENTO_PRIMA_NOTA(voceDellaScheda(scheda)));
+            ASSERT_TRUE(ELIMINA_MOVIMENTO_PRIMA_NOTA(rigaDellEstratto(scheda, voceDellaScheda(scheda))));
             break;
         case Azione::Annullata:
             annulla = true;
@@ -267,6 +267,17 @@ class Pagamenti : public Archivio
     int voceDellaScheda(int scheda)
     {
         return valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt();
+    }
+    // The entry's row as the party's statement shows it.
+    RIGA_MOVIMENTO_COMPLESSIVO rigaDellEstratto(int scheda, int voce)
+    {
+        const int parte = valore(s("SELECT ANAGRAFICA FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda}).toInt();
+        for (const RIGA_MOVIMENTO_COMPLESSIVO &r :
+             CERCA_MOVIMENTI_COMPLESSIVI(parte, QDate(1900, 1, 1), QDate(2999, 12, 31)).righe)
+            if (r.daPrimaNota() && r.CODICE == voce)
+                return r;
+        ADD_FAILURE() << "no statement row for entry " << voce;
+        return RIGA_MOVIMENTO_COMPLESSIVO();
     }
     // The parties of the card and of the entries it or its due dates name.
     QSet<int> parti(int scheda)
