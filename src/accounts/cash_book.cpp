@@ -72,7 +72,8 @@ RegistrazionePrimaNota::Esito RegistrazionePrimaNota::APRI()
     }
     m_voce = *m_letta;
     if (!richiesta.REGISTRAZIONE_PAGATA) {
-        db::retryOnDeadlock(db, [&] { ELIMINA_PAGAMENTO(db, richiesta.CODICE_REGISTRAZIONE); });
+        const VoceMostrata letta = voceMostrata(*m_letta);
+        db::retryOnDeadlock(db, [&] { return ELIMINA_PAGAMENTO(db, letta); });
         richiesta.CODICE_REGISTRAZIONE = 0;
         m_letta.reset();
         m_voce = VocePrimaNota();
@@ -173,9 +174,14 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
         if (!e.isConflict() || m_nuova || !m_letta)
             throw;
         // Changed by another workstation: the entry as stored now, with what was typed here on it.
+        // Gone, or no longer of the card read: nothing of it is shown again.
         const std::optional<VocePrimaNota> ora = leggiVoce(db, m_letta->CODICE);
-        if (!ora)
+        if (!ora || ora->COD_SCHEDARIO != m_letta->COD_SCHEDARIO) {
+            m_letta.reset();
+            m_voce = VocePrimaNota();
+            richiesta.CODICE_REGISTRAZIONE = 0;
             throw;
+        }
         const documenti::RigaTipizzataFusa<VocePrimaNota> f =
             documenti::fondiColonne(documenti::colonneScelte(colonnePrimaNota(), {}), *m_letta, v, *ora);
         const fusione::Versione scelta =
@@ -199,20 +205,28 @@ void RegistrazionePrimaNota::ANNULLA()
     m_voce = m_letta ? *m_letta : VocePrimaNota();
 }
 
-void RegistrazionePrimaNota::ELIMINA()
+bool RegistrazionePrimaNota::ELIMINA()
 {
     if (m_nuova) {
         ANNULLA();
-        return;
+        return true;
     }
     if (!m_letta)
-        return;
+        return false;
     db::Database &db = archivio();
-    const int codice = m_letta->CODICE;
-    db::retryOnDeadlock(db, [&] { ELIMINA_PAGAMENTO(db, codice); });
+    const VoceMostrata mostrata = voceMostrata(*m_letta);
+    const bool eliminata = db::retryOnDeadlock(db, [&] { return ELIMINA_PAGAMENTO(db, mostrata); });
+    // Not the entry shown any longer: the entry as stored now, when it is still of this card.
+    const std::optional<VocePrimaNota> ora = eliminata ? std::nullopt : leggiVoce(db, mostrata.CODICE);
+    if (ora && ora->COD_SCHEDARIO == mostrata.COD_SCHEDARIO) {
+        m_letta = ora;
+        m_voce = *ora;
+        return false;
+    }
     m_letta.reset();
     m_voce = VocePrimaNota();
     richiesta.CODICE_REGISTRAZIONE = 0;
+    return eliminata;
 }
 
 int REGISTRA_SENZA_FINESTRA(const RichiestaPrimaNota &richiesta)

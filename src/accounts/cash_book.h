@@ -84,7 +84,9 @@ class RegistrazionePrimaNota
     // A new entry not saved is dropped; a stored one shows as stored.
     void ANNULLA();
     // Deletes the entry shown (after the caller's confirmation) with its pointers; the ticks stay.
-    void ELIMINA();
+    // False when the stored entry is no longer the one shown (deleted or changed elsewhere):
+    // nothing deleted, and the window shows it as stored now, or none (MSG_VOCE_NON_ESISTE).
+    bool ELIMINA();
 
   private:
     // The card the entry is of, as the entry takes it.

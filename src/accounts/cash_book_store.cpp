@@ -69,9 +69,29 @@ int inserisciVoce(db::Database &db, const VocePrimaNota &v, int scheda)
     return codice;
 }
 
+VoceMostrata voceMostrata(const VocePrimaNota &v)
+{
+    return {v.CODICE, v.COD_SCHEDARIO, v.IMPORTO_IMPONIBILE, v.IMPORTO_IVA, v.MOV_DATA};
+}
+
+bool voceComeMostrata(db::Database &db, const VoceMostrata &voce)
+{
+    const auto centesimi = [](double importo) { return qRound64(importo * 100); };
+    bound::Rows r(db,
+                  QStringLiteral("SELECT COD_SCHEDARIO, IMPORTO_IMPONIBILE, IMPORTO_IVA, MOV_DATA FROM "
+                                 "TB_MOVIMENTI WHERE CODICE = ?") +
+                      bound::forUpdate(db),
+                  {voce.CODICE});
+    return r.next() && r.integer(0) == voce.COD_SCHEDARIO &&
+           centesimi(r.number(1)) == centesimi(voce.IMPORTO_IMPONIBILE) &&
+           centesimi(r.number(2)) == centesimi(voce.IMPORTO_IVA) && r.date(3) == voce.MOV_DATA;
+}
+
 void aggiornaVoce(db::Database &db, const VocePrimaNota &letta, const VocePrimaNota &nuova)
 {
     db::Transaction tr(db);
+    if (!voceComeMostrata(db, voceMostrata(letta)))
+        throw conflittoVoce(letta.CODICE);
     const int scritte = documenti::aggiornaCambiati(db, QStringLiteral("TB_MOVIMENTI"), colonnePrimaNota(),
                                                     QStringLiteral("CODICE = ?"), {letta.CODICE}, letta,
                                                     nuova, {}, {QStringLiteral("CODICE")});

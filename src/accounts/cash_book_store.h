@@ -65,12 +65,26 @@ std::optional<VocePrimaNota> leggiVoce(db::Database &db, int codice);
 // pointer names another card's entry).
 bool voceDellaScheda(db::Database &db, int voce, int scheda);
 
+// A cash-book entry as a window or list showed it: what makes it the same entry.
+struct VoceMostrata {
+    int CODICE = 0;
+    int COD_SCHEDARIO = 0;
+    double IMPORTO_IMPONIBILE = 0;
+    double IMPORTO_IVA = 0;
+    QDate MOV_DATA;
+};
+VoceMostrata voceMostrata(const VocePrimaNota &v);
+// True when the entry of that code is stored with the card, amounts (to the cent) and day shown;
+// read with a lock inside the caller's transaction.
+bool voceComeMostrata(db::Database &db, const VoceMostrata &voce);
+
 // Inserts the entry under a new code (v.CODICE, when set, is tried first; a code another
 // workstation took meanwhile gives the next one); with scheda above 0 that card's COD_PRIMANOTA
 // names it. Returns the entry's code.
 int inserisciVoce(db::Database &db, const VocePrimaNota &v, int scheda = 0);
-// Writes the fields in which nuova differs from letta (the entry as read), where the row still
-// holds letta's values; otherwise throws the conflict and writes nothing. No pointer changes.
+// Writes the fields in which nuova differs from letta (the entry as read), where the row is still
+// the entry read (voceComeMostrata) and holds letta's values of those fields; otherwise throws the
+// conflict and writes nothing. No pointer changes.
 void aggiornaVoce(db::Database &db, const VocePrimaNota &letta, const VocePrimaNota &nuova);
 // Deletes the entry and sets COD_PRIMANOTA to 0 wherever it named it (cards and due dates), in one
 // transaction. With scheda above 0 only an entry of that card is deleted (a pointer of that card).

@@ -369,23 +369,29 @@ int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int
 int REGISTRA_VOCE_LIBERA(db::Database &db, const VocePrimaNota &v, int scheda)
 {
     db::Transaction tr(db);
-    bloccaScheda(db, scheda);
+    if (scheda > 0) {
+        // The card the window read: still there, and of the same document (when it names one).
+        const PagamentiScheda p = bloccaScheda(db, scheda);
+        if (!p.esiste ||
+            (v.COD_MOVIMENTO > 0 &&
+             bound::scalar(db, QStringLiteral("SELECT COD_DOCUMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                           {scheda})
+                     .toInt() != v.COD_MOVIMENTO))
+            throw rifiuto(MSG_SCHEDA_NON_ESISTE);
+    }
     const int codice = inserisciVoce(db, v);
     tr.commit();
     return codice;
 }
 
-bool ELIMINA_PAGAMENTO(db::Database &db, int voce)
+bool ELIMINA_PAGAMENTO(db::Database &db, const VoceMostrata &voce)
 {
-    if (voce <= 0)
+    if (voce.CODICE <= 0)
         return false;
     db::Transaction tr(db);
-    const int scheda =
-        bound::scalar(db, QStringLiteral("SELECT COD_SCHEDARIO FROM TB_MOVIMENTI WHERE CODICE = ?"), {voce})
-            .toInt();
-    if (scheda > 0)
-        bloccaScheda(db, scheda);
-    const bool eliminata = eliminaVoce(db, voce, 0);
+    if (voce.COD_SCHEDARIO > 0)
+        bloccaScheda(db, voce.COD_SCHEDARIO);
+    const bool eliminata = voceComeMostrata(db, voce) && eliminaVoce(db, voce.CODICE, 0);
     tr.commit();
     return eliminata;
 }

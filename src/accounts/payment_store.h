@@ -155,11 +155,16 @@ RichiestaPrimaNota RICHIESTA_PAGAMENTO_INTERO(db::Database &db, int scheda);
 // nothing inserted) when the card or due date no longer exists or is no longer paid, or when the
 // payment is already registered. Returns the entry's code.
 int REGISTRA_PAGAMENTO(db::Database &db, const VocePrimaNota &v, int scheda, int ordine);
-// "&Nuova" in the cash-book window: an entry of the card that no pointer names.
+// "&Nuova" in the cash-book window: an entry of the card that no pointer names. Refused (DbError
+// isConflict(), MSG_SCHEDA_NON_ESISTE; nothing inserted) when the card no longer exists or is no
+// longer the one the window read (the document v.COD_MOVIMENTO, when above 0).
 int REGISTRA_VOCE_LIBERA(db::Database &db, const VocePrimaNota &v, int scheda);
-// Deletes the entry with every pointer to it, under its card's lock; the ticks stay. True when an
-// entry was deleted.
-bool ELIMINA_PAGAMENTO(db::Database &db, int voce);
+inline const QString MSG_VOCE_NON_ESISTE =
+    QStringLiteral("La registrazione n. %1 non esiste più o è cambiata: non viene eliminata.");
+// Deletes the entry shown with every pointer to it, under its card's lock; the ticks stay. Only
+// when the stored entry is still the one shown (its code, its card, its amounts and day); else
+// nothing is deleted (MSG_VOCE_NON_ESISTE is what the user reads). True when it was deleted.
+bool ELIMINA_PAGAMENTO(db::Database &db, const VoceMostrata &voce);
 // The message of a payment left outside the cash book (a cancelled window, "&Elimina"): how to
 // register it later in this installation.
 QString MESSAGGIO_NON_REGISTRATO(const RichiestaPrimaNota &richiesta);

@@ -407,17 +407,14 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     // The posting's transaction rolls back whole on any failure: the protocol's writer joins it
     // without a savepoint.
     scriviProgressivoNellUnita(QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"), [&] {
-        // Under the lock, in one read: the series' last protocol, the card of this document
-        // (another workstation's too: one card per document) and the next free code.
-        const QString codiceLibero = letturaCodiceDisponibile(QStringLiteral("TB_SCHEDARIO"));
-        bound::Rows r(
-            db,
-            QStringLiteral("SELECT (") +
-                letturaUltimoProgressivo(QStringLiteral("TB_SCHEDARIO"), QStringLiteral("PROTOCOLLO"),
-                                         condizione) +
-                QStringLiteral("), (SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?)") +
-                (codiceLibero.isEmpty() ? QString() : QStringLiteral(", (") + codiceLibero + u')'),
-            {t.codice});
+        // Under the lock, in one read: the series' last protocol and the card of this document
+        // (another workstation's too: one card per document).
+        bound::Rows r(db,
+                      QStringLiteral("SELECT (") +
+                          letturaUltimoProgressivo(QStringLiteral("TB_SCHEDARIO"),
+                                                   QStringLiteral("PROTOCOLLO"), condizione) +
+                          QStringLiteral("), (SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?)"),
+                      {t.codice});
         r.next();
         const int protocollo = prossimoProgressivo(r.value(0));
         if (!r.isNull(1)) {
@@ -425,8 +422,7 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
             m_risultato = r.integer(1);
             return;
         }
-        codice = codiceLibero.isEmpty() ? GENERA_CODICE(QStringLiteral("TB_SCHEDARIO"))
-                                        : codiceDisponibile(r.value(2));
+        codice = GENERA_CODICE(QStringLiteral("TB_SCHEDARIO"));
         for (int tentativo = 0;; ++tentativo) {
             try {
                 bound::exec(
@@ -468,7 +464,8 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
             } catch (const db::DbError &e) {
                 if (!e.isDuplicateKey() || tentativo >= 20)
                     throw;
-                codice = std::max(codice + 1, GENERA_CODICE(QStringLiteral("TB_SCHEDARIO")));
+                // a code written around the generator: the next one is above it
+                codice = GENERA_CODICE(QStringLiteral("TB_SCHEDARIO"));
             }
         }
     });

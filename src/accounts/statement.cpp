@@ -131,6 +131,13 @@ MOVIMENTI_COMPLESSIVI CERCA_MOVIMENTI_COMPLESSIVI(int anagrafica, const QDate &d
                   {anagrafica});
     while (p.next())
         pagate.insert(p.integer(0), p.integer(1) != 0);
+    // The card of each of its entries.
+    QHash<int, int> schedeVoci;
+    bound::Rows v(db,
+                  QStringLiteral("SELECT CODICE, COD_SCHEDARIO FROM TB_MOVIMENTI WHERE COD_ANAGRAFICA = ?"),
+                  {anagrafica});
+    while (v.next())
+        schedeVoci.insert(v.integer(0), v.integer(1));
     const QHash<int, contabilita::DovutoScheda> dovuti =
         contabilita::dovutiSchede(db, QStringLiteral("S.ANAGRAFICA = ?"), {anagrafica});
     QHash<int, QString> nomi;
@@ -166,6 +173,8 @@ MOVIMENTI_COMPLESSIVI CERCA_MOVIMENTI_COMPLESSIVI(int anagrafica, const QDate &d
         x.DESCRIZIONE = r.text(9);
         x.COD_VALUTA = r.integer(10);
         x.PROVENIENZA = r.text(11);
+        if (x.daPrimaNota())
+            x.SCHEDA = schedeVoci.value(x.CODICE);
         if (x.daSchedario() && dovuti.contains(x.CODICE))
             x.TOTALE_SCHEDA = dovuti.value(x.CODICE).dovuto;
         x.DAnagrafica = x.ANAGRAFICA < 1 ? QString() : nome(x.ANAGRAFICA);
@@ -194,8 +203,10 @@ MOVIMENTI_COMPLESSIVI CERCA_MOVIMENTI_COMPLESSIVI(int anagrafica, const QDate &d
     return m;
 }
 
-bool ELIMINA_MOVIMENTO_PRIMA_NOTA(int codice)
+bool ELIMINA_MOVIMENTO_PRIMA_NOTA(const RIGA_MOVIMENTO_COMPLESSIVO &riga)
 {
     db::Database &db = archivio();
-    return db::retryOnDeadlock(db, [&] { return contabilita::ELIMINA_PAGAMENTO(db, codice); });
+    const contabilita::VoceMostrata voce{riga.CODICE, riga.SCHEDA, riga.TOTALE_IMPONIBILE, riga.TOTALE_IVA,
+                                         riga.DATA_MOVIMENTO};
+    return db::retryOnDeadlock(db, [&] { return contabilita::ELIMINA_PAGAMENTO(db, voce); });
 }

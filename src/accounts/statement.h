@@ -22,6 +22,7 @@ struct RIGA_MOVIMENTO_COMPLESSIVO {
     QString DESCRIZIONE;
     int COD_VALUTA = 0;
     QString PROVENIENZA; // "S" card, "P" cash book
+    int SCHEDA = 0;      // a cash-book entry's card (0: none)
     // A card row's total (CALCOLA_TOTALE_SCHEDARIO); none: taxable + VAT.
     std::optional<double> TOTALE_SCHEDA;
 
@@ -66,7 +67,8 @@ struct NOME_ANAGRAFICA {
 };
 NOME_ANAGRAFICA LEGGI_NOME_ANAGRAFICA(int codice);
 
-// Deletes a cash-book entry through the cash book's store, which sets COD_PRIMANOTA to 0 on the
-// cards and due dates that named it in the same transaction. False when the entry was not there
-// (deleted elsewhere).
-bool ELIMINA_MOVIMENTO_PRIMA_NOTA(int codice);
+// Deletes the cash-book entry of a row through the payment store, which sets COD_PRIMANOTA to 0 on
+// the cards and due dates that named it in the same transaction. Only the entry the row shows (its
+// code, card, amounts and day): false when it is no longer there or no longer that one (deleted or
+// changed elsewhere), nothing deleted.
+bool ELIMINA_MOVIMENTO_PRIMA_NOTA(const RIGA_MOVIMENTO_COMPLESSIVO &riga);

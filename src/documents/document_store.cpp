@@ -179,9 +179,7 @@ int inserisciTestata(db::Database &db, const TestataDocumento &t, const std::fun
             if (!e.isDuplicateKey() || tentativo >= 20)
                 throw;
             CONTROLLA_CHIAVE_DUPLICATA(e);
-            codice = std::max(codice + 1, codiceNuovoDocumento(db));
-            if (codice == ARTICOLO_LIBERO)
-                ++codice;
+            codice = codiceNuovoDocumento(db); // above every code given before
         }
     }
 }

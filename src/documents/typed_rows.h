@@ -168,7 +168,7 @@ int inserisciConCodice(db::Database &db, const QString &tabella,
         } catch (const db::DbError &e) {
             if (!e.isDuplicateKey() || tentativo >= 20)
                 throw;
-            r.*codice = std::max(r.*codice + 1, GENERA_CODICE(tabella));
+            r.*codice = GENERA_CODICE(tabella); // above every code given before
         }
     }
 }

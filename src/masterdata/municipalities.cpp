@@ -79,13 +79,19 @@ int RIEMPI_PROVINCE_E_COMUNI()
             province.append(QVariantList{c.SIGLA_PROVINCIA, c.PROVINCIA});
         }
     bound::insertRows(archivio, QStringLiteral("Province"), QStringLiteral("CODPRO, DESPRO"), province);
-    int codice = archivio.scalar(QStringLiteral("SELECT Max(CODICE) FROM Localita")).toInt();
+    // The codes of the places follow every code given to the table, recorded as given.
+    int codice = std::max(archivio.scalar(QStringLiteral("SELECT Max(CODICE) FROM Localita")).toInt(),
+                          ultimoCodiceDato(QStringLiteral("Localita")));
     QList<QVariantList> localita;
     localita.reserve(comuni.size());
-    for (const ComuneIstat &c : comuni)
-        localita.append(QVariantList{++codice, c.NOME, QString(), c.SIGLA_PROVINCIA});
+    for (const ComuneIstat &c : comuni) {
+        if (++codice == 99999)
+            ++codice;
+        localita.append(QVariantList{codice, c.NOME, QString(), c.SIGLA_PROVINCIA});
+    }
     bound::insertRows(archivio, QStringLiteral("Localita"),
                       QStringLiteral("CODICE, DESCR_LOCALITA, CAP, COD_PROV"), localita);
+    alzaUltimoCodiceDato(QStringLiteral("Localita"), codice);
     t.commit();
     const int aggiunte = int(localita.size());
     SCRIVI_LOG(QStringLiteral("Comuni caricati dall'elenco ISTAT : %1").arg(aggiunte),

@@ -216,7 +216,18 @@ TEST_P(Movimenti, EliminareUnaRegistrazioneAzzeraISuoiRiferimenti)
     primaNota(10, 1, s("C"), 2, 100, 22, QDate(2025, 2, 5), 1);
     primaNota(11, 1, s("C"), 2, 50, 0, QDate(2025, 2, 5), 2);
 
-    EXPECT_TRUE(ELIMINA_MOVIMENTO_PRIMA_NOTA(10));
+    // The rows as the statement shows them.
+    const auto riga = [](int codice) {
+        for (const RIGA_MOVIMENTO_COMPLESSIVO &r :
+             CERCA_MOVIMENTI_COMPLESSIVI(1, QDate(2025, 1, 1), QDate(2025, 12, 31)).righe)
+            if (r.daPrimaNota() && r.CODICE == codice)
+                return r;
+        ADD_FAILURE() << "no row " << codice;
+        return RIGA_MOVIMENTO_COMPLESSIVO();
+    };
+    const RIGA_MOVIMENTO_COMPLESSIVO dieci = riga(10);
+    EXPECT_EQ(dieci.SCHEDA, 1);
+    EXPECT_TRUE(ELIMINA_MOVIMENTO_PRIMA_NOTA(dieci));
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = 10")).toInt(), 0);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_PRIMANOTA = 10")).toInt(), 0);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_PRIMANOTA = 10")).toInt(), 0);
@@ -224,7 +235,36 @@ TEST_P(Movimenti, EliminareUnaRegistrazioneAzzeraISuoiRiferimenti)
     EXPECT_EQ(valore(s("SELECT PAGATO FROM TB_SCHEDARIO WHERE CODICE = 1")).toInt(), 1);
     EXPECT_EQ(valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = 2")).toInt(), 11);
     // Already gone (another workstation): nothing to report as done.
-    EXPECT_FALSE(ELIMINA_MOVIMENTO_PRIMA_NOTA(10));
+    EXPECT_FALSE(ELIMINA_MOVIMENTO_PRIMA_NOTA(dieci));
+}
+
+TEST_P(Movimenti, UnaRigaCheNonEPiuLaRegistrazioneMostrataNonElimina)
+{
+    scheda(2, 1, s("C"), 1, 50, 0, s("Fattura"), QDate(2025, 2, 1), true, 11);
+    scheda(3, 1, s("C"), 1, 50, 0, s("Fattura"), QDate(2025, 2, 1), false, 0);
+    // What another workstation changed on the entry after the row was read.
+    const struct {
+        const char *colonna;
+        QVariant valore;
+    } cambi[] = {
+        {"IMPORTO_IMPONIBILE", 51}, {"IMPORTO_IVA", 0.01}, {"MOV_DATA", bound::day(QDate(2025, 2, 6))},
+        {"COD_SCHEDARIO", 3},       {"COD_SCHEDARIO", 0},
+    };
+    for (const auto &cambio : cambi) {
+        SCOPED_TRACE(cambio.colonna);
+        esegui(s("DELETE FROM TB_MOVIMENTI"));
+        primaNota(11, 1, s("C"), 2, 50, 0, QDate(2025, 2, 5), 2);
+        RIGA_MOVIMENTO_COMPLESSIVO letta;
+        for (const RIGA_MOVIMENTO_COMPLESSIVO &r :
+             CERCA_MOVIMENTI_COMPLESSIVI(1, QDate(2025, 1, 1), QDate(2025, 12, 31)).righe)
+            if (r.daPrimaNota())
+                letta = r;
+        ASSERT_EQ(letta.CODICE, 11);
+        esegui(s("UPDATE TB_MOVIMENTI SET %1 = ? WHERE CODICE = 11").arg(s(cambio.colonna)), {cambio.valore});
+        EXPECT_FALSE(ELIMINA_MOVIMENTO_PRIMA_NOTA(letta));
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE CODICE = 11")).toInt(), 1);
+        EXPECT_EQ(valore(s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = 2")).toInt(), 11);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Movimenti, ::testing::ValuesIn(testdb::availableBackends()),

@@ -161,10 +161,15 @@ void TFRM_REGISTRAZIONE::EliminaClick()
         return;
     if (!NOTIFICA().confirm(contabilita::DOMANDA_ELIMINA_REGISTRAZIONE))
         return;
-    m_logica.ELIMINA();
+    const int codice = m_logica.voce().CODICE;
+    const bool eliminata = m_logica.ELIMINA();
     CODICE_REGISTRAZIONE = m_logica.richiesta.CODICE_REGISTRAZIONE;
     ui->LBL_STATO->clear();
     mostraRegistrazione();
+    if (!eliminata) {
+        NOTIFICA().warning(contabilita::MSG_VOCE_NON_ESISTE.arg(codice));
+        return;
+    }
     // The payment is left outside the cash book, as a cancelled window leaves it (said here, not
     // again when the window closes).
     if (contabilita::PAGAMENTO_SENZA_VOCE(archivio(), m_logica.richiesta)) {

@@ -2,6 +2,7 @@
 
 #include "accounts/forms/card_windows.h"
 #include "accounts/forms/statement_print.h"
+#include "accounts/payment_store.h"
 #include "core/base/busy_cursor.h"
 #include "core/base/conversions.h"
 #include "core/base/notifier.h"
@@ -19,9 +20,6 @@ QString importo(double v)
 {
     return formattaConMaschera(FORMATO_IMPORTI.isEmpty() ? QStringLiteral("#,##0.00") : FORMATO_IMPORTI, v);
 }
-
-const QString kModificato = QStringLiteral(
-    "Il record è stato modificato o cancellato da un'altra postazione: i dati vengono ricaricati.");
 
 } // namespace
 
@@ -144,8 +142,8 @@ void TFRM_MovComplessivi::BT_ELIMINAClick()
         return;
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi eliminare questo movimento di Prima nota ?")))
         return;
-    if (!ELIMINA_MOVIMENTO_PRIMA_NOTA(m_modello->riga(r).CODICE))
-        NOTIFICA().warning(kModificato);
+    if (!ELIMINA_MOVIMENTO_PRIMA_NOTA(m_modello->riga(r)))
+        NOTIFICA().warning(contabilita::MSG_VOCE_NON_ESISTE.arg(m_modello->riga(r).CODICE));
     CERCA();
 }
 

@@ -433,7 +433,8 @@ int SistemazioneArchivi::RECUPERA_ARCHIVIO_2000()
         return 0;
     }
 
-    const int primo = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
+    // A bound of what to read (the largest code stored + 1), not a code given.
+    const int primo = bound::scalar(db, QStringLiteral("SELECT Max(CODICE) FROM TB_DOCUMENTI")).toInt() + 1;
     db::Query Q_DOCUMENTI(NOME_DB_2000);
     Q_DOCUMENTI.SQL << QStringLiteral("SELECT * FROM TB_DOCUMENTI WHERE CODICE > :CODICE ORDER BY CODICE");
     Q_DOCUMENTI.SetParam(QStringLiteral("CODICE"), primo - 1);
@@ -549,6 +550,12 @@ bool SistemazioneArchivi::INIZIALIZZAZIONE_ANNUA()
     db::Database &db = archivio();
     CursoreAttesa attesa;
     inUnaTransazione(db, [&] {
+        // Codes go on after the reset: the marks of the codes given cover the rows emptied.
+        for (const char *tabella : {"TB_DOCUMENTI", "TB_SCHEDARIO"})
+            alzaUltimoCodiceDato(
+                QLatin1String(tabella),
+                bound::scalar(db, QStringLiteral("SELECT Max(CODICE) FROM ") + QLatin1String(tabella))
+                    .toInt());
         for (const char *tabella : {"TB_MOVIMENTO", "TB_DOCUMENTI", "TB_SCADENZIARIO", "TB_SCHEDARIO",
                                     "TB_DIFFERITI", "TB_PRENOTAZIONI"})
             bound::exec(db, QStringLiteral("DELETE FROM ") + QLatin1String(tabella));

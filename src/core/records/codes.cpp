@@ -54,94 +54,173 @@ int massimoPiuUno(db::Query &query, const QString &campo, const QString &tabella
     return valore;
 }
 
-// The next value of the counter chiave, read and advanced in one transaction under the
-// counter's lock, so a second connection waits for this one and then gets the next value.
-// A missing counter starts from primoCodice(); a counter whose next code the table already holds
-// (rows written around the counter, a table refilled) moves on to primoCodice(). A failing attempt is rolled
-// back and tried again (three times); an archive busy past the wait throws its message at once, and no code
-// is handed out that the counter does not hold. Inside the caller's transaction the failure reaches the
-// caller, whose unit it dooms or rolls back.
-int prossimoDalContatore(const QString &database, const QString &chiave,
-                         const std::function<int()> &primoCodice, const std::function<bool(int)> &usato)
+const QString kUltimiCodici = QStringLiteral("TB_ULTIMI_CODICI");
+
+// The key of a generator's mark: the table, or "TABLE.FIELD" for a field other than CODICE.
+QString chiaveUltimo(const QString &tabella, const QString &campo)
 {
-    int codice = 0;
-    const bool interna = db::Database::byName(database).inTransaction();
-    for (int tentativo = 0; tentativo < 3; ++tentativo) {
+    const QString t = tabella.trimmed().toUpper();
+    const QString c = campo.trimmed().toUpper();
+    return c.isEmpty() || c == QLatin1String("CODICE") ? t : t + QLatin1Char('.') + c;
+}
+
+bool haUltimiCodici(db::Database &db)
+{
+    return db.hasTable(kUltimiCodici);
+}
+
+// Raises the mark of chiave to at least valore (the row made when missing), locking it.
+void alzaUltimo(db::Database &db, const QString &chiave, int valore)
+{
+    bound::exec(
+        db,
+        db.backend() == db::Backend::SQLite
+            ? QStringLiteral("INSERT INTO TB_ULTIMI_CODICI (CHIAVE, ULTIMO) VALUES (?, ?) "
+                             "ON CONFLICT(CHIAVE) DO UPDATE SET ULTIMO = MAX(ULTIMO, excluded.ULTIMO)")
+            : QStringLiteral("INSERT INTO TB_ULTIMI_CODICI (CHIAVE, ULTIMO) VALUES (?, ?) "
+                             "ON DUPLICATE KEY UPDATE ULTIMO = GREATEST(ULTIMO, VALUES(ULTIMO))"),
+        {chiave, valore});
+}
+
+// The mark of chiave, its row made when missing and locked until the transaction ends.
+int leggiUltimo(db::Database &db, const QString &chiave)
+{
+    alzaUltimo(db, chiave, 0);
+    return bound::scalar(db,
+                         QStringLiteral("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = ?") +
+                             bound::forUpdate(db),
+                         {chiave})
+        .toInt();
+}
+
+// Where codes are taken: on the server a connection of the main archive's own, so that a code is
+// committed at once and no workstation waits for another's save; on SQLite the main connection,
+// inside the caller's transaction (SQLite writers wait for each other's whole transaction).
+db::Database &connessioneCodici(const QString &database)
+{
+    db::Database &principale = db::Database::byName(database);
+    if (principale.backend() == db::Backend::SQLite)
+        return principale;
+    const QString nome = database + QStringLiteral("#CODICI");
+    // The connection follows the main one: opened again whenever that was (another archive).
+    static QHash<QString, QString> aperteSu;
+    const QString connessione = principale.sql().connectionName();
+    if (!db::Database::exists(nome) || aperteSu.value(nome) != connessione) {
+        db::Database::open(nome, principale.params());
+        aperteSu.insert(nome, connessione);
+    }
+    return db::Database::byName(nome);
+}
+
+// A new value of campo in tabella on database: above the mark of the field and the largest value
+// stored (0 -> 1, 99999 -> 100000), or from the counter contatore of TB_PROTOCOLLI when not empty
+// (moved above both when the counter's next value is not). The mark is raised to it in the same
+// transaction, which commits at once (see connessioneCodici). A failing attempt is rolled back and
+// tried again (three times); an archive busy past the wait throws its message at once, and no code
+// is handed out that is not recorded. Inside the caller's transaction (SQLite) the failure reaches
+// the caller, whose unit it dooms or rolls back.
+int prendiCodice(const QString &database, const QString &tabella, const QString &campo,
+                 const QString &contatore)
+{
+    const QString chiave = chiaveUltimo(tabella, campo);
+    for (int tentativo = 0;; ++tentativo) {
+        db::Database &db = connessioneCodici(database);
+        const bool interna = db.inTransaction();
         try {
-            db::Database &db = db::Database::byName(database);
-            db::Transaction transazione(db);
-            // Serialises the making of a missing counter row too (no key stops two of them).
-            db.lockSeries(QStringLiteral("TB_PROTOCOLLI/") + chiave);
-            QueryTempo q(database, true);
-            q->SetParam(QStringLiteral("TABELLA"), chiave);
-            q->SQL = QStringList{QStringLiteral(
-                "UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = NPROTOCOLLO + 1 WHERE TABELLA = :TABELLA")};
-            if (q->ExecSQL() > 0) {
-                q->SQL = QStringList{
-                    QStringLiteral("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = :TABELLA")};
-                q->Open();
-                const int letto = q->FieldByName(QStringLiteral("NPROTOCOLLO")).AsInteger();
-                q->Close();
-                codice = codiceEmettibile(letto);
-                // Never a code the table already holds, whatever was written around the counter.
-                if (usato && usato(codice))
-                    codice = codiceEmettibile(std::max(codice, primoCodice()));
-                if (codice != letto) {
-                    q->SetParam(QStringLiteral("NPROTOCOLLO"), codice);
-                    q->SQL = QStringList{QStringLiteral(
-                        "UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = :NPROTOCOLLO WHERE TABELLA = :TABELLA")};
-                    q->ExecSQL();
-                }
+            db::Transaction transazione(db, db::TransactionMode::Numbering);
+            const bool marcato = haUltimiCodici(db);
+            const int ultimo = marcato ? leggiUltimo(db, chiave) : 0;
+            const auto oltre = [&] {
+                const int massimo = bound::scalar(db, QStringLiteral("SELECT Max(") + campo +
+                                                          QStringLiteral(") FROM ") + tabella)
+                                        .toInt();
+                return codiceEmettibile(std::max(ultimo, massimo) + 1);
+            };
+            int codice = 0;
+            if (contatore.isEmpty()) {
+                codice = oltre();
             } else {
-                codice = codiceEmettibile(primoCodice());
-                q->SetParam(QStringLiteral("NPROTOCOLLO"), codice);
-                q->SQL = QStringList{QStringLiteral(
-                    "INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES (:TABELLA, :NPROTOCOLLO)")};
-                q->ExecSQL();
+                // Serialises the making of a missing counter row too (no key stops two of them).
+                db.lockSeries(QStringLiteral("TB_PROTOCOLLI/") + contatore);
+                if (bound::exec(db,
+                                QStringLiteral("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = NPROTOCOLLO + 1 "
+                                               "WHERE TABELLA = ?"),
+                                {contatore}) > 0) {
+                    const int letto =
+                        bound::scalar(
+                            db, QStringLiteral("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = ?"),
+                            {contatore})
+                            .toInt();
+                    codice = codiceEmettibile(letto);
+                    // Never a code given before or that the table holds, whatever was written
+                    // around the counter.
+                    if (codice <= ultimo ||
+                        bound::scalar(db,
+                                      QStringLiteral("SELECT COUNT(*) FROM ") + tabella +
+                                          QStringLiteral(" WHERE ") + campo + QStringLiteral(" = ?"),
+                                      {codice})
+                                .toInt() > 0)
+                        codice = std::max(codice, oltre());
+                    if (codice != letto)
+                        bound::exec(
+                            db, QStringLiteral("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = ? WHERE TABELLA = ?"),
+                            {codice, contatore});
+                } else {
+                    codice = oltre();
+                    bound::exec(
+                        db, QStringLiteral("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES (?, ?)"),
+                        {contatore, codice});
+                }
             }
+            if (marcato)
+                alzaUltimo(db, chiave, codice);
             transazione.commit();
             return codice;
         } catch (const db::DbError &e) {
-            // Rolled back. A code is handed out only once its counter is advanced and committed:
-            // an archive still busy after the wait gives its message and no code; a counter row
-            // made meanwhile resolves on the next try.
+            // Rolled back. A code is handed out only once it is recorded and committed: an
+            // archive still busy after the wait gives its message and no code; a row made
+            // meanwhile resolves on the next try.
             if (interna || e.isBusy() || tentativo == 2)
                 throw;
         }
     }
-    return codice;
 }
 
 } // namespace
 
+int ultimoCodiceDato(const QString &chiave)
+{
+    db::Database &db = archivio();
+    if (!haUltimiCodici(db))
+        return 0;
+    return leggiUltimo(db, chiave.trimmed().toUpper());
+}
+
+void alzaUltimoCodiceDato(const QString &chiave, int valore)
+{
+    db::Database &db = archivio();
+    if (haUltimiCodici(db))
+        alzaUltimo(db, chiave.trimmed().toUpper(), valore);
+}
+
 int TROVA_CODICE_DISPONIBILE_TABELLA(const QString &tabella)
 {
-    // The prepared read is kept: postings and saves ask it each time.
-    return codiceDisponibile(
-        bound::scalar(archivio(), QStringLiteral("SELECT Max(CODICE)+1 FROM ") + tabella));
-}
-
-QString letturaCodiceDisponibile(const QString &tabella)
-{
-    if (OPZIONI_GENERALI.FIND_CODICE == 1)
-        return QString();
-    return QStringLiteral("SELECT Max(CODICE)+1 FROM ") + tabella.trimmed();
-}
-
-int codiceDisponibile(const QVariant &massimoPiuUno)
-{
-    return codiceEmettibile(massimoPiuUno.isNull() ? 0 : int(qRound64(massimoPiuUno.toDouble())));
+    return prendiCodice(ARCHIVIO_DATI, tabella.trimmed(), QStringLiteral("CODICE"), QString());
 }
 
 int TROVA_CODICE_DISPONIBILE_QUERY(const QString &tabella, db::Query &query)
 {
-    return codiceEmettibile(massimoPiuUno(query, QStringLiteral("CODICE"), tabella));
+    query.Close();
+    return TROVA_CODICE_DISPONIBILE_TABELLA(tabella);
 }
 
 int TROVA_CAMPO_DISPONIBILE(const QString &campo, const QString &tabella, const QString &database)
 {
-    QueryTempo q(database);
-    return codiceEmettibile(massimoPiuUno(*q, campo, tabella));
+    if (database.compare(ARCHIVIO_DATI, Qt::CaseInsensitive) != 0) {
+        QueryTempo q(database);
+        return codiceEmettibile(massimoPiuUno(*q, campo, tabella));
+    }
+    return prendiCodice(ARCHIVIO_DATI, tabella.trimmed(), campo.trimmed(), QString());
 }
 
 int TROVA_CODICE_DISPONIBILE(int indiceTabella)
@@ -158,34 +237,18 @@ int TROVA_CODICE_DISPONIBILE(int indiceTabella)
 int GENERA_CODICE(const QString &tabella)
 {
     const QString nome = tabella.trimmed();
-    if (OPZIONI_GENERALI.FIND_CODICE != 1)
-        return TROVA_CODICE_DISPONIBILE_TABELLA(nome);
-    return prossimoDalContatore(
-        ARCHIVIO_DATI, nome, [&] { return TROVA_CODICE_DISPONIBILE_TABELLA(nome); },
-        [&](int codice) {
-            return bound::scalar(archivio(),
-                                 QStringLiteral("SELECT COUNT(*) FROM ") + nome +
-                                     QStringLiteral(" WHERE CODICE = ?"),
-                                 {codice})
-                       .toInt() > 0;
-        });
+    return prendiCodice(ARCHIVIO_DATI, nome, QStringLiteral("CODICE"),
+                        OPZIONI_GENERALI.FIND_CODICE == 1 ? nome : QString());
 }
 
 int GENERA_CODICE_CAMPO(const QString &campo, const QString &tabella, const QString &database)
 {
     const QString nome = tabella.trimmed();
-    const auto massimo = [&] { return TROVA_CAMPO_DISPONIBILE(campo, nome, database); };
     if (OPZIONI_GENERALI.FIND_CODICE != 1)
-        return massimo();
+        return TROVA_CAMPO_DISPONIBILE(campo, nome, database);
     const QString chiave =
         variantiCodici().attiva(VarianteCodici::ContatorePerCampo) ? nome + QLatin1Char('.') + campo : nome;
-    return prossimoDalContatore(database, chiave, massimo, [&](int codice) {
-        return bound::scalar(db::Database::byName(database),
-                             QStringLiteral("SELECT COUNT(*) FROM ") + nome + QStringLiteral(" WHERE ") +
-                                 campo + QStringLiteral(" = ?"),
-                             {codice})
-                   .toInt() > 0;
-    });
+    return prendiCodice(database, nome, campo.trimmed(), chiave);
 }
 
 bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore)
@@ -215,7 +278,8 @@ int INSERISCI_CON_NUOVO_CODICE(const QString &tabella, const std::function<void(
         } catch (const db::DbError &e) {
             if (!e.isDuplicateKey() || tentativo >= 20)
                 throw;
-            codice = std::max(codice + 1, GENERA_CODICE(tabella));
+            // each code is above every one given before
+            codice = GENERA_CODICE(tabella);
         }
     }
 }

@@ -1,24 +1,35 @@
 #pragma once
-// Codes, counters and document numbers: new CODICE values (maximum plus one, or the counters of
-// TB_PROTOCOLLI when FIND_CODICE is 1), the numbering series of documents, progressive numbers
-// and the duplicate-key check that lets a post retry with a fresh code.
-// A new code is never 0 and never 99999 (the article outside the catalogue).
+// Codes, counters and document numbers: new CODICE values (above the largest ever given and the
+// largest stored, or the counters of TB_PROTOCOLLI when FIND_CODICE is 1), the numbering series of
+// documents, progressive numbers and the duplicate-key check that lets a post retry with a fresh code.
+// A new code is never 0 and never 99999 (the article outside the catalogue), and never one given
+// before in the archive: TB_ULTIMI_CODICI keeps the highest given per table ("TABLE") or field
+// ("TABLE.FIELD"), raised with each code and never emptied, so a code does not come back after its
+// row's deletion. On the server a code is taken on a connection of its own and committed at once
+// (a caller that rolls back leaves a gap); on SQLite inside the caller's transaction.
 
 #include "platform/db/dataset.h"
 
 #include <QString>
 #include <functional>
 
+// The highest code ever given under chiave ("TABLE" or "TABLE.FIELD") in the main archive, read with a lock
+// inside the caller's transaction (the row stays locked until it ends); 0 when there is none.
+int ultimoCodiceDato(const QString &chiave);
+// Raises chiave's mark to at least valore inside the caller's transaction on the main archive.
+void alzaUltimoCodiceDato(const QString &chiave, int valore);
+
 int GENERA_CODICE(const QString &tabella);
 // As GENERA_CODICE for a key field of a table on a database; installation 1068 keeps one counter
 // per table and field ("<table>.<field>").
 int GENERA_CODICE_CAMPO(const QString &campo, const QString &tabella, const QString &database);
 
-// Max(CODICE) + 1 of a table (0 -> 1, 99999 -> 100000).
+// A new CODICE of a table: above its mark and its Max(CODICE) (0 -> 1, 99999 -> 100000).
 int TROVA_CODICE_DISPONIBILE_TABELLA(const QString &tabella);
-// The same, run on the caller's query, which is left closed.
+// The same; the caller's query is left closed.
 int TROVA_CODICE_DISPONIBILE_QUERY(const QString &tabella, db::Query &query);
-// Max(campo) + 1 of a table on a database (0 -> 1, 99999 -> 100000).
+// A new value of a key field: above the field's mark and its maximum in the main archive; on
+// another database its maximum + 1 (0 -> 1, 99999 -> 100000).
 int TROVA_CAMPO_DISPONIBILE(const QString &campo, const QString &tabella, const QString &database);
 // Max(CODICE) + 1 of TB_ANAGRAFICA, TB_DOCUMENTI, TB_ARTICOLO, TB_MARCA, TB_SCHEDARIO or
 // TB_CATEGORIA (index 0 to 5), as it comes (an empty table gives 0).
@@ -82,12 +93,6 @@ QString serieProgressivo(const QString &tabella, const QString &campo);
 // and the next value from what it gave, as CALCOLA_PROSSIMO_PROGRESSIVO computes it.
 QString letturaUltimoProgressivo(const QString &tabella, const QString &campo, const QString &condizione);
 int prossimoProgressivo(const QVariant &ultimo);
-
-// GENERA_CODICE's next code of a table when it is the table's Max(CODICE)+1, as a read to join
-// to a caller's own (empty when codes come from the counter: GENERA_CODICE then), and the code
-// from what it gave.
-QString letturaCodiceDisponibile(const QString &tabella);
-int codiceDisponibile(const QVariant &massimoPiuUno);
 
 // Logs the error of a failed post; False when it is a duplicate key.
 bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore);

@@ -983,6 +983,70 @@ void passoLottiNoteFatturaElettronica()
         indici(tabella);
 }
 
+// The marks of the codes given (TB_ULTIMI_CODICI): made once and seeded, before any code is
+// taken, from the largest value stored of every integer CODICE and of the other key fields the
+// generators serve, so that no code of a row deleted since comes back.
+void ultimiCodici()
+{
+    db::Database &db = archivio();
+    const QString nome = QStringLiteral("TB_ULTIMI_CODICI");
+    if (db.hasTable(nome)) {
+        if (!inCorso(nome) && db.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_ULTIMI_CODICI")).toInt() > 0)
+            return;
+    } else {
+        iniziaInCorso(nome);
+        try {
+            db.exec(QStringLiteral("CREATE TABLE TB_ULTIMI_CODICI (CHIAVE VARCHAR(100) NOT NULL PRIMARY KEY, "
+                                   "ULTIMO INTEGER NOT NULL)") +
+                    (db.backend() == db::Backend::SQLite
+                         ? QString()
+                         : QStringLiteral(" DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_general_ci")));
+        } catch (const db::DbError &) {
+            db.invalidateTable(nome);
+            if (!db.hasTable(nome)) {
+                schemaIncompleto();
+                return;
+            }
+        }
+        db.invalidateTable(nome);
+        confine();
+        schemaCambiato();
+    }
+    struct Chiave {
+        QString tabella, campo;
+    };
+    QList<Chiave> chiavi;
+    for (const QString &tabella : db.tables()) {
+        const db::ColumnInfo *c = db.column(tabella, QStringLiteral("CODICE"));
+        if (c && c->kind == db::ColumnInfo::Kind::Integer)
+            chiavi.append({tabella, QStringLiteral("CODICE")});
+    }
+    for (const Chiave &k :
+         {Chiave{QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("COD_INTERNO")},
+          Chiave{QStringLiteral("TB_SCADENZIARIO"), QStringLiteral("ORDINE")},
+          Chiave{QStringLiteral("TB_DESKTOP"), QStringLiteral("BOTTONE_CODICE")},
+          Chiave{QStringLiteral("TB_DOCUMENTI_ORDINI"), QStringLiteral("PROGRESSIVO_INVIO")}})
+        if (db.hasColumn(k.tabella, k.campo))
+            chiavi.append(k);
+    db::Transaction transazione(db);
+    int seminate = 0;
+    for (const Chiave &k : std::as_const(chiavi)) {
+        const int massimo =
+            db.scalar(QStringLiteral("SELECT Max(") + k.campo + QStringLiteral(") FROM ") + k.tabella)
+                .toInt();
+        if (massimo <= 0)
+            continue;
+        alzaUltimoCodiceDato(
+            k.campo == QLatin1String("CODICE") ? k.tabella : k.tabella + QLatin1Char('.') + k.campo, massimo);
+        ++seminate;
+    }
+    fineInCorso(nome);
+    transazione.commit();
+    confine();
+    SCRIVI_LOG(QStringLiteral("[SCHEMA] Ultimi codici dati registrati: %1").arg(seminate),
+               QStringLiteral(".log"));
+}
+
 // The steps in their order.
 void passi()
 {
@@ -1016,6 +1080,8 @@ void AGGIORNA_STRUTTURA_DATABASE()
     dimenticaInCorso();
     if (!CREA_SCHEMA_BASE(db).isEmpty())
         schemaCambiato();
+    // before any code is taken, wherever the upgrade is allowed or not
+    ultimiCodici();
     if (!AGGIORNAMENTO_CONSENTITO(IMPOSTAZIONI.UTENTE_CORRENTE, IMPOSTAZIONI.ZUPCOD,
                                   IMPOSTAZIONI.TIPO_DATABASE)) {
         if (variante(Variante::CentriCosto))

@@ -106,16 +106,17 @@ TEST_P(Codes, MaximumPlusOneSkipsZeroAnd99999)
     t->db().exec(s("DELETE FROM TB_ARTICOLO"));
     EXPECT_EQ(TROVA_CODICE_DISPONIBILE(2), 0); // raw: an empty table gives 0
     EXPECT_EQ(GENERA_CODICE(s("TB_ARTICOLO")), 1);
-    marche({inizio + 1, inizio + 5});
+    marche({inizio + 2, inizio + 5});
     EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), inizio + 6);
     EXPECT_EQ(TROVA_CODICE_DISPONIBILE(3), inizio + 6);
     marche({99998});
     EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 100000);
-    EXPECT_EQ(TROVA_CAMPO_DISPONIBILE(s("CODICE"), s("TB_MARCA"), s("ARCHIVIO_DATI")), 100000);
+    // Each of them takes a code: never one given before.
+    EXPECT_EQ(TROVA_CAMPO_DISPONIBILE(s("CODICE"), s("TB_MARCA"), s("ARCHIVIO_DATI")), 100001);
     db::Query q;
     q.SQL << s("SELECT * FROM TB_MARCA");
     q.Open();
-    EXPECT_EQ(TROVA_CODICE_DISPONIBILE_QUERY(s("TB_MARCA"), q), 100000);
+    EXPECT_EQ(TROVA_CODICE_DISPONIBILE_QUERY(s("TB_MARCA"), q), 100002);
     EXPECT_FALSE(q.Active());
     EXPECT_FALSE(contatore(s("TB_MARCA")).isValid()); // no counter in this mode
 }
@@ -154,10 +155,11 @@ TEST_P(Codes, CountersAreReadAndAdvanced)
     t->db().exec(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_INTERNO) VALUES (1, '7')"));
     EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_ANAGRAFICA"), s("ARCHIVIO_DATI")), 8);
     EXPECT_EQ(contatore(s("TB_ANAGRAFICA")).toInt(), 8);
+    // Its new counter starts above the internal code already given (8), not from the table.
     IMPOSTAZIONI.ZUPCOD = 1068;
-    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_ANAGRAFICA"), s("ARCHIVIO_DATI")), 8);
-    EXPECT_EQ(contatore(s("TB_ANAGRAFICA.COD_INTERNO")).toInt(), 8);
     EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_ANAGRAFICA"), s("ARCHIVIO_DATI")), 9);
+    EXPECT_EQ(contatore(s("TB_ANAGRAFICA.COD_INTERNO")).toInt(), 9);
+    EXPECT_EQ(GENERA_CODICE_CAMPO(s("COD_INTERNO"), s("TB_ANAGRAFICA"), s("ARCHIVIO_DATI")), 10);
 }
 
 TEST_P(Codes, TwoProcessesNeverGetTheSameCode)
