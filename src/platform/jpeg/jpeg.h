@@ -23,7 +23,8 @@ bool readPictureFile(const QString &fileName, QByteArray &data, QString *why = n
 // A picture file of any format Qt reads (JPEG through libjpeg), upright; a null image, with the
 // reason in Italian, when it cannot be read or is larger than MAX_PIXELS. With `fitIn` set (a
 // window's size) a larger picture is decoded reduced while it is read, to no less than the size
-// it is shown at there, never whole first.
+// it is shown at there, never whole first: a small JPEG declaring 10000 x 9999 pixels takes some
+// 35 MB in the photo window, 420 MB decoded whole (file_memory_bench).
 QImage readPicture(const QString &fileName, QString *why = nullptr, const QSize &fitIn = QSize());
 
 // The size stored in a JPEG's header; empty when it is not a readable JPEG.

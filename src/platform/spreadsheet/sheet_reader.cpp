@@ -27,7 +27,8 @@ constexpr int MaxColumns = 16384;
 constexpr qint64 kByteRiga = 160;
 constexpr qint64 kByteCella = 100;
 // A shared text: its place in the list, three times over (the list's spare room, and the old and
-// the new array while it grows); a text that is not empty, its own block too.
+// the new array while it grows); a text that is not empty, its own block too. A list of one-letter
+// texts just under the bound takes some 110 MB (file_memory_bench).
 constexpr qint64 kByteTesto = 72;
 constexpr qint64 kByteBloccoTesto = 40;
 
