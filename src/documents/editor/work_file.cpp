@@ -329,13 +329,10 @@ void AGGIORNA_RECORD_FILE_LAVORO(const QList<RIGA_FILE_LAVORO> &righe, const QSt
 QList<RIGA_FILE_LAVORO> LEGGI_FILE_LAVORO(const QString &codiceFileLavoro)
 {
     QList<RIGA_FILE_LAVORO> righe;
-    QFile f(NOME_FILE_LAVORO(codiceFileLavoro));
-    if (!files::openToRead(f, nullptr, files::Links::Refuse))
-        return righe;
+    const QString nome = NOME_FILE_LAVORO(codiceFileLavoro);
     QByteArray tutto;
-    QString motivo;
-    if (!files::readOpen(f, kMaxByteFileLavoro, tutto, &motivo) ||
-        troppoLungo(NOME_FILE_LAVORO(codiceFileLavoro), tutto))
+    if (!files::readFile(nome, kMaxByteFileLavoro, tutto, nullptr, files::Links::Refuse) ||
+        troppoLungo(nome, tutto))
         return righe;
     for (qsizetype off = 0; off + RIGA_FILE_LAVORO::DIMENSIONE <= tutto.size();
          off += RIGA_FILE_LAVORO::DIMENSIONE)
