@@ -1289,8 +1289,7 @@ QStringList SchedaContabile::ELIMINA_SCHEDA()
     bound::exec(d, QStringLiteral("DELETE FROM TB_SCHEDARIO WHERE CODICE = ?"), {codice});
     passo(QStringLiteral("-> Eliminazione della scheda contabile ( TB_DOCUMENTI.COD_DOCUMENTO:%1)").arg(card),
           QStringLiteral("-> Eliminazione della scheda contabile (COD_DOCUMENTO:%1)").arg(card));
-    // what else names the card or its document: codes are reissued, the next card or document
-    // would show these rows as its own
+    // what else names the card or its document: nothing of it is left behind
     bound::exec(
         d,
         QStringLiteral("DELETE FROM TB_SCHEDARIO_PAGAMENTO WHERE CODICE_COLLEGATO = ? AND TB_COLLEGATO = "

@@ -61,8 +61,8 @@ const QVector<documenti::ColonnaDocumento<VocePrimaNota>> &colonnePrimaNota();
 
 // The entry of that code; nullopt when there is none.
 std::optional<VocePrimaNota> leggiVoce(db::Database &db, int codice);
-// True when the entry exists and, with scheda above 0, is that card's (codes are reissued: a stale
-// pointer names another card's entry).
+// True when the entry exists and, with scheda above 0, is that card's (a stale pointer, as older
+// archives may hold, names another card's entry).
 bool voceDellaScheda(db::Database &db, int voce, int scheda);
 
 // A cash-book entry as a window or list showed it: what makes it the same entry.

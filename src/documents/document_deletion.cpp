@@ -114,12 +114,15 @@ QString ELIMINA_DOCUMENTO_COMPLETO(db::Database &db, int codice, bool logga)
     int tipo = 0;
     const QString motivo = db::retryOnDeadlock(db, [&] {
         db::Transaction t(db);
-        bound::Rows r(db, QStringLiteral("SELECT MOVIM_NUM, COD_TIPO FROM TB_DOCUMENTI WHERE CODICE = ?"),
+        bound::Rows r(db,
+                      QStringLiteral("SELECT MOVIM_NUM, COD_TIPO FROM TB_DOCUMENTI WHERE CODICE = ?") +
+                          bound::forUpdate(db),
                       {codice});
-        if (r.next()) {
-            numero = r.text(0);
-            tipo = r.integer(1);
-        }
+        // deleted by another workstation meanwhile: nothing to delete, nothing said as done
+        if (!r.next())
+            return db::conflictMessage();
+        numero = r.text(0);
+        tipo = r.integer(1);
         const QString m = eliminaDocumentoInTransazione(db, codice);
         if (m.isEmpty())
             t.commit();

@@ -1,8 +1,8 @@
 #pragma once
 // Deleting a stored document with every row keyed by its code: lines, line notes, lots,
 // e-invoice data, notes, agent and courier rows, containers, agenda notices, attachment links
-// and the delivery-note links where it is the invoice. Codes are issued again, so nothing of a
-// deleted document may be left for the next one. The linked files stay on disk.
+// and the delivery-note links where it is the invoice: nothing of a deleted document is left
+// behind. The linked files stay on disk.
 
 #include "platform/db/database.h"
 
@@ -19,8 +19,9 @@ QString MOTIVO_DIVIETO_CAMBIO_TIPO(db::Database &db, int codice);
 
 // Deletes the document with its rows in one transaction, after checking it again inside it; the
 // bookings ordered on it go back to waiting (state 0, nothing ordered). Returns the refusal
-// (nothing deleted) or an empty text. Throws db::DbError when the archive fails (nothing
-// deleted). With logga the deletion is written to the ".ctr" log after the commit.
+// (nothing deleted; the conflict message when the document is no longer there) or an empty text. Throws
+// db::DbError when the archive fails (nothing deleted). With logga the deletion is written to the ".ctr" log
+// after the commit.
 QString ELIMINA_DOCUMENTO_COMPLETO(db::Database &db, int codice, bool logga = false);
 
 // The same inside a transaction the caller holds (the merge of documents).

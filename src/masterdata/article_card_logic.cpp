@@ -4,6 +4,7 @@
 #include "core/base/log.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
+#include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_lookups.h"
 #include "core/records/reservation_services.h"
@@ -448,7 +449,11 @@ bool ELIMINA_RIGA_ARTICOLO(int codice, QString &errore)
     try {
         db::Database &d = archivio();
         db::Transaction tr(d);
-        d.exec(QStringLiteral("DELETE FROM TB_ARTICOLO WHERE CODICE = :C"), {{QStringLiteral("C"), codice}});
+        // deleted elsewhere meanwhile: nothing to report as done
+        if (bound::exec(d, QStringLiteral("DELETE FROM TB_ARTICOLO WHERE CODICE = ?"), {codice}) == 0) {
+            errore = db::conflictMessage();
+            return false;
+        }
         tr.commit();
         return true;
     } catch (const db::DbError &e) {

@@ -89,7 +89,8 @@ enum class EsitoSalvataggio { Salvato, Scartato, Rifiutato, Ricaricare };
 // (Ricaricare).
 EsitoSalvataggio SALVA_RIGA_ARTICOLO(QVariantMap &riga, bool inserimento, QString &errore,
                                      const QVariantMap &letta = {});
-// Deletes the article's row; false with the reason when the database refuses.
+// Deletes the article's row; false with the reason when the database refuses or the row is no
+// longer there (deleted by another workstation: the conflict message).
 bool ELIMINA_RIGA_ARTICOLO(int codice, QString &errore);
 // Stores the photo link of an article.
 void SALVA_LINK_FOTO(int codice, const QString &link);

@@ -182,6 +182,7 @@ void APRI_LOCALITA_VUOTA(db::Query &query)
 {
     query.ClearParams();
     query.SQL = {QStringLiteral("SELECT * FROM Localita WHERE CODICE=:CODICE")};
-    query.SetParam(QStringLiteral("CODICE"), GENERA_CODICE(QStringLiteral("Localita")));
+    // a code no place has (a new one is taken when a row is inserted)
+    query.SetParam(QStringLiteral("CODICE"), -1);
     query.Open();
 }

@@ -36,7 +36,7 @@ void CERCA_LOCALITA(db::Query &query, const QString &localita, const QString &ca
 void APRI_LOCALITA_PROVINCIA(db::Query &query, const QString &provincia);
 // The provinces by name (live).
 void APRI_PROVINCE(db::Query &query);
-// Opens the localities empty, on the next free code, ready for an insert.
+// Opens the localities empty, ready for an insert.
 void APRI_LOCALITA_VUOTA(db::Query &query);
 // The province name of a code; empty when missing.
 QString DESCRIZIONE_PROVINCIA(const QString &codice);

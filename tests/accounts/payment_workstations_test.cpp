@@ -21,6 +21,7 @@
 #include "accounts/cash_book.h"
 #include "accounts/due_date_editor.h"
 #include "accounts/editor_services.h"
+#include "accounts/payment_store.h"
 #include "accounts/posting.h"
 #include "accounts/save_with.h"
 #include "core/base/service_registry.h"
@@ -116,6 +117,8 @@ class Postazione
                 scrivi(s("nessuna finestra"));
                 while (!m_passi.isEmpty() && m_passi.takeFirst() != QLatin1String("]")) {
                 }
+            } else if (p.startsWith(u'P')) {
+                prima(p.mid(1).toInt());
             } else if (p == QLatin1String("S") || p.startsWith(u'E') || p == QLatin1String("D") ||
                        p == QLatin1String("B")) {
                 apri(p);
@@ -186,6 +189,29 @@ class Postazione
         }
         m_aperta = p;
         scrivi(letta ? s("letta") : s("manca"));
+    }
+
+    // The cash-book window opened on the entry of the card's due date n (0: the card's own), then
+    // its steps.
+    void prima(int ordine)
+    {
+        db::Database &d = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+        RichiestaPrimaNota r;
+        r.CODICE_SCHEDA_CONTABILE = m_scheda;
+        r.ORDINE_SCADENZA = ordine;
+        r.REGISTRAZIONE_PAGATA = true;
+        r.TABELLA_PROVENIENZA = ordine > 0 ? s("TB_SCADENZIARIO") : TABELLA_SCHEDARIO;
+        r.CODICE_REGISTRAZIONE =
+            ordine > 0
+                ? bound::scalar(d,
+                                s("SELECT COD_PRIMANOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND "
+                                  "ORDINE = ?"),
+                                {m_scheda, ordine})
+                      .toInt()
+                : bound::scalar(d, s("SELECT COD_PRIMANOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {m_scheda})
+                      .toInt();
+        scrivi(s("letta"));
+        finestra(r);
     }
 
     // A save of the card or of the due date open: the tick, a note or nothing typed.
@@ -267,6 +293,27 @@ class Postazione
                     break;
                 if (p == QLatin1String("conferma")) {
                     conferma();
+                } else if (p == QLatin1String("elimina")) {
+                    fatta = true;
+                    const int codice = f.voce().CODICE;
+                    if (f.ELIMINA())
+                        scrivi(s("eliminata %1").arg(codice));
+                    else
+                        scrivi(s("avviso ") + MSG_VOCE_NON_ESISTE.arg(codice));
+                } else if (p == QLatin1String("nuova")) {
+                    f.NUOVA();
+                } else if (p.startsWith(QLatin1String("importo"))) {
+                    fatta = true;
+                    ValoriPrimaNota v = f.valori();
+                    v.IMPORTO_IMPONIBILE = p.mid(7).toDouble();
+                    try {
+                        f.SALVA(v);
+                        scrivi(s("salvata"));
+                    } catch (const db::DbError &e) {
+                        if (!e.isConflict())
+                            throw;
+                        scrivi(s("rifiutata ") + e.message());
+                    }
                 } else if (p == QLatin1String("annulla")) {
                     fatta = true;
                     f.ANNULLA();
@@ -357,6 +404,8 @@ const char *const kNonEsiste = "non esiste più";
 const char *const kFissate = "già pagate o presentate";
 const char *const kStatoCambiato = "Lo stato di pagamento è stato cambiato";
 const char *const kDetto = "?"; // any message
+const char *const kNonEsisteOCambiata = "non esiste più o è cambiata: non viene eliminata";
+const char *const kCancellato = "modificato o cancellato da un'altra postazione";
 
 const Coppia kCoppie[] = {
     // card × due-date editor, and the cash-book window left open
@@ -406,6 +455,15 @@ const Coppia kCoppie[] = {
      Documento::Fattura, nullptr, "S paga [ <a >b conferma ]", ">a S elimina <b", 0, kNonEsiste, "", 0, 2},
     {"scadenze aperte prima dell'eliminazione della scheda, poi pagate", 1000, 3, Documento::Fattura, nullptr,
      "E1 <a >b paga", ">a S elimina <b", 0, kDetto, "", 0, 2},
+    // the cash-book window left open on an entry deleted elsewhere, another paid meanwhile
+    {"prima nota aperta sulla rata 1, non pagata e pagata la rata 2 altrove, poi Elimina", 1000, 3,
+     Documento::Fattura, "E1 paga", "P1 [ <a >b elimina ]", ">a E1 nonpaga E2 paga <b", 1,
+     kNonEsisteOCambiata, nullptr, 0, 2},
+    {"prima nota aperta sulla rata 1, non pagata e pagata la rata 2 altrove, poi un importo salvato", 1000, 3,
+     Documento::Fattura, "E1 paga", "P1 [ <a >b importo26 ]", ">a E1 nonpaga E2 paga <b", 1, kCancellato,
+     nullptr, 0, 2},
+    {"prima nota aperta sulla scheda, la scheda eliminata, poi Nuova", 1000, 3, Documento::Fattura, nullptr,
+     "P0 [ <a >b nuova conferma ]", ">a S elimina <b", 0, kNonEsiste, "", 0, 2},
 };
 
 class Postazioni : public Archivio

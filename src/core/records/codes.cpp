@@ -112,17 +112,59 @@ db::Database &connessioneCodici(const QString &database)
     return db::Database::byName(nome);
 }
 
+// The next code of chiave above the mark and massimo (the largest value stored), with the mark
+// raised to it in one statement: on the server in autocommit (committed at once; LAST_INSERT_ID
+// hands the value back to this connection alone), on SQLite inside the caller's transaction.
+int alzaOltre(db::Database &db, const QString &chiave, int massimo)
+{
+    const QString prossimo = QStringLiteral("CASE WHEN %1 + 1 = 99999 THEN 100000 ELSE %1 + 1 END");
+    if (db.backend() == db::Backend::SQLite) {
+        bound::exec(
+            db,
+            QStringLiteral("INSERT INTO TB_ULTIMI_CODICI (CHIAVE, ULTIMO) VALUES (?, ?) ON CONFLICT(CHIAVE) "
+                           "DO UPDATE SET ULTIMO = ") +
+                prossimo.arg(QStringLiteral("MAX(ULTIMO, ?)")),
+            {chiave, codiceEmettibile(massimo + 1), massimo, massimo});
+        return bound::scalar(db, QStringLiteral("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = ?"),
+                             {chiave})
+            .toInt();
+    }
+    bound::exec(
+        db,
+        QStringLiteral("INSERT INTO TB_ULTIMI_CODICI (CHIAVE, ULTIMO) VALUES (?, LAST_INSERT_ID(?)) ON "
+                       "DUPLICATE KEY UPDATE ULTIMO = LAST_INSERT_ID(") +
+            prossimo.arg(QStringLiteral("GREATEST(ULTIMO, ?)")) + u')',
+        {chiave, codiceEmettibile(massimo + 1), massimo, massimo});
+    return bound::scalar(db, QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+}
+
 // A new value of campo in tabella on database: above the mark of the field and the largest value
 // stored (0 -> 1, 99999 -> 100000), or from the counter contatore of TB_PROTOCOLLI when not empty
-// (moved above both when the counter's next value is not). The mark is raised to it in the same
-// transaction, which commits at once (see connessioneCodici). A failing attempt is rolled back and
-// tried again (three times); an archive busy past the wait throws its message at once, and no code
-// is handed out that is not recorded. Inside the caller's transaction (SQLite) the failure reaches
-// the caller, whose unit it dooms or rolls back.
+// (moved above both when the counter's next value is not). The mark is raised to it at once (see
+// connessioneCodici): on the server committed before the code is handed out. A counter is read and
+// advanced in a transaction of its own; a failing attempt is rolled back and tried again (three
+// times); an archive busy past the wait throws its message at once, and no code is handed out that
+// is not recorded. Inside the caller's transaction (SQLite) the failure reaches the caller, whose
+// unit it dooms or rolls back.
 int prendiCodice(const QString &database, const QString &tabella, const QString &campo,
                  const QString &contatore)
 {
     const QString chiave = chiaveUltimo(tabella, campo);
+    if (contatore.isEmpty()) {
+        // Above the mark and the largest stored: one statement raises the mark and gives the code.
+        db::Database &db = connessioneCodici(database);
+        const int massimo =
+            bound::scalar(db, QStringLiteral("SELECT Max(") + campo + QStringLiteral(") FROM ") + tabella)
+                .toInt();
+        if (!haUltimiCodici(db))
+            return codiceEmettibile(massimo + 1);
+        if (db.backend() != db::Backend::SQLite || db.inTransaction())
+            return alzaOltre(db, chiave, massimo);
+        db::Transaction transazione(db);
+        const int codice = alzaOltre(db, chiave, massimo);
+        transazione.commit();
+        return codice;
+    }
     for (int tentativo = 0;; ++tentativo) {
         db::Database &db = connessioneCodici(database);
         const bool interna = db.inTransaction();
@@ -137,40 +179,36 @@ int prendiCodice(const QString &database, const QString &tabella, const QString 
                 return codiceEmettibile(std::max(ultimo, massimo) + 1);
             };
             int codice = 0;
-            if (contatore.isEmpty()) {
-                codice = oltre();
+            // Serialises the making of a missing counter row too (no key stops two of them).
+            db.lockSeries(QStringLiteral("TB_PROTOCOLLI/") + contatore);
+            if (bound::exec(db,
+                            QStringLiteral("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = NPROTOCOLLO + 1 "
+                                           "WHERE TABELLA = ?"),
+                            {contatore}) > 0) {
+                const int letto =
+                    bound::scalar(db,
+                                  QStringLiteral("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = ?"),
+                                  {contatore})
+                        .toInt();
+                codice = codiceEmettibile(letto);
+                // Never a code given before or that the table holds, whatever was written
+                // around the counter.
+                if (codice <= ultimo ||
+                    bound::scalar(db,
+                                  QStringLiteral("SELECT COUNT(*) FROM ") + tabella +
+                                      QStringLiteral(" WHERE ") + campo + QStringLiteral(" = ?"),
+                                  {codice})
+                            .toInt() > 0)
+                    codice = std::max(codice, oltre());
+                if (codice != letto)
+                    bound::exec(db,
+                                QStringLiteral("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = ? WHERE TABELLA = ?"),
+                                {codice, contatore});
             } else {
-                // Serialises the making of a missing counter row too (no key stops two of them).
-                db.lockSeries(QStringLiteral("TB_PROTOCOLLI/") + contatore);
-                if (bound::exec(db,
-                                QStringLiteral("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = NPROTOCOLLO + 1 "
-                                               "WHERE TABELLA = ?"),
-                                {contatore}) > 0) {
-                    const int letto =
-                        bound::scalar(
-                            db, QStringLiteral("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = ?"),
-                            {contatore})
-                            .toInt();
-                    codice = codiceEmettibile(letto);
-                    // Never a code given before or that the table holds, whatever was written
-                    // around the counter.
-                    if (codice <= ultimo ||
-                        bound::scalar(db,
-                                      QStringLiteral("SELECT COUNT(*) FROM ") + tabella +
-                                          QStringLiteral(" WHERE ") + campo + QStringLiteral(" = ?"),
-                                      {codice})
-                                .toInt() > 0)
-                        codice = std::max(codice, oltre());
-                    if (codice != letto)
-                        bound::exec(
-                            db, QStringLiteral("UPDATE TB_PROTOCOLLI SET NPROTOCOLLO = ? WHERE TABELLA = ?"),
-                            {codice, contatore});
-                } else {
-                    codice = oltre();
-                    bound::exec(
-                        db, QStringLiteral("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES (?, ?)"),
-                        {contatore, codice});
-                }
+                codice = oltre();
+                bound::exec(db,
+                            QStringLiteral("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES (?, ?)"),
+                            {contatore, codice});
             }
             if (marcato)
                 alzaUltimo(db, chiave, codice);

@@ -597,9 +597,12 @@ void TFRM_01_SCHEDA::SB_ELIMINAClick()
         return;
     }
     QString errore;
-    if (!ELIMINA_RIGA_ARTICOLO(m_riga.value(QStringLiteral("CODICE")).toInt(), errore)) {
+    const int codice = m_riga.value(QStringLiteral("CODICE")).toInt();
+    if (!ELIMINA_RIGA_ARTICOLO(codice, errore)) {
         NOTIFICA().error(QStringLiteral("Articolo non eliminato: ") + errore);
-        return;
+        // deleted by another workstation: the card shows no row
+        if (!CARICA_RIGA_ARTICOLO(codice).isEmpty())
+            return;
     }
     INIZIALIZZA_SCH_ARTICOLO(ARTICOLO);
     m_riga.clear();

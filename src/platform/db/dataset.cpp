@@ -1012,9 +1012,9 @@ void DataSet::Delete()
     QVariantList values;
     const QString where = rowCondition(db, values);
     m_originalRow.clear();
-    db.execPrepared(QStringLiteral("DELETE FROM ") + db.quoteIdentifier(updateTable()) +
-                        QStringLiteral(" WHERE ") + where,
-                    values);
+    const QString statement = QStringLiteral("DELETE FROM ") + db.quoteIdentifier(updateTable()) +
+                              QStringLiteral(" WHERE ") + where;
+    const int deleted = db.execPrepared(statement, values);
     const int removed = m_row;
     emit rowAboutToBeRemoved(removed);
     m_rows.removeRow(m_row);
@@ -1023,6 +1023,11 @@ void DataSet::Delete()
     m_eof = m_rows.isEmpty();
     m_bof = m_rows.isEmpty();
     emit rowRemoved(removed);
+    // Deleted by another workstation meanwhile: gone here too, and said, never as done.
+    if (deleted == 0) {
+        afterMove();
+        throw DbError::conflict(statement, objectName());
+    }
     if (AfterDelete)
         AfterDelete(*this);
     afterMove();

@@ -180,6 +180,8 @@ class DataSet : public QObject
     // The label of a field in messages about its value (the column's name without one).
     void SetFieldLabel(const QString &field, const QString &label);
     void Cancel();
+    // Deletes the current row; a row another workstation deleted meanwhile leaves the rows here
+    // too and throws the conflict (isConflict()).
     void Delete();
 
     // Master-detail: the detail's parameters (or, for a table, the fields in

@@ -3,8 +3,12 @@
 // subcategory, documents posted again, documents recovered from an old SQLite archive, the
 // customers' yearly recomputation, orphan reservations, supplier orders, and the yearly resets.
 
+#include "accounts/cash_book.h"
 #include "accounts/maintenance_services.h"
+#include "accounts/payment_store.h"
 #include "core/admin/archive_maintenance.h"
+#include "core/records/codes.h"
+#include "core/schema/schema_upgrade.h"
 #include "reservations/maintenance_services.h"
 #include "support/money_archive.h"
 #include "support/service_override.h"
@@ -629,6 +633,57 @@ TEST_P(InizializzazioneAnnua, UnGuastoNonLasciaMezzoAzzeramento)
     EXPECT_THROW(strumenti().INIZIALIZZAZIONE_ANNUA(), db::DbError);
     senzaGuasto();
     EXPECT_EQ(righe(), prima);
+}
+
+TEST_P(InizializzazioneAnnua, ICodiciProseguonoDopoLAzzeramento)
+{
+    // Last year's invoice 1 with card 1 and its entry 1, in an archive written before the marks
+    // of the codes given: the upgrade seeds them, and no code has been taken since.
+    ultimoDocumento = 0;
+    Testata t;
+    t.pagamento = 1;
+    const int vecchio = documento(t, {{.prezzo = 10, .articolo = 5}});
+    ASSERT_EQ(vecchio, 1);
+    esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, ANAGRAFICA, PAGATO) VALUES (1, 1, 1, 1)"));
+    esegui(s("INSERT INTO TB_MOVIMENTI (CODICE, COD_SCHEDARIO, COD_ANAGRAFICA, IMPORTO_IMPONIBILE, MOV_DATA, "
+             "TB_PROVENIENZA) VALUES (1, 1, 1, 12.2, ?, 'TB_SCHEDARIO')"),
+           {bound::day(QDate(2024, 5, 2))});
+    esegui(s("DROP TABLE TB_ULTIMI_CODICI"));
+    d().invalidateStructure();
+    AGGIORNA_STRUTTURA_DATABASE();
+    const int ultimaScheda = conta(s("SELECT MAX(CODICE) FROM TB_SCHEDARIO"));
+    const int ultimoDoc = conta(s("SELECT MAX(CODICE) FROM TB_DOCUMENTI"));
+    {
+        db::Transaction tr(d());
+        EXPECT_EQ(ultimoCodiceDato(s("TB_SCHEDARIO")), ultimaScheda);
+        EXPECT_EQ(ultimoCodiceDato(s("TB_DOCUMENTI")), ultimoDoc);
+        EXPECT_EQ(ultimoCodiceDato(s("TB_MOVIMENTI")), 1);
+    }
+
+    messaggi->answers = {true};
+    ASSERT_TRUE(strumenti().INIZIALIZZAZIONE_ANNUA());
+    ASSERT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO")), 0);
+
+    // The new year's invoice, posted and paid.
+    const int nuovo =
+        provadoc::scriviDocumento(d(), t, {{.prezzo = 50, .articolo = 5}}, GENERA_CODICE(s("TB_DOCUMENTI")));
+    EXPECT_GT(nuovo, ultimoDoc);
+    ASSERT_EQ(strumenti().RICONTABILIZZA_DOCUMENTI(), 1);
+    const int scheda = conta(s("SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {nuovo});
+    EXPECT_GT(scheda, ultimaScheda);
+    esegui(s("UPDATE TB_SCHEDARIO SET PAGATO = 1 WHERE CODICE = ?"), {scheda});
+    contabilita::RegistrazionePrimaNota r;
+    r.richiesta.CODICE_SCHEDA_CONTABILE = scheda;
+    r.richiesta.TABELLA_PROVENIENZA = contabilita::TABELLA_SCHEDARIO;
+    r.richiesta.REGISTRAZIONE_PAGATA = true;
+    r.richiesta.IMPORTO_REGISTRAZIONE = 61;
+    r.richiesta.VERSO = 2;
+    ASSERT_EQ(r.APRI(), contabilita::RegistrazionePrimaNota::Esito::Nuova);
+    EXPECT_EQ(r.GIA_IN_PRIMA_NOTA(), QStringList()); // none of last year's entries
+    r.SALVA();
+    EXPECT_GT(r.richiesta.CODICE_REGISTRAZIONE, 1);
+    EXPECT_EQ(conta(s("SELECT COD_SCHEDARIO FROM TB_MOVIMENTI WHERE CODICE = 1")), 1);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE COD_SCHEDARIO = ?"), {scheda}), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Manutenzione, ::testing::ValuesIn(testdb::availableBackends()),

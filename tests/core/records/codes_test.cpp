@@ -224,6 +224,94 @@ TEST_P(Codes, ABusyArchiveGivesItsMessageAndNoCodeTheCounterDoesNotHold)
     db::Database::close(s("CODICI"));
 }
 
+TEST_P(Codes, ACodeIsNeverGivenAgainAfterItsRowIsDeleted)
+{
+    for (const int modo : {0, 1}) {
+        SCOPED_TRACE(modo);
+        OPZIONI_GENERALI.FIND_CODICE = modo;
+        // The last row of the table, deleted: its code is not given again.
+        const int codice = INSERISCI_CON_NUOVO_CODICE(s("TB_MARCA"), [&](int c) { marche({c}); });
+        t->db().exec(s("DELETE FROM TB_MARCA WHERE CODICE = :C"), {{s("C"), codice}});
+        EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), codice + 1);
+        // A key field other than CODICE, and every row deleted.
+        const int bottone = TROVA_CAMPO_DISPONIBILE(s("BOTTONE_CODICE"), s("TB_DESKTOP"), s("ARCHIVIO_DATI"));
+        t->db().exec(s("INSERT INTO TB_DESKTOP (BOTTONE_CODICE) VALUES (:C)"), {{s("C"), bottone}});
+        t->db().exec(s("DELETE FROM TB_DESKTOP"));
+        EXPECT_EQ(TROVA_CAMPO_DISPONIBILE(s("BOTTONE_CODICE"), s("TB_DESKTOP"), s("ARCHIVIO_DATI")),
+                  bottone + 1);
+    }
+    // The mark passes 99999 as the codes do.
+    t->db().exec(s("UPDATE TB_ULTIMI_CODICI SET ULTIMO = 99998 WHERE CHIAVE = 'TB_MARCA'"));
+    OPZIONI_GENERALI.FIND_CODICE = 0;
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 100000);
+}
+
+TEST_P(Codes, TheMarkOfACodeIsReadAndRaisedInTheCallersTransaction)
+{
+    db::Database &db = t->db();
+    {
+        db::Transaction tr(db);
+        EXPECT_EQ(ultimoCodiceDato(s("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO")), 0);
+        alzaUltimoCodiceDato(s("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO"), 12);
+        alzaUltimoCodiceDato(s("tb_documenti_ordini.progressivo_invio"), 7); // never lowered
+        EXPECT_EQ(ultimoCodiceDato(s("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO")), 12);
+        // rolled back with the caller
+    }
+    {
+        db::Transaction tr(db);
+        EXPECT_EQ(ultimoCodiceDato(s("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO")), 0);
+        alzaUltimoCodiceDato(s("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO"), 12);
+        tr.commit();
+    }
+    db::Transaction tr(db);
+    EXPECT_EQ(ultimoCodiceDato(s("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO")), 12);
+    // A code's mark is the same one: raised by hand, the generator goes above it.
+    alzaUltimoCodiceDato(s("TB_MARCA"), 500);
+    tr.commit();
+    OPZIONI_GENERALI.FIND_CODICE = 0;
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 501);
+}
+
+TEST_P(Codes, AWorkstationHoldingItsSaveOpenKeepsNoOtherWaiting)
+{
+    OPZIONI_GENERALI.FIND_CODICE = 0;
+    const db::ConnectionParams p = t->params();
+    const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
+    const QString via = t->tempDir() + s("/via");
+    // The other workstation takes a code and inserts its row, then holds its transaction open.
+    auto altra = testmain::startHelper({s("--salva-aperto"), testdb::backendName(p.backend), dove, via},
+                                       QProcess::SeparateChannels);
+    ASSERT_TRUE(altra->waitForReadyRead(30000)) << altra->readAllStandardError().toStdString();
+    const int suo = altra->readLine().trimmed().toInt();
+    ASSERT_GT(suo, 0);
+    if (p.backend != db::Backend::SQLite) {
+        // This one takes a code, inserts and commits meanwhile, within a lock wait of one second.
+        db::ConnectionParams breve = p;
+        breve.lockWaitSeconds = 1;
+        db::Database &questa = db::Database::open(s("BREVE"), breve);
+        int mio = 0;
+        EXPECT_NO_THROW({
+            db::Transaction tr(questa);
+            mio = INSERISCI_CON_NUOVO_CODICE(s("TB_MARCA"), [&](int c) {
+                questa.exec(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (:C, 'mia')"),
+                            {{s("C"), c}});
+            });
+            tr.commit();
+        });
+        db::Database::close(s("BREVE"));
+        EXPECT_GT(mio, suo);
+    }
+    QFile(via).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(altra->waitForFinished(60000));
+    EXPECT_EQ(altra->exitCode(), 0) << altra->readAllStandardError().toStdString();
+    if (p.backend == db::Backend::SQLite) {
+        // SQLite writers wait for each other's whole transaction: the code comes after it.
+        EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), suo + 1);
+    }
+    EXPECT_EQ(t->db().scalar(s("SELECT COUNT(*) FROM TB_MARCA WHERE CODICE = :C"), {{s("C"), suo}}).toInt(),
+              1);
+}
+
 TEST_P(Codes, DuplicateCodeOnPostTakesAFreshCode)
 {
     OPZIONI_GENERALI.FIND_CODICE = 0;
@@ -613,7 +701,30 @@ int numeraDocumenti(const QStringList &argomenti)
     return 0;
 }
 
+// A workstation saving a new row slowly: takes a code of TB_MARCA in its transaction, inserts
+// the row, prints the code, and commits only when the signal file appears.
+int salvaAperto(const QStringList &argomenti)
+{
+    const db::ConnectionParams p = testdb::connectionParams(testdb::backendNamed(argomenti.value(2)),
+                                                            argomenti.value(3), db::kDefaultLockWaitSeconds);
+    db::Database &db = db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
+    IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(p.backend);
+    OPZIONI_GENERALI.FIND_CODICE = 0;
+    db::Transaction tr(db);
+    const int codice = GENERA_CODICE(QStringLiteral("TB_MARCA"));
+    db.exec(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (:C, 'sua')"),
+            {{QStringLiteral("C"), codice}});
+    std::printf("%d\n", codice);
+    std::fflush(stdout);
+    while (!QFile::exists(argomenti.value(4)))
+        QThread::msleep(1);
+    tr.commit();
+    db::Database::closeAll();
+    return 0;
+}
+
 } // namespace
 
+const testmain::HelperProcess kSalvaAperto("--salva-aperto", salvaAperto);
 const testmain::HelperProcess kGeneraCodici("--genera-codici", generaCodici);
 const testmain::HelperProcess kNumeraDocumenti("--numera-documenti", numeraDocumenti);

@@ -286,6 +286,14 @@ TEST_P(Aggiornamento, OlderArchiveGainsOnlyTheMissingColumnsWithTheirFirstValues
     AGGIORNA_STRUTTURA_DATABASE();
 
     EXPECT_EQ(struttura(), attesa()); // exactly the missing columns, no others
+    // the highest codes given so far, seeded from the rows stored
+    for (const auto &[chiave, ultimo] :
+         {std::pair{"TB_ANAGRAFICA", 2}, {"TB_SCHEDARIO", 2}, {"TB_ARTICOLO", 10}})
+        EXPECT_EQ(
+            valore(QStringLiteral("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = '%1'").arg(s(chiave)))
+                .toInt(),
+            ultimo)
+            << chiave;
     // an existing column keeps its data and gets no fill
     EXPECT_EQ(conta(QStringLiteral("SELECT FLAG_VUOTI FROM TB_ANAGRAFICA WHERE CODICE = 1")), 5);
     EXPECT_TRUE(valore(QStringLiteral("SELECT FLAG_VUOTI FROM TB_ANAGRAFICA WHERE CODICE = 2")).isNull());
