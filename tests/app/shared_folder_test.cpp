@@ -536,10 +536,13 @@ TEST_F(CartellaCondivisa, NoMoveGoesThroughANameThatAppearsAtItsDestination)
         EXPECT_EQ(S_ISLNK(st.st_mode), p != Piantato::Fisico) << caso;
     };
     const documenti::NoteRighe note(s("0000"));
-    for (const Piantato p : {Piantato::Simbolico, Piantato::Pendente, Piantato::Fisico}) {
-        // The helper itself.
-        {
-            const std::string caso = std::string("spostamento (") + nomePiantato(p) + ")";
+    for (const Piantato p : {Piantato::Simbolico, Piantato::Pendente, Piantato::Fisico})
+        for (const bool senzaRename : {false, true}) {
+            // The helper itself, also where the file system has no rename that refuses to replace
+            // (a link to the new name, then the old one removed).
+            files::setNoReplaceRenameMissing(senzaRename);
+            const std::string caso =
+                std::string("spostamento (") + nomePiantato(p) + (senzaRename ? ", per collegamento)" : ")");
             const QString da = cartella + s("/da.txt"), a = cartella + s("/a.txt");
             ASSERT_TRUE(files::writeFile(da, "contenuto"));
             files::setMoveHook([&](const QString &, const QString &verso) { pianta(verso, p); });
@@ -551,8 +554,19 @@ TEST_F(CartellaCondivisa, NoMoveGoesThroughANameThatAppearsAtItsDestination)
             piantatoAncora(a, p, caso);
             bersagliIntatti(caso);
             ::unlink(nome(a).constData());
-            ::unlink(nome(da).constData());
+            // With nothing at the new name the file moves, itself (the same inode), not a copy.
+            struct stat prima {
+            }, dopo{};
+            ASSERT_EQ(::stat(nome(da).constData(), &prima), 0);
+            EXPECT_TRUE(files::move(da, a)) << caso;
+            files::setNoReplaceRenameMissing(false);
+            EXPECT_FALSE(QFileInfo::exists(da)) << caso;
+            ASSERT_EQ(::stat(nome(a).constData(), &dopo), 0) << caso;
+            EXPECT_EQ(dopo.st_ino, prima.st_ino) << caso;
+            EXPECT_EQ(dopo.st_nlink, 1u) << caso;
+            ::unlink(nome(a).constData());
         }
+    for (const Piantato p : {Piantato::Simbolico, Piantato::Pendente, Piantato::Fisico}) {
         // The line notes' renumbering after a row deletion, the name appearing at the second of
         // three moves: the first note moved, the two others stay with their rows.
         {

@@ -520,6 +520,22 @@ void setMoveHook(std::function<void(const QString &, const QString &)> hook)
     moveHook() = std::move(hook);
 }
 
+namespace
+{
+
+bool &noReplaceRenameMissing()
+{
+    static bool missing = false;
+    return missing;
+}
+
+} // namespace
+
+void setNoReplaceRenameMissing(bool missing)
+{
+    noReplaceRenameMissing() = missing;
+}
+
 bool openToRead(QFile &file, QString *why, Links links, bool *refused)
 {
     if (refused)
@@ -577,7 +593,9 @@ bool move(const QString &from, const QString &to, QString *why)
         moveHook()(from, to);
     const int a = source.descriptor(), b = target.descriptor();
     const char *oldName = source.name().constData(), *newName = target.name().constData();
-    if (::renameat2(a, oldName, b, newName, RENAME_NOREPLACE) == 0)
+    const int renamed = noReplaceRenameMissing() ? (errno = EINVAL, -1)
+                                                 : ::renameat2(a, oldName, b, newName, RENAME_NOREPLACE);
+    if (renamed == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
         setWhy(why, reason(errno));

@@ -145,6 +145,8 @@ bool move(const QString &from, const QString &to, QString *why = nullptr);
 // the two names); empty: none.
 void setOpenedToReadHook(std::function<void(const QString &name)> hook);
 void setMoveHook(std::function<void(const QString &from, const QString &to)> hook);
+// Tests: moves as on a file system without a rename that refuses to replace.
+void setNoReplaceRenameMissing(bool missing);
 
 // A folder of the user's own in the system's temporary folder, for a library that writes by name;
 // removed with what it holds at the end. It stays locked while it exists.
