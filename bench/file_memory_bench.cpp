@@ -3,6 +3,9 @@
 //                                           reader's bound on its XML, the default's otherwise)
 //   file_memory_bench docx <template>       opens a letter template
 //   file_memory_bench scheda <MB>           offers a book card page of that many megabytes
+//   file_memory_bench foto <picture> [W H]  shows a picture in a window of W x H pixels (the photo
+//                                           window's 350 x 240 by default; 0 0: decoded whole)
+//   file_memory_bench gigante <file>        writes a JPEG of some 1 KB that declares 10000 x 9999 pixels
 //   file_memory_bench genera <shape> <MB> <file>
 //                                           writes a small package whose XML unpacks to just under MB
 //                                           megabytes of one shape, the costliest to hold:
@@ -14,12 +17,15 @@
 
 #include "core/base/settings.h"
 #include "masterdata/book_catalogue.h"
+#include "platform/jpeg/jpeg.h"
 #include "platform/letters/docx.h"
 #include "platform/spreadsheet/sheet_reader.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <quazip/quazip.h>
@@ -112,6 +118,29 @@ bool genera(const QString &forma, qint64 mb, const QString &file)
     return false;
 }
 
+// A small JPEG whose frame header says 10000 x 9999 pixels: its few bytes of data run out at once,
+// and the decoder fills the rest.
+bool gigante(const QString &file)
+{
+    QImage piccola(16, 16, QImage::Format_RGB32);
+    piccola.fill(Qt::gray);
+    QByteArray dati;
+    QBuffer b(&dati);
+    b.open(QIODevice::WriteOnly);
+    if (!piccola.save(&b, "JPEG", 50))
+        return false;
+    // The baseline frame header: FF C0, length, precision, height, width.
+    const qsizetype sof = dati.indexOf(QByteArray("\xFF\xC0", 2));
+    if (sof < 0)
+        return false;
+    dati[sof + 5] = char(9999 >> 8);
+    dati[sof + 6] = char(9999 & 0xFF);
+    dati[sof + 7] = char(10000 >> 8);
+    dati[sof + 8] = char(10000 & 0xFF);
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(dati) == dati.size();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,6 +152,23 @@ int main(int argc, char **argv)
         std::printf("%s: %lld byte\n", scritto ? "written" : "not written",
                     static_cast<long long>(QFileInfo(args[4]).size()));
         return scritto ? 0 : 1;
+    }
+    if (args.size() == 3 && args[1] == QLatin1String("gigante")) {
+        const bool scritto = gigante(args[2]);
+        std::printf("%s: %lld byte\n", scritto ? "written" : "not written",
+                    static_cast<long long>(QFileInfo(args[2]).size()));
+        return scritto ? 0 : 1;
+    }
+    if ((args.size() == 3 || args.size() == 5) && args[1] == QLatin1String("foto")) {
+        const QSize finestra = args.size() == 5 ? QSize(args[3].toInt(), args[4].toInt()) : QSize(350, 240);
+        QString motivo;
+        const QImage foto = jpeg::readPicture(args[2], &motivo, finestra);
+        if (foto.isNull()) {
+            std::printf("refused: %s\n", qPrintable(motivo));
+            return 1;
+        }
+        std::printf("read: %d x %d pixels\n", foto.width(), foto.height());
+        return 0;
     }
     if (args.size() == 3 && args[1] == QLatin1String("docx")) {
         letters::WordDocument documento;
@@ -168,6 +214,6 @@ int main(int argc, char **argv)
         return letto ? 0 : 1;
     }
     std::fprintf(stderr, "usage: file_memory_bench xlsx <file> [MB] | docx <file> | scheda <MB> | "
-                         "genera <shape> <MB> <file>\n");
+                         "foto <picture> [W H] | gigante <file> | genera <shape> <MB> <file>\n");
     return 2;
 }

@@ -40,7 +40,7 @@ bool CaricamentoOrdini::APRI_CARTELLA_EXCEL(const QString &file)
     messaggio.clear();
     m_reader = std::make_unique<spreadsheet::SheetReader>(kMassimoEstratto);
     if (!m_reader->open(file)) {
-        messaggio = QStringLiteral("Errore su apertura connessione ") + m_reader->error();
+        messaggio = QStringLiteral("Il file %1 non si può aprire: %2.").arg(file, m_reader->error());
         m_reader.reset();
         return false;
     }

@@ -5,7 +5,10 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace fatturapa
 {
@@ -20,17 +23,53 @@ QString FORMATTA_NUMERO_PA(int decimali, double valore)
     return QString::number(arrotondato, 'f', decimali);
 }
 
+namespace
+{
+
+// The shortest decimal text that reads back as the value, rounded in decimal to `decimali` places,
+// halves away from zero; never "-0".
+QString decimaleArrotondato(double valore, int decimali)
+{
+    char buffer[400];
+    const auto [fine, errore] =
+        std::to_chars(buffer, buffer + sizeof buffer, valore, std::chars_format::fixed);
+    if (errore != std::errc())
+        return QString::number(valore, 'f', decimali);
+    std::string testo(buffer, fine);
+    const bool negativo = !testo.empty() && testo.front() == '-';
+    if (negativo)
+        testo.erase(0, 1);
+    const std::size_t punto = testo.find('.');
+    std::string intera = punto == std::string::npos ? testo : testo.substr(0, punto);
+    std::string cifre = punto == std::string::npos ? std::string() : testo.substr(punto + 1);
+    const bool suPerLaMeta = cifre.size() > std::size_t(decimali) && cifre[std::size_t(decimali)] >= '5';
+    cifre.resize(std::size_t(decimali), '0');
+    if (suPerLaMeta) {
+        std::string tutte = intera + cifre;
+        std::size_t i = tutte.size();
+        while (i > 0 && tutte[i - 1] == '9')
+            tutte[--i] = '0';
+        if (i == 0)
+            tutte.insert(tutte.begin(), '1');
+        else
+            ++tutte[i - 1];
+        intera = tutte.substr(0, tutte.size() - cifre.size());
+        cifre = tutte.substr(tutte.size() - cifre.size());
+    }
+    const bool zero = (intera + cifre).find_first_not_of('0') == std::string::npos;
+    std::string risultato = (negativo && !zero ? "-" : "") + intera;
+    if (decimali > 0)
+        risultato += '.' + cifre;
+    return QString::fromStdString(risultato);
+}
+
+} // namespace
+
 QString numeroPA(double valore, int minimi, int massimi)
 {
     massimi = std::clamp(massimi, 1, 8);
     minimi = std::clamp(minimi, 1, massimi);
-    // Beyond 6 decimals ARROTONDA_DECIMALI keeps whole numbers: round through the text instead.
-    double arrotondato = massimi <= 6
-                             ? ARROTONDA_DECIMALI(massimi, valore)
-                             : std::round(valore * std::pow(10.0, massimi)) / std::pow(10.0, massimi);
-    if (arrotondato == 0)
-        arrotondato = 0;
-    QString testo = QString::number(arrotondato, 'f', massimi);
+    QString testo = decimaleArrotondato(valore, massimi);
     const qsizetype punto = testo.indexOf(QLatin1Char('.'));
     while (testo.size() - punto - 1 > minimi && testo.endsWith(QLatin1Char('0')))
         testo.chop(1);
@@ -103,8 +142,10 @@ QString letteraBase(char32_t u)
     return QString(QChar(char16_t(parti.first())));
 }
 
-// testoPA; primo gets the position of the first "?" put for a character, -1 when none.
-QString converti(const QString &originale, qsizetype &primo)
+// testoPA; primo gets the position of the first "?" put for a character, -1 when none; sostituiti,
+// when given, each character put as "?" with its position.
+QString converti(const QString &originale, qsizetype &primo,
+                 QList<std::pair<qsizetype, char32_t>> *sostituiti = nullptr)
 {
     const QString testo = originale.normalized(QString::NormalizationForm_C);
     QString risultato;
@@ -168,6 +209,8 @@ QString converti(const QString &originale, qsizetype &primo)
         } else {
             if (primo < 0)
                 primo = risultato.size();
+            if (sostituiti)
+                sostituiti->append({risultato.size(), punto});
             risultato += QLatin1Char('?');
         }
     }
@@ -203,6 +246,24 @@ QString identificativoPA(const QString &testo)
     return testo.normalized(QString::NormalizationForm_C).trimmed();
 }
 
+namespace
+{
+
+// A character as a message names it: itself and its code ("\"–\" (U+2013)"), or its code alone
+// when it cannot be seen (a control, a combining mark, a blank or format character).
+QString nomeCarattere(char32_t c)
+{
+    const QString codice = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    const QChar::Category categoria = QChar::category(c);
+    const bool invisibile = categoria == QChar::Other_Format || categoria == QChar::Separator_Space ||
+                            categoria == QChar::Separator_Line || categoria == QChar::Separator_Paragraph;
+    return xmlAmmette(c) && !(c >= 0x7F && c <= 0x9F) && !QChar::isMark(c) && !invisibile
+               ? QStringLiteral("\"%1\" (%2)").arg(QString::fromUcs4(&c, 1), codice)
+               : codice;
+}
+
+} // namespace
+
 QString caratteriNonAmmessiPA(const QString &identificativo)
 {
     QList<char32_t> visti;
@@ -211,10 +272,23 @@ QString caratteriNonAmmessiPA(const QString &identificativo)
         if ((c >= 0x20 && c < 0x7F) || visti.contains(c))
             continue;
         visti << c;
-        const QString codice = QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
-        elenco << (xmlAmmette(c) && !(c >= 0x7F && c <= 0x9F) && !QChar::isMark(c)
-                       ? QStringLiteral("\"%1\" (%2)").arg(QString::fromUcs4(&c, 1), codice)
-                       : codice);
+        elenco << nomeCarattere(c);
+    }
+    return elenco.join(QStringLiteral(", "));
+}
+
+QString caratteriSostituitiPA(const QString &testo, qsizetype n)
+{
+    qsizetype primo = -1;
+    QList<std::pair<qsizetype, char32_t>> sostituiti;
+    converti(testo, primo, &sostituiti);
+    QList<char32_t> visti;
+    QStringList elenco;
+    for (const auto &[posizione, c] : std::as_const(sostituiti)) {
+        if ((n >= 0 && posizione >= n) || visti.contains(c))
+            continue;
+        visti << c;
+        elenco << nomeCarattere(c);
     }
     return elenco.join(QStringLiteral(", "));
 }

@@ -13,7 +13,8 @@ namespace fatturapa
 QString FORMATTA_NUMERO_PA(int decimali, double valore);
 
 // The value with at least minimi and at most massimi decimals (up to 8), trailing zeros beyond
-// minimi dropped: unit prices that carry more than two decimals.
+// minimi dropped: unit prices that carry more than two decimals. Rounded in decimal, halves away
+// from zero, from the shortest decimal that reads back as the value (9999999999.99 stays so).
 QString numeroPA(double valore, int minimi, int massimi);
 
 // The text cut to its first n characters when it is longer.
@@ -39,6 +40,10 @@ QString identificativoPA(const QString &testo);
 // The characters of an identifier that its field (Basic Latin) cannot hold, each with its code
 // ("\"–\" (U+2013)"), joined; empty when the file holds it exactly as it stands.
 QString caratteriNonAmmessiPA(const QString &identificativo);
+
+// The characters testoPA(testo, n) turns into "?", named as caratteriNonAmmessiPA names them;
+// empty when there is none.
+QString caratteriSostituitiPA(const QString &testo, qsizetype n);
 
 // A text of a field that takes any character (CodiceValore), written as it stands: composed, cut
 // to its first n characters (tagliato tells whether it was); a control character, which XML cannot

@@ -182,10 +182,33 @@ QString correzioneTracciato(const DatiFatturaPA &d, const GuastoTracciato &g)
                tabellaAmministrativa("Tipo documento");
     if (e("Causale"))
         return QStringLiteral("la \"Causale documento di vendita\" ") + schedaCliente("5 Note");
+    if (e("CodiceTipo"))
+        for (const RigaPA &r : d.righe)
+            if (bool cambiato = false;
+                !r.titLinea2.isEmpty() && testoPA(r.titLinea2, 35, cambiato) == g.valore)
+                return QStringLiteral(
+                           "la \"Descr. sintetica art.\" della categoria %1 \"%2\" nella tabella delle "
+                           "categorie (TB_CATEGORIA)")
+                    .arg(r.codiceCategoria)
+                    .arg(r.categoria);
     if (in("DettaglioLinee"))
         return QStringLiteral("la riga %1 del documento")
             .arg(g.linea.isEmpty() ? QStringLiteral("?") : g.linea);
     return QStringLiteral("i dati del documento");
+}
+
+// What a related document is, as a message names it.
+QString genereCollegato(const QString &elemento)
+{
+    if (elemento == QLatin1String("DatiContratto"))
+        return QStringLiteral("contratto");
+    if (elemento == QLatin1String("DatiConvenzione"))
+        return QStringLiteral("convenzione");
+    if (elemento == QLatin1String("DatiRicezione"))
+        return QStringLiteral("ricezione");
+    if (elemento == QLatin1String("DatiFattureCollegate"))
+        return QStringLiteral("fattura collegata");
+    return QStringLiteral("ordine d'acquisto");
 }
 
 QString valoreTracciato(const QString &v)
@@ -285,13 +308,13 @@ bool esteroSenzaNazione(const ClientePA &c)
 void nomeScrivibile(QStringList &f, const QString &doc, const QString &quale, const QString &nome, int n,
                     const QString &dove)
 {
-    bool sostituito = false;
-    testoPA(nome.trimmed(), n, sostituito);
-    if (sostituito)
+    const QString caratteri = caratteriSostituitiPA(nome.trimmed(), n);
+    if (!caratteri.isEmpty())
         f << doc + QStringLiteral(
-                       "%1 \"%2\" contiene caratteri che la fattura elettronica non ammette (lettere "
-                       "greche, cirilliche ...): scriverla in lettere latine %3.")
-                       .arg(quale, nome.trimmed(), dove);
+                       "%1 \"%2\" contiene %3, che la fattura elettronica non ammette (lettere greche, "
+                       "cirilliche, segni invisibili o accenti senza lettera accentata ...): scriverla in "
+                       "lettere latine %4.")
+                       .arg(quale, nome.trimmed(), caratteri, dove);
 }
 
 // An identifier the file cannot hold exactly as it stands: a character its field does not take, or
@@ -477,6 +500,13 @@ QStringList CONTROLLA_DATI_FATTURA_PA(const DatiFatturaPA &d)
                    QStringLiteral("correggere il numero del documento"));
     QList<RiferimentoPA> collegati = d.riferimenti;
     collegati << d.ordiniOrigine.values();
+    for (const RiferimentoPA &r : collegati)
+        if (identificativoPA(r.idDocumento).isEmpty())
+            f << doc + QStringLiteral("il documento collegato (%1%2) non ha un numero, che la fattura "
+                                      "elettronica richiede: indicarlo nel documento collegato.")
+                           .arg(genereCollegato(r.elemento),
+                                r.data.isValid() ? r.data.date().toString(QStringLiteral(" 'del' dd/MM/yyyy"))
+                                                 : QString());
     for (const RiferimentoPA &r : collegati) {
         identificativo(f, doc, QStringLiteral("il numero del documento collegato"), r.idDocumento, 20,
                        QStringLiteral("correggerlo nel documento collegato"));

@@ -174,18 +174,21 @@ void Lettore::righe()
     struct Articolo {
         QString ean, codInterno, categoria, titLinea2;
         double listino = 0;
+        int codiceCategoria = 0;
     };
     QHash<int, Articolo> articoli;
     {
-        bound::Rows a(m_db,
-                      QStringLiteral("SELECT A.CODICE, A.CODBAR_UNITARIO, A.COD_INTERNO, C.DESCRIZIONE, "
-                                     "C.TIT_LINEA_2, A.PREZZO FROM TB_ARTICOLO A LEFT JOIN TB_CATEGORIA C ON "
-                                     "C.CODICE = A.CATEGORIA WHERE A.CODICE IN (%1)")
-                          .arg(righeDelDocumento(m_d.differita).arg(QStringLiteral("COD_ARTICOLO"))),
-                      {m_d.documento});
+        bound::Rows a(
+            m_db,
+            QStringLiteral(
+                "SELECT A.CODICE, A.CODBAR_UNITARIO, A.COD_INTERNO, C.DESCRIZIONE, "
+                "C.TIT_LINEA_2, A.PREZZO, A.CATEGORIA FROM TB_ARTICOLO A LEFT JOIN TB_CATEGORIA C ON "
+                "C.CODICE = A.CATEGORIA WHERE A.CODICE IN (%1)")
+                .arg(righeDelDocumento(m_d.differita).arg(QStringLiteral("COD_ARTICOLO"))),
+            {m_d.documento});
         while (a.next())
             articoli.insert(a.integer(0), {a.text(1).trimmed(), a.text(2).trimmed(), a.text(3).trimmed(),
-                                           a.text(4).trimmed(), a.number(5)});
+                                           a.text(4).trimmed(), a.number(5), a.integer(6)});
     }
     struct Origine {
         QVariant parte;
@@ -243,6 +246,7 @@ void Lettore::righe()
             g.codInternoArticolo = a.codInterno;
             g.categoria = a.categoria;
             g.titLinea2 = a.titLinea2;
+            g.codiceCategoria = a.codiceCategoria;
             g.listino = a.listino;
         }
         int parte = m_d.cliente.codice;

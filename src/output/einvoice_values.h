@@ -53,6 +53,7 @@ struct RigaPA {
     QDateTime consegna;
     // the article
     QString ean, codInternoArticolo, categoria, titLinea2;
+    int codiceCategoria = 0;
     double listino = 0;
     // the goods destination of the line's party: TipoDato, RiferimentoTesto, RiferimentoNumero
     QList<QStringList> destinazioni;

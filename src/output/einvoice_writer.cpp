@@ -8,6 +8,7 @@
 #include "core/base/settings.h"
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
+#include "core/records/codes.h"
 #include "core/records/records.h"
 #include "core/services/xml.h"
 #include "output/einvoice_natures.h"
@@ -15,6 +16,7 @@
 #include "output/einvoice_reader.h"
 #include "output/einvoice_serializer.h"
 #include "output/einvoice_variants.h"
+#include "output/sdi_receipts.h"
 #include "platform/files/safe_files.h"
 
 #include <QDir>
@@ -23,7 +25,11 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
 #include <iterator>
+#include <optional>
+#include <unistd.h>
 
 namespace fatturapa
 {
@@ -76,35 +82,122 @@ bool firmato(const QString &link, const QString &mappa)
     return false;
 }
 
-// Under the numbering lock: the progressive of the last file this writer made for the document,
-// unless that file was signed (renewed) or none was made (the largest stored plus one).
-int scegliProgressivo(db::Database &db, const DatiFatturaPA &d, const QString &mappa)
+// The mark of the send progressives ever given in the archive: emptied by neither the yearly reset
+// nor a card's deletion.
+const QString kChiaveProgressivo = QStringLiteral("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO");
+
+// The file name holds five digits.
+constexpr int kMassimoProgressivo = 99999;
+
+// The progressive of an e-invoice's file name, of its signed copy or of one of its receipts
+// ("IT<code>_<5 characters>" then ".xml", ".xml.p7m" or "_<kind>_<n>.xml", any company's); 0 for any
+// other name and for a progressive that is not a number.
+int progressivoDelNome(const QString &nome)
+{
+    static const QRegularExpression forma(
+        QStringLiteral("^IT[A-Z0-9]+_([A-Z0-9]{5})(\\.XML|\\.XML\\.P7M|_[A-Z]{2}_[A-Z0-9]+\\.XML)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = forma.match(nome);
+    bool numero = false;
+    const int progressivo = m.hasMatch() ? m.captured(1).toInt(&numero) : 0;
+    return numero ? progressivo : 0;
+}
+
+// The highest progressive named in a folder, read by name only (no file opened, no link
+// followed); nome gets the name that holds it.
+int progressivoPiuAlto(const QString &cartella, QString &nome)
+{
+    int piuAlto = 0;
+    if (cartella.isEmpty())
+        return 0;
+    const int fd = ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    while (const dirent *voce = ::readdir(dir)) {
+        const QString trovato = QFile::decodeName(voce->d_name);
+        const int p = progressivoDelNome(trovato);
+        if (p > piuAlto) {
+            piuAlto = p;
+            nome = QDir(cartella).filePath(trovato);
+        }
+    }
+    ::closedir(dir);
+    return piuAlto;
+}
+
+// The progressive of a link's file name (0 when it has none).
+int progressivoDelLink(const QString &link)
+{
+    QString nome = link;
+    nome.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return progressivoDelNome(nome.section(QLatin1Char('/'), -1));
+}
+
+// Under the numbering lock: the document's own progressive when its last file is still its own
+// (the progressive stored is that file's, and it was not signed), so a re-export overwrites its own
+// file; else a new one, never given before: above the archive's mark, the largest stored, and
+// every progressive whose file, signed copy or receipt lies in the e-invoice folders. One past
+// 99999 is refused before anything is written.
+int scegliProgressivo(db::Database &db, const DatiFatturaPA &d, const QString &mappa, const QString &cartella)
 {
     bound::Rows link(
         db,
         QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? AND "
                        "COD_SCHEDARIO = ? AND DESCRIZIONE = ? ORDER BY LINK_DOCUMENTO DESC"),
         {d.documento, d.scheda, DESCRIZIONE_LINK});
-    int progressivo = 0;
     if (link.next() && !firmato(link.text(0), mappa)) {
-        progressivo =
+        const int memorizzato =
             bound::scalar(db,
                           QStringLiteral("SELECT Max(PROGRESSIVO_INVIO) FROM TB_DOCUMENTI_ORDINI WHERE "
                                          "COD_DOCUMENTO = ? AND COD_ANAGRAFICA = ?"),
                           {d.documento, d.cliente.codice})
                 .toInt();
+        if (memorizzato > 0 && memorizzato == progressivoDelLink(link.text(0)))
+            return memorizzato;
     }
-    if (progressivo <= 0)
-        progressivo =
-            bound::scalar(db, QStringLiteral("SELECT Max(PROGRESSIVO_INVIO) FROM TB_DOCUMENTI_ORDINI"))
-                .toInt() +
-            1;
-    return progressivo;
+    const int segnato = ultimoCodiceDato(kChiaveProgressivo);
+    const int memorizzato =
+        bound::scalar(db, QStringLiteral("SELECT Max(PROGRESSIVO_INVIO) FROM TB_DOCUMENTI_ORDINI")).toInt();
+    QString nome;
+    int nellaCartella = 0;
+    QStringList cartelle{cartella};
+    const QString ricevute = CARTELLA_RICEVUTE_SDI();
+    if (!ricevute.isEmpty())
+        cartelle << ricevute << QFileInfo(ricevute).absolutePath();
+    for (const QString &c : std::as_const(cartelle)) {
+        QString trovato;
+        const int p = progressivoPiuAlto(c, trovato);
+        if (p > nellaCartella) {
+            nellaCartella = p;
+            nome = trovato;
+        }
+    }
+    const int piuAlto = std::max({segnato, memorizzato, nellaCartella});
+    if (piuAlto >= kMassimoProgressivo)
+        throw Errore(
+            QStringLiteral("Il progressivo d'invio supererebbe 99999, il massimo che il nome del file può "
+                           "contenere (%1): fattura elettronica non generata.")
+                .arg(nellaCartella == piuAlto
+                         ? QStringLiteral("il nome più alto trovato è %1").arg(nome)
+                         : QStringLiteral("il progressivo più alto già dato è %1").arg(piuAlto)));
+    return piuAlto + 1;
+}
+
+// A progressive kept from being given again.
+void riservaProgressivo(db::Database &db, int progressivo)
+{
+    db::Transaction transazione(db, kChiaveProgressivo);
+    alzaUltimoCodiceDato(kChiaveProgressivo, progressivo);
+    transazione.commit();
 }
 
 // The file of the document: read, checked, then the progressive, the bytes and the link. Nothing
 // is written and no progressive taken when a check fails.
-QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
+QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito, QString &collegamento)
 {
     esito.documento = documento;
     esito.cartella = QString();
@@ -134,7 +227,8 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
     // master data, then the file's own figures. Nothing is written when a check fails.
     QVariant mappa;
     LEGGI_REGISTRO(RegKeys::Cliente, CHIAVE_MAPPA_PERCORSI, REG_TESTO, mappa);
-    const int progressivo = scegliProgressivo(db, d, mappa.toString());
+    const int progressivo =
+        scegliProgressivo(db, d, mappa.toString(), MAPPA_PERCORSO(esito.cartella, mappa.toString()));
     const int anno = QDate::currentDate().year();
     RisultatoFatturaPA scritto = esito;
     QByteArray bytes = SERIALIZZA_FATTURA_PA(d, progressivo, anno, scritto);
@@ -190,10 +284,11 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
                                QString::number(progressivo).rightJustified(5, QLatin1Char('0')) +
                                QString::number(anno);
 
-    // The progressive and the link, then the file; the caller commits.
+    // The progressive, its mark and the link, then the file; the caller commits.
     bound::exec(
         db, QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET PROGRESSIVO_INVIO = ? WHERE COD_DOCUMENTO = ?"),
         {progressivo, documento});
+    alzaUltimoCodiceDato(kChiaveProgressivo, progressivo);
     const int esistenti =
         bound::scalar(db,
                       QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO "
@@ -214,7 +309,50 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito)
                     {documento, d.scheda, d.cliente.codice, link, bound::day(QDate::currentDate()),
                      DESCRIZIONE_LINK});
     esito.percorso = percorso;
+    collegamento = link;
     return bytes;
+}
+
+// After a commit the server never confirmed: whether the archive holds the file's progressive and
+// link (the next statement opens the connection again). A file not recorded stays in the folder and
+// keeps its progressive from being given again.
+void dopoCommitIncerto(db::Database &db, RisultatoFatturaPA &esito, const QString &collegamento,
+                       const db::DbError &incerto)
+{
+    const QString file = esito.percorso;
+    bool registrata = false;
+    try {
+        const int progressivo =
+            bound::scalar(db,
+                          QStringLiteral("SELECT PROGRESSIVO_INVIO FROM TB_DOCUMENTI_ORDINI WHERE "
+                                         "COD_DOCUMENTO = ?"),
+                          {esito.documento})
+                .toInt();
+        const int link =
+            bound::scalar(
+                db,
+                QStringLiteral("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? "
+                               "AND LINK_DOCUMENTO = ? AND DESCRIZIONE = ?"),
+                {esito.documento, collegamento, DESCRIZIONE_LINK})
+                .toInt();
+        registrata = progressivo == esito.progressivo && link > 0;
+        if (!registrata)
+            riservaProgressivo(db, esito.progressivo);
+    } catch (const db::DbError &) {
+        throw Errore(incerto.message() +
+                     QStringLiteral("\nIl file %1 resta nella cartella e il suo progressivo non sarà dato a "
+                                    "un'altra fattura.")
+                         .arg(file));
+    }
+    if (!registrata)
+        throw Errore(QStringLiteral("Il server dell'archivio non ha confermato il salvataggio e la fattura "
+                                    "elettronica non risulta registrata: il file %1 resta nella cartella e "
+                                    "il suo progressivo non sarà dato a un'altra fattura. Generare di nuovo "
+                                    "la fattura elettronica.")
+                         .arg(file));
+    esito.messaggiErrore << QStringLiteral("Il server dell'archivio non ha confermato il salvataggio, ma la "
+                                           "fattura elettronica risulta registrata: file %1.")
+                                .arg(file);
 }
 
 } // namespace
@@ -276,17 +414,21 @@ RisultatoFatturaPA GENERA_FATTURA_PA(int documento, QString &percorso)
     CursoreAttesa attesa;
     db::Database &db = archivio();
     try {
+        std::optional<db::DbError> incerto;
+        QString collegamento;
         db::retryOnDeadlock(db, [&] {
+            incerto.reset();
             esito = RisultatoFatturaPA();
             esito.documento = documento;
             db::Transaction transazione(db, QStringLiteral("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO"));
             if (PREPARA_DOCUMENTO_PA(documento) == 0)
                 throw Errore(MSG_DOCUMENTO_NON_TROVATO);
-            const QByteArray bytes = genera(db, documento, esito);
+            const QByteArray bytes = genera(db, documento, esito, collegamento);
 
-            // The file is complete before the rows are committed; a failed commit removes it (and
-            // puts back the file it replaced), so no file is left without its link. A link left
-            // under the name is replaced, never followed, nor read to be put back.
+            // The file is complete before the rows are committed. A commit known to have failed
+            // removes it (and puts back the file it replaced), so no file is left without its
+            // link; one whose outcome is unknown leaves it, as the server may hold its link. A
+            // link left under the name is replaced, never followed, nor read to be put back.
             QByteArray precedente;
             const bool esisteva = files::readFile(esito.percorso, kMaxByteFatturaPrecedente, precedente,
                                                   nullptr, files::Links::Refuse) &&
@@ -295,16 +437,27 @@ RisultatoFatturaPA GENERA_FATTURA_PA(int documento, QString &percorso)
             if (!files::writeFile(esito.percorso, bytes, &motivo))
                 throw Errore(
                     QStringLiteral("Impossibile scrivere il file %1: %2").arg(esito.percorso, motivo));
-            try {
-                transazione.commit();
-            } catch (...) {
+            const auto rimetti = [&] {
                 if (esisteva)
                     files::writeFile(esito.percorso, precedente);
                 else
                     QFile::remove(esito.percorso);
+            };
+            try {
+                transazione.commit();
+            } catch (const db::DbError &e) {
+                if (!e.isCommitInDoubt()) {
+                    rimetti();
+                    throw;
+                }
+                incerto = e;
+            } catch (...) {
+                rimetti();
                 throw;
             }
         });
+        if (incerto)
+            dopoCommitIncerto(db, esito, collegamento, *incerto);
         esito.generata = true;
         percorso = esito.percorso;
     } catch (const Errore &e) {

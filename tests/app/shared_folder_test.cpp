@@ -10,6 +10,7 @@
 #include "core/base/settings.h"
 #include "core/data/odbc_ini.h"
 #include "core/services/barcodes.h"
+#include "core/services/fiscal_code.h"
 #include "core/services/siblings.h"
 #include "documents/editor/line_notes.h"
 #include "documents/editor/work_file.h"
@@ -39,9 +40,13 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -166,13 +171,16 @@ TEST_F(CartellaCondivisa, NoWriterFollowsALinkLeftUnderItsName)
          [](const QString &) { documenti::NoteRighe(s("0000")).scrivi(1, s("consegnare a Mario")); },
          Esito::Sostituito},
         {"odbc.ini", [](const QString &c) { return c + s("/odbc.ini"); },
-         [](const QString &f) {
+         [this](const QString &f) {
              ZUP_ParametriDB p;
              p.SERVER = s("127.0.0.1");
              p.DATABASE = s("zup");
-             EXPECT_TRUE(SCRIVI_ODBC_INI(p, f));
+             // Written in place of the file: the other data sources at the link's target would go.
+             EXPECT_FALSE(SCRIVI_ODBC_INI(p, f));
+             EXPECT_EQ(
+                 ambiente.messaggi->messages.filter(s("Il file %1 non si può scrivere (").arg(f)).size(), 1);
          },
-         Esito::Privato},
+         Esito::Rifiutato},
         {"log", [](const QString &) { return NOME_FILE_LOG(s(".log"), testenv::kOra); },
          [](const QString &) { SCRIVI_LOG(s("riga di prova"), s(".log")); }, Esito::Rifiutato},
         {"file di lavoro", [](const QString &) { return documenti::NOME_FILE_LAVORO(s("0000")); },
@@ -499,6 +507,258 @@ TEST_F(CartellaCondivisa, AFolderNamedWithABackslashIsUsedAsWritten)
         << QDir(conBarra).entryList(QDir::Files).join(s(" ")).toStdString();
     EXPECT_FALSE(QFileInfo::exists(base.filePath(s("ufficio"))));
     EXPECT_TRUE(NOME_FILE_CLASSE_XML(conBarra, 2024, 57).startsWith(conBarra + QLatin1Char('/')));
+}
+
+// What is planted at a name at the instant a file is moved or read there.
+enum class Piantato { Simbolico, Pendente, Fisico };
+
+const char *nomePiantato(Piantato p)
+{
+    return p == Piantato::Simbolico ? "link" : p == Piantato::Pendente ? "dangling link" : "hard link";
+}
+
+// Every mover of files in a shared folder, with a link, a dangling link or a hard link appearing at
+// the new name at the instant of the move: nothing is written through it, the move is refused and
+// said once, and no row of the editor takes another row's note.
+TEST_F(CartellaCondivisa, NoMoveGoesThroughANameThatAppearsAtItsDestination)
+{
+    const auto pianta = [&](const QString &file, Piantato p) {
+        ::unlink(nome(file).constData());
+        if (p == Piantato::Fisico)
+            ASSERT_EQ(::link(nome(segreto).constData(), nome(file).constData()), 0);
+        else
+            collega(file, p == Piantato::Simbolico ? segreto : mancante);
+    };
+    const auto piantatoAncora = [&](const QString &file, Piantato p, const std::string &caso) {
+        struct stat st {
+        };
+        ASSERT_EQ(::lstat(nome(file).constData(), &st), 0) << caso;
+        EXPECT_EQ(S_ISLNK(st.st_mode), p != Piantato::Fisico) << caso;
+    };
+    const documenti::NoteRighe note(s("0000"));
+    for (const Piantato p : {Piantato::Simbolico, Piantato::Pendente, Piantato::Fisico})
+        for (const bool senzaRename : {false, true}) {
+            // The helper itself, also where the file system has no rename that refuses to replace
+            // (a link to the new name, then the old one removed).
+            files::setNoReplaceRenameMissing(senzaRename);
+            const std::string caso =
+                std::string("spostamento (") + nomePiantato(p) + (senzaRename ? ", per collegamento)" : ")");
+            const QString da = cartella + s("/da.txt"), a = cartella + s("/a.txt");
+            ASSERT_TRUE(files::writeFile(da, "contenuto"));
+            files::setMoveHook([&](const QString &, const QString &verso) { pianta(verso, p); });
+            QString motivo;
+            EXPECT_FALSE(files::move(da, a, &motivo)) << caso;
+            files::setMoveHook({});
+            EXPECT_EQ(motivo, s("il file esiste già")) << caso;
+            EXPECT_EQ(contenuto(da), QByteArray("contenuto")) << caso;
+            piantatoAncora(a, p, caso);
+            bersagliIntatti(caso);
+            ::unlink(nome(a).constData());
+            // With nothing at the new name the file moves, itself (the same inode), not a copy.
+            struct stat prima {
+            }, dopo{};
+            ASSERT_EQ(::stat(nome(da).constData(), &prima), 0);
+            EXPECT_TRUE(files::move(da, a)) << caso;
+            files::setNoReplaceRenameMissing(false);
+            EXPECT_FALSE(QFileInfo::exists(da)) << caso;
+            ASSERT_EQ(::stat(nome(a).constData(), &dopo), 0) << caso;
+            EXPECT_EQ(dopo.st_ino, prima.st_ino) << caso;
+            EXPECT_EQ(dopo.st_nlink, 1u) << caso;
+            ::unlink(nome(a).constData());
+        }
+    for (const Piantato p : {Piantato::Simbolico, Piantato::Pendente, Piantato::Fisico}) {
+        // The line notes' renumbering after a row deletion, the name appearing at the second of
+        // three moves: the first note moved, the two others stay with their rows.
+        {
+            const std::string caso = std::string("note di riga (") + nomePiantato(p) + ")";
+            const QStringList testi{s("uno"), s("due"), s("tre"), s("quattro")};
+            for (int r = 1; r <= 4; ++r)
+                note.scrivi(r, testi.at(r - 1));
+            int mosse = 0;
+            files::setMoveHook([&](const QString &, const QString &verso) {
+                if (++mosse == 2)
+                    pianta(verso, p);
+            });
+            ambiente.messaggi->messages.clear();
+            EXPECT_NO_THROW(note.rigaEliminata(1, 4)) << caso;
+            files::setMoveHook({});
+            EXPECT_EQ(mosse, 2) << caso;
+            EXPECT_EQ(note.leggi(1), s("due")) << caso;
+            EXPECT_EQ(note.leggi(2), s("tre")) << caso;
+            EXPECT_EQ(note.leggi(3), s("quattro")) << caso;
+            QStringList memo;
+            EXPECT_TRUE(note.LEGGI_NOTA_RIGA_FILE(3, memo)) << caso;
+            EXPECT_EQ(memo, QStringList{s("quattro")}) << caso;
+            EXPECT_FALSE(note.esiste(4)) << caso;
+            EXPECT_FALSE(QFileInfo::exists(note.nomeFile(3))) << caso;
+            ASSERT_EQ(ambiente.messaggi->messages.size(), 1)
+                << caso << ambiente.messaggi->messages.join(s("|")).toStdString();
+            EXPECT_TRUE(ambiente.messaggi->messages.first().startsWith(
+                s("La nota %1 non si può spostare in %2 (il file esiste già)")
+                    .arg(note.nomeFile(3), note.nomeFile(2))))
+                << caso << ambiente.messaggi->messages.first().toStdString();
+            piantatoAncora(note.nomeFile(2), p, caso);
+            bersagliIntatti(caso);
+            // A note written again for a row goes back to its file.
+            note.scrivi(2, s("tre bis"));
+            EXPECT_EQ(note.leggi(2), s("tre bis")) << caso;
+            note.cancellaTutte();
+            for (int r = 1; r <= 4; ++r)
+                ::unlink(nome(note.nomeFile(r)).constData());
+        }
+    }
+
+    // A note that cannot be read when it is kept is said lost, naming its row, once.
+    for (int r = 1; r <= 3; ++r)
+        note.scrivi(r, s("nota %1").arg(r));
+    collega(note.nomeFile(3), segreto);
+    files::setMoveHook([&](const QString &, const QString &verso) { collega(verso, mancante); });
+    ambiente.messaggi->messages.clear();
+    note.rigaEliminata(1, 3);
+    files::setMoveHook({});
+    EXPECT_EQ(note.leggi(1), s("nota 2"));
+    EXPECT_FALSE(note.esiste(2));
+    EXPECT_EQ(ambiente.messaggi->messages.filter(s("La nota della riga 2 è andata persa")).size(), 1)
+        << ambiente.messaggi->messages.join(s("|")).toStdString();
+    bersagliIntatti("nota persa");
+    note.cancellaTutte();
+
+    // One smoke round: another thread plants links at the destination while the helper moves.
+    std::atomic<bool> fine{false};
+    const QString a = cartella + s("/conteso.txt");
+    std::thread rivale([&] {
+        while (!fine) {
+            ::unlink(nome(a).constData());
+            ::symlink(nome(mancante).constData(), nome(a).constData());
+        }
+    });
+    for (int i = 0; i < 300; ++i) {
+        const QString da = cartella + s("/mosso%1.txt").arg(i);
+        ASSERT_TRUE(files::writeFile(da, "contenuto"));
+        if (!files::move(da, a)) {
+            EXPECT_EQ(contenuto(da), QByteArray("contenuto"));
+            ::unlink(nome(da).constData());
+        }
+    }
+    fine = true;
+    rivale.join();
+    bersagliIntatti("spostamenti contesi");
+}
+
+// A name that, between the open and the check, stops naming the file opened (the other name of a
+// hard link removed) or gets another name: what was read is dropped, said in Italian.
+TEST_F(CartellaCondivisa, AFileRenamedOrLinkedWhileReadIsDropped)
+{
+    const documenti::NoteRighe note(s("0000"));
+    const QString file = note.nomeFile(1);
+    const struct {
+        const char *caso;
+        std::function<void()> pianta, tra;
+        const char *motivo;
+    } casi[] = {
+        {"hard link rimosso",
+         [&] { ASSERT_EQ(::link(nome(segreto).constData(), nome(file).constData()), 0); },
+         [&] { ::unlink(nome(file).constData()); }, "sostituito"},
+        {"hard link aggiunto", [&] { ASSERT_TRUE(files::writeFile(file, "nota")); },
+         [&] {
+             ::unlink(nome(privata + s("/altro")).constData());
+             ::link(nome(file).constData(), nome(privata + s("/altro")).constData());
+         },
+         "collegamento fisico"},
+        {"nome scambiato", [&] { ASSERT_TRUE(files::writeFile(file, "nota")); },
+         [&] {
+             ::unlink(nome(file).constData());
+             files::writeFile(file, "altra");
+         },
+         "sostituito"},
+    };
+    for (const auto &c : casi) {
+        c.pianta();
+        files::setOpenedToReadHook([&](const QString &) { c.tra(); });
+        QByteArray dati;
+        QString motivo;
+        bool rifiutato = false;
+        EXPECT_FALSE(files::readFile(file, 1000, dati, &motivo, files::Links::Follow, &rifiutato)) << c.caso;
+        EXPECT_TRUE(rifiutato) << c.caso;
+        EXPECT_TRUE(dati.isEmpty()) << c.caso;
+        EXPECT_TRUE(motivo.contains(s(c.motivo))) << c.caso << ": " << motivo.toStdString();
+        // The line note: the row goes on without it, said once.
+        c.pianta();
+        ambiente.messaggi->messages.clear();
+        QStringList memo;
+        EXPECT_FALSE(note.LEGGI_NOTA_RIGA_FILE(1, memo)) << c.caso;
+        EXPECT_EQ(ambiente.messaggi->messages.filter(s("non viene letta")).size(), 1) << c.caso;
+        files::setOpenedToReadHook({});
+        bersagliIntatti(c.caso);
+        ::unlink(nome(file).constData());
+        ::unlink(nome(privata + s("/altro")).constData());
+    }
+    // Nothing changed meanwhile: read.
+    ASSERT_TRUE(files::writeFile(file, "nota"));
+    QByteArray dati;
+    EXPECT_TRUE(files::readFile(file, 1000, dati));
+    EXPECT_EQ(dati, QByteArray("nota"));
+}
+
+// The municipalities file and the editor's work file far over their bound (3 GB, sparse): refused
+// in Italian under an address-space cap of a quarter of a gigabyte over what the process holds.
+TEST_F(CartellaCondivisa, OversizedMunicipalitiesAndWorkFilesAreRefusedWithinTheMemoryCap)
+{
+    const auto enorme = [](const QString &file) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(3LL * 1024 * 1024 * 1024));
+    };
+    const QString comuni = cartella + s("/COMUNI.txt");
+    enorme(comuni);
+    const QString lavoro = documenti::NOME_FILE_LAVORO(s("0005"));
+    enorme(lavoro);
+    const struct {
+        const char *caso;
+        std::function<QString()> leggi;
+        QString atteso;
+    } casi[] = {
+        {"comuni", [&] { return detto([&] { CERCA_CODICE_CATASTALE(s("ROMA"), s("RM"), cartella); }); },
+         s("Il file %1 supera 16 MB: non è un elenco dei comuni.").arg(comuni)},
+        {"file di lavoro",
+         [&] {
+             ambiente.messaggi->messages.clear();
+             const QList<documenti::RIGA_FILE_LAVORO> righe = documenti::LEGGI_FILE_LAVORO(s("0005"));
+             documenti::RIGA_FILE_LAVORO r;
+             r.setArticolo(5);
+             documenti::AGGIORNA_RECORD_FILE_LAVORO({r}, s("0005"));
+             return righe.isEmpty() ? ambiente.messaggi->messages.join(s("|")) : s("letto");
+         },
+         s("Il file di lavoro %1 supera 16 MB: il documento prosegue senza file di lavoro.").arg(lavoro)},
+    };
+    for (const auto &c : casi) {
+        std::fflush(nullptr);
+        const pid_t figlio = ::fork();
+        ASSERT_GE(figlio, 0);
+        if (figlio == 0) {
+            // The process's own size now, plus 256 MB.
+            QFile statm(s("/proc/self/statm"));
+            statm.open(QIODevice::ReadOnly);
+            const qint64 pagine = statm.readAll().split(' ').value(0).toLongLong();
+            const rlimit limite{rlim_t(pagine * ::sysconf(_SC_PAGESIZE) + 256LL * 1024 * 1024),
+                                rlim_t(pagine * ::sysconf(_SC_PAGESIZE) + 256LL * 1024 * 1024)};
+            ::setrlimit(RLIMIT_AS, &limite);
+            int esito = 3;
+            try {
+                esito = c.leggi() == c.atteso ? 0 : 1;
+            } catch (const std::bad_alloc &) {
+                esito = 2;
+            }
+            ::_exit(esito);
+        }
+        int stato = 0;
+        ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+        ASSERT_TRUE(WIFEXITED(stato)) << c.caso;
+        EXPECT_EQ(WEXITSTATUS(stato), 0) << c.caso << " (1: another message, 2: bad_alloc)";
+    }
+    // The same in this process, for the message itself.
+    for (const auto &c : casi)
+        EXPECT_EQ(c.leggi(), c.atteso) << c.caso;
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST_P(OrdineDistributore, NumeroErratoNominaLaRigaENonScriveNulla)
 
     CaricamentoOrdini m(d());
     EXPECT_FALSE(m.APRI_CARTELLA_EXCEL(fixture("manca.xls")));
-    EXPECT_TRUE(m.messaggio.startsWith(s("Errore su apertura connessione ")));
+    EXPECT_EQ(m.messaggio, s("Il file %1 non si può aprire: file non trovato.").arg(fixture("manca.xls")));
 }
 
 TEST_P(OrdineDistributore, RigheNellEditor)
@@ -267,8 +267,9 @@ TEST_P(OrdineDistributore, UnCatalogoInteroSiImporta)
     CaricamentoOrdini bomba(d());
     EXPECT_FALSE(bomba.APRI_CARTELLA_EXCEL(file));
     EXPECT_EQ(bomba.messaggio,
-              s("Errore su apertura connessione la cartella di lavoro supera i 64 MB una volta "
-                "estratta: non è un elenco che si possa leggere"));
+              s("Il file %1 non si può aprire: la cartella di lavoro supera i 64 MB una volta "
+                "estratta: non è un elenco che si possa leggere.")
+                  .arg(file));
 }
 
 // A damaged list is refused with what is wrong and where, in Italian, and nothing is stored.

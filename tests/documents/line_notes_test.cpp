@@ -5,6 +5,7 @@
 #include "core/data/bound_sql.h"
 #include "documents/editor/document_editor.h"
 #include "documents/editor/line_notes.h"
+#include "platform/files/safe_files.h"
 #include "platform/rtf/rtf.h"
 #include "support/money_archive.h"
 #include "support/planted_link.h"
@@ -395,6 +396,43 @@ TEST_P(NoteFile, UnaNotaPiantataComeCollegamentoNonEntraNellArchivio)
         0);
     ASSERT_TRUE(e->salva(false).salvato);
     EXPECT_EQ(noteSalvate(e->codice()), (QMap<int, QString>{{1, s("nota collegata")}}));
+}
+
+// A row deleted in the editor while another member plants a link in the shared log folder at the
+// name the second of three notes moves to: every row is saved with its own note, none with
+// another row's, and the link's target is untouched.
+TEST_P(NoteFile, UnaRigaEliminataConUnCollegamentoPiantatoSalvaOgniNotaAllaSuaRiga)
+{
+    if (GetParam() != db::Backend::SQLite)
+        GTEST_SKIP() << "file logic, one backend";
+    const QString privata = archivio->tempDir() + s("/privata");
+    const QString condivisa = archivio->tempDir() + s("/condivisa");
+    linkpiantato::Bersagli bersagli(privata);
+    linkpiantato::condividi(condivisa);
+    IMPOSTAZIONI.SENTIERO_LOG = condivisa + QLatin1Char('/');
+    for (const bool pendente : {false, true}) {
+        auto e = nuovoConRighe(4);
+        const QStringList testi{s("uno"), s("due"), s("tre"), s("quattro")};
+        for (int r = 1; r <= 4; ++r)
+            e->note().scrivi(r, nota(testi.at(r - 1)));
+        int mosse = 0;
+        files::setMoveHook([&](const QString &, const QString &verso) {
+            if (++mosse == 2)
+                linkpiantato::collega(verso, pendente ? bersagli.mancante : bersagli.segreto);
+        });
+        messaggi->messages.clear();
+        ASSERT_TRUE(e->eliminaRiga(0));
+        files::setMoveHook({});
+        ASSERT_TRUE(e->salva(false).salvato);
+        EXPECT_EQ(noteSalvate(e->codice()),
+                  (QMap<int, QString>{{1, s("due")}, {2, s("tre")}, {3, s("quattro")}}))
+            << pendente;
+        EXPECT_EQ(messaggi->messages.filter(s("non si può spostare")).size(), 1)
+            << messaggi->messages.join(s("|")).toStdString();
+        bersagli.intatti(pendente ? "pendente" : "simbolico");
+        e->note().cancellaTutte();
+        ::unlink(QFile::encodeName(e->note().nomeFile(2)).constData());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, NoteFile, ::testing::ValuesIn(testdb::availableBackends()),

@@ -270,6 +270,7 @@ class ArchivioFE : public soldi::Archivio
         esegui(s("UPDATE TB_TIPIDOC SET CODICE_PA = 'TD06', FLAG_CONTABILIZZATO = 1 WHERE CODICE = 91"));
         esegui(s("DELETE FROM TB_DOCUMENTI_ORDINI"));
         esegui(s("DELETE FROM TB_DOCUMENTI_COLLEGATI"));
+        esegui(s("DELETE FROM TB_ULTIMI_CODICI WHERE CHIAVE = 'TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO'"));
         esegui(s("DELETE FROM TB_ANAGRAFICA_PARAMETRI"));
         // A private customer with a fiscal code, a public body, a foreign firm.
         esegui(s("UPDATE TB_ANAGRAFICA SET RAGSOC = 'ROSSI MARIO', CF = 'RSSMRA85T10A562S', FISC_VIA = 'Via "

@@ -86,7 +86,11 @@ class PreflightFE : public ArchivioFE
                       {s("COD_NAZIONE"), 0}};
         for (auto i = cambi.cbegin(); i != cambi.cend(); ++i)
             c[i.key()] = i.value();
-        c[s("CODICE")] = ++ultimoCliente;
+        // A code no account of the archive has.
+        do
+            ++ultimoCliente;
+        while (numero(s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE CODICE = ?"), {ultimoCliente}) > 0);
+        c[s("CODICE")] = ultimoCliente;
         inserisci(s("TB_ANAGRAFICA"), c);
         return ultimoCliente;
     }
@@ -171,6 +175,11 @@ const QString kDitta = s("sulla scheda della ditta (\"File\" > \"Dati anagrafici
 const QString kTabellaIva =
     s("nella tabella dei codici IVA (\"Tabelle\" > \"Tabelle Amministrative\", pagina \"Codici "
       "IVA\")");
+
+// The end of the refusal of a name: what the file does not take, and where to correct it.
+const QString kNonAmmessi =
+    s(", che la fattura elettronica non ammette (lettere greche, cirilliche, segni "
+      "invisibili o accenti senza lettera accentata ...): scriverla in lettere latine ");
 
 struct CasoFE {
     const char *nome;
@@ -418,19 +427,68 @@ std::vector<CasoFE> casiFE()
              return f.fattura(f.cliente({{s("RAGSOC"), s("Βιβλιοπωλείο Παπαδόπουλος Ο.Ε.")}}));
          },
          doc +
-             s("la ragione sociale del cliente \"Βιβλιοπωλείο Παπαδόπουλος Ο.Ε.\" contiene caratteri che la "
-               "fattura elettronica non ammette (lettere greche, cirilliche ...): scriverla in lettere "
-               "latine ") +
+             s("la ragione sociale del cliente \"Βιβλιοπωλείο Παπαδόπουλος Ο.Ε.\" contiene \"Β\" (U+0392), "
+               "\"ι\" (U+03B9), \"β\" (U+03B2), \"λ\" (U+03BB), \"ο\" (U+03BF), \"π\" (U+03C0), \"ω\" "
+               "(U+03C9), \"ε\" (U+03B5), \"ί\" (U+03AF), \"Π\" (U+03A0), \"α\" (U+03B1), \"δ\" (U+03B4), "
+               "\"ό\" (U+03CC), \"υ\" (U+03C5), \"ς\" (U+03C2), \"Ο\" (U+039F), \"Ε\" (U+0395)") +
+             kNonAmmessi + kGenerali + s(".")},
+        {"ragione sociale con un carattere invisibile",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente({{s("RAGSOC"), s("Libreria\u200BRossi")}}));
+         },
+         doc + s("la ragione sociale del cliente \"Libreria\u200BRossi\" contiene U+200B") + kNonAmmessi +
+             kGenerali + s(".")},
+        {"lettera con un accento che non la compone",
+         [](PreflightFE &f) {
+             return f.fattura(f.cliente({{s("RAGSOC"), s("Libreria X\u0323")}}));
+         },
+         doc + s("la ragione sociale del cliente \"Libreria X\u0323\" contiene U+0323") + kNonAmmessi +
              kGenerali + s(".")},
         {"ragione sociale della ditta in cirillico",
          [](PreflightFE &f) {
              return f.fattura(f.cliente(), 1, 22, 0, f.ditta({{s("RAGSOC"), s("Книжный магазин")}}));
          },
          doc +
-             s("la ragione sociale della ditta \"Книжный магазин\" contiene caratteri che la fattura "
-               "elettronica "
-               "non ammette (lettere greche, cirilliche ...): scriverla in lettere latine ") +
-             kDitta + s(".")},
+             s("la ragione sociale della ditta \"Книжный магазин\" contiene \"К\" (U+041A), \"н\" (U+043D), "
+               "\"и\" (U+0438), \"ж\" (U+0436), \"ы\" (U+044B), \"й\" (U+0439), \"м\" (U+043C), \"а\" "
+               "(U+0430), \"г\" (U+0433), \"з\" (U+0437)") +
+             kNonAmmessi + kDitta + s(".")},
+        // A related document stored without a number: the file would say "1".
+        {"ordine collegato senza numero",
+         [](PreflightFE &f) {
+             const int cliente = f.cliente();
+             const int d = f.fattura(cliente);
+             f.esegui(
+                 s("INSERT INTO TB_TIPIDOC (CODICE, DESCRIZONE, DETRAZIONE_CAUSALE, FLAG_CONTABILIZZATO) "
+                   "VALUES (70, 'Ordine PA', 'DatiOrdineAcquisto', 0)"));
+             Testata ordine;
+             ordine.tipo = 70;
+             ordine.anagrafica = cliente;
+             ordine.numero = QString();
+             ordine.data = QDate(2025, 3, 4);
+             const int o = f.documento(ordine);
+             f.esegui(s("UPDATE TB_DOCUMENTI SET COD_DOCUMENTO_PROV = ? WHERE CODICE = ?"), {d, o});
+             return d;
+         },
+         doc + s("il documento collegato (ordine d'acquisto del 04/03/2025) non ha un numero, che la fattura "
+                 "elettronica richiede: indicarlo nel documento collegato.")},
+        // A code title of the category, which the file writes as the line's code type.
+        {"titolo di codice della categoria accentato",
+         [](PreflightFE &f) {
+             f.esegui(
+                 s("INSERT INTO TB_CATEGORIA (CODICE, DESCRIZIONE, TIT_LINEA_2) VALUES (41, 'Cancelleria', "
+                   "'Cod. attività')"));
+             f.esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, COD_INTERNO, CATEGORIA) VALUES (500, "
+                        "'Penna', 'P-1', 41)"));
+             Testata t;
+             t.anagrafica = f.cliente();
+             t.numero = s("12");
+             return f.documentoFE(t, {{s("Penna"), 2, 1, 1, 22, false, 0, 0, 500}});
+         },
+         doc + s("il valore 'Cod. attività' di CodiceTipo non ha la forma richiesta dal tracciato: "
+                 "correggere la "
+                 "\"Descr. sintetica art.\" della categoria 41 \"Cancelleria\" nella tabella delle categorie "
+                 "(TB_CATEGORIA).")},
         // A document in lire: its currency first, whatever else it holds (here a Greek name too).
         {"documento in lire",
          [](PreflightFE &f) {
@@ -839,6 +897,43 @@ TEST_P(PreflightFE, WrittenAsTheFileHoldsItAndTheOutcomeSaysSo)
             EXPECT_EQ(valori(xml, "Fax"), QStringList{s("027654321")});
             EXPECT_EQ(valori(xml, "Email"), QStringList());
         }
+        file << esito.percorso;
+    }
+    accettati(file);
+}
+
+// Unit prices and quantities as stored, in decimal: the shortest decimal that reads back as the
+// stored number, rounded half away from zero to the element's decimals, never binary digits.
+TEST_P(PreflightFE, PricesAndQuantitiesWrittenAsStored)
+{
+    if (GetParam() != db::Backend::SQLite)
+        GTEST_SKIP() << "numbers of the file, one backend";
+    const struct {
+        double prezzo, qta;
+        const char *unitario, *quantita;
+    } casi[] = {
+        {9999999999.99, 1, "9999999999.99", "1.00"}, {123456789.125, 1, "123456789.125", "1.00"},
+        {0.125, 90000000, "0.125", "90000000.00"},   {1.005, 3, "1.005", "3.00"},
+        {2.5, 1.234567895, "2.50", "1.2345679"},
+    };
+    const auto valori = [](const QByteArray &xml, const char *elemento) {
+        QStringList v;
+        const QRegularExpression re(s("<%1>([^<]*)</%1>").arg(QLatin1String(elemento)));
+        for (auto m = re.globalMatch(QString::fromUtf8(xml)); m.hasNext();)
+            v << m.next().captured(1);
+        return v;
+    };
+    QStringList file;
+    int n = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.unitario);
+        Testata t;
+        t.anagrafica = cliente();
+        t.numero = QString::number(++n);
+        fatturapa::RisultatoFatturaPA esito;
+        const QByteArray xml = genera(documentoFE(t, {{s("Zaino"), c.prezzo, c.qta, 1, 22}}), &esito);
+        EXPECT_EQ(valori(xml, "PrezzoUnitario"), QStringList{s(c.unitario)});
+        EXPECT_EQ(valori(xml, "Quantita"), QStringList{s(c.quantita)});
         file << esito.percorso;
     }
     accettati(file);

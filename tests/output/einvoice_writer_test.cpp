@@ -5,11 +5,14 @@
 
 #include "accounts/accounting_card.h"
 #include "accounts/due_dates.h"
+#include "core/admin/archive_maintenance.h"
 #include "output/einvoice_fixture.h"
 #include "output/einvoice_format.h"
 #include "output/sdi_check.h"
+#include "output/sdi_receipts.h"
 #include "support/planted_link.h"
 #include "support/test_main.h"
+#include "support/testdb.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -383,7 +386,9 @@ TEST_P(ScrittoreFE, StoredZeroProgressiveIsRenewed)
     genera(a, &primo);
     esegui(s("UPDATE TB_DOCUMENTI_ORDINI SET PROGRESSIVO_INVIO = 0"));
     genera(a, &secondo);
-    EXPECT_EQ(secondo.progressivo, 1);
+    // Renewed with one never given: the first file stays as it was.
+    EXPECT_EQ(secondo.progressivo, 2);
+    EXPECT_TRUE(QFile::exists(primo.percorso));
 }
 
 TEST_P(ScrittoreFE, AFolderNotSetOrNotReachableSaysWhereToSetIt)
@@ -516,6 +521,212 @@ TEST_P(ScrittoreFE, StatementsOfAFileDoNotGrowWithItsLines)
     EXPECT_EQ(conta(molte), perPoche);
     EXPECT_LT(perPoche, 60);
 }
+
+// --- A send progressive is never given twice ---------------------------------------------------
+
+class ProgressivoFE : public ScrittoreFE
+{
+  protected:
+    void SetUp() override
+    {
+        ScrittoreFE::SetUp();
+        ricevute = archivio->tempDir() + s("/ricevute");
+        QDir().mkpath(ricevute + s("/BACKUP"));
+        IMPOSTAZIONI.PA_DOCUMENTI_IN = ricevute;
+    }
+    void TearDown() override
+    {
+        IMPOSTAZIONI.PA_DOCUMENTI_IN.clear();
+        ScrittoreFE::TearDown();
+    }
+
+    // The exchange system's delivery receipt of a file, named and filled as it sends it.
+    void consegnata(const QString &file)
+    {
+        const QString base = QFileInfo(file).completeBaseName();
+        QFile campione(s(ZUP_FIXTURES_DIR "/output/notifiche/IT01234567890_11111_RC_001.xml"));
+        ASSERT_TRUE(campione.open(QIODevice::ReadOnly));
+        QFile r(ricevute + s("/BACKUP/") + base + s("_RC_001.xml"));
+        ASSERT_TRUE(r.open(QIODevice::WriteOnly));
+        r.write(QString::fromUtf8(campione.readAll()).replace(s("IT01234567890_11111"), base).toUtf8());
+    }
+
+    int fattura(const QString &numero)
+    {
+        Testata t;
+        t.numero = numero;
+        return documentoFE(t, {{s("Libro ") + numero, 10, 1, 1, 22}});
+    }
+
+    static QByteArray contenuto(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QString ricevute;
+};
+
+// Three roads by which the largest progressive leaves the archive, the folders left as they are:
+// the new invoices take progressives never given, replace no other document's file, and the old
+// receipts still count for the old files only; a re-export still overwrites its own file.
+TEST_P(ProgressivoFE, NewInvoicesNeverTakeAProgressiveGivenBefore)
+{
+    const struct {
+        const char *strada;
+        std::function<void(int ultima)> perdi;
+    } strade[] = {
+        {"azzeramento annuo",
+         [&](int) {
+             messaggi->answers = {true};
+             EXPECT_TRUE(SistemazioneArchivi([](int, const QString &) {}).INIZIALIZZAZIONE_ANNUA());
+         }},
+        {"scheda eliminata",
+         [&](int ultima) {
+             contabilita::SchedaContabile scheda;
+             ASSERT_TRUE(scheda.APRI_SCHEDA_CONTABILE(
+                 valore(s("SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {ultima}).toInt(),
+                 false));
+             scheda.ELIMINA_SCHEDA();
+             EXPECT_EQ(
+                 numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {ultima}), 0);
+         }},
+        {"archivio da una copia più vecchia",
+         [&](int) {
+             // The copy was taken before these exports: no row, link or mark of them.
+             esegui(s("DELETE FROM TB_DOCUMENTI_COLLEGATI"));
+             esegui(s("DELETE FROM TB_DOCUMENTI_ORDINI"));
+             esegui(s("DELETE FROM TB_ULTIMI_CODICI WHERE CHIAVE = 'TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO'"));
+         }},
+    };
+    int numeroDocumento = 0;
+    int dato = 0; // the highest progressive given so far
+    for (const auto &strada : strade) {
+        SCOPED_TRACE(strada.strada);
+        fatturapa::RisultatoFatturaPA ea, eb, ec, ee, ripetuta;
+        const int a = fattura(QString::number(++numeroDocumento));
+        const int b = fattura(QString::number(++numeroDocumento));
+        genera(a, &ea);
+        genera(b, &eb);
+        EXPECT_GT(ea.progressivo, dato);
+        consegnata(ea.percorso);
+        consegnata(eb.percorso);
+        const QByteArray fileA = contenuto(ea.percorso), fileB = contenuto(eb.percorso);
+        ASSERT_TRUE(VERIFICA_CONSEGNA_SDI(eb.percorso, 0));
+
+        strada.perdi(b);
+        const int c = fattura(QString::number(++numeroDocumento));
+        const int e = fattura(QString::number(++numeroDocumento));
+        genera(c, &ec);
+        genera(e, &ee);
+        EXPECT_EQ(ec.progressivo, eb.progressivo + 1);
+        EXPECT_EQ(ee.progressivo, ec.progressivo + 1);
+        EXPECT_EQ(contenuto(ea.percorso), fileA);
+        EXPECT_EQ(contenuto(eb.percorso), fileB);
+        EXPECT_TRUE(VERIFICA_CONSEGNA_SDI(eb.percorso, 0));
+        EXPECT_FALSE(VERIFICA_CONSEGNA_SDI(ec.percorso, 0));
+        EXPECT_FALSE(VERIFICA_CONSEGNA_SDI(ee.percorso, 0));
+        if (sdi::disponibile())
+            for (const QString &f : {ec.percorso, ee.percorso})
+                EXPECT_EQ(sdi::errori(f), QStringList()) << f.toStdString();
+
+        // The re-export of one document keeps its progressive and overwrites its own file.
+        genera(c, &ripetuta);
+        EXPECT_EQ(ripetuta.progressivo, ec.progressivo);
+        EXPECT_EQ(ripetuta.percorso, ec.percorso);
+        EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ?"), {c}), 1);
+        dato = ee.progressivo;
+    }
+}
+
+// The folder already names progressive 99999 (a signed copy of another company's file): nothing
+// is written, and the user reads why, naming that file.
+TEST_P(ProgressivoFE, AProgressivePast99999IsRefusedBeforeAnythingIsWritten)
+{
+    const int a = fattura(s("1"));
+    QDir().mkpath(cartella);
+    const QString piantato = cartella + s("/IT09876543210_99999.xml.p7m");
+    {
+        QFile f(piantato);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString percorso;
+    const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(a, percorso);
+    EXPECT_FALSE(e.generata);
+    EXPECT_EQ(e.errore, s("Il progressivo d'invio supererebbe 99999, il massimo che il nome del file può "
+                          "contenere (il nome più alto trovato è %1): fattura elettronica non generata.")
+                            .arg(piantato));
+    EXPECT_TRUE(percorso.isEmpty());
+    EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QFileInfo(piantato).fileName()});
+    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI")), 0);
+    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE PROGRESSIVO_INVIO > 0")), 0);
+    // A receipt's name counts the same, in the receipts' folder.
+    QFile::remove(piantato);
+    const QString ricevuta = ricevute + s("/BACKUP/IT01234560157_99999_NS_001.xml");
+    {
+        QFile f(ricevuta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(fatturapa::GENERA_FATTURA_PA(a, percorso).errore.contains(ricevuta));
+}
+
+// The server stores the commit but its reply is lost (the connection cut after the commit), or it
+// never stores it (cut before): once connected again the program says which, the file stays, and
+// the archive's link and the file agree; a retry makes no second link, and a progressive whose
+// link was not stored is not given again.
+TEST_P(ProgressivoFE, ACommitWhoseReplyIsLostIsCheckedAfterReconnecting)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "a server's connection";
+    const int a = fattura(s("1"));
+    const QString collegamento = valore(s("SELECT CONNECTION_ID()")).toString();
+    db::Database::setCommitHook([&](db::Database &db) {
+        QSqlQuery q(db.sql());
+        q.exec(s("COMMIT"));
+        testdb::adminExec(s("KILL CONNECTION ") + collegamento);
+    });
+    QString percorso;
+    fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(a, percorso);
+    db::Database::setCommitHook({});
+    EXPECT_TRUE(e.generata) << e.errore.toStdString();
+    EXPECT_TRUE(e.messaggiErrore.contains(s("Il server dell'archivio non ha confermato il salvataggio, ma la "
+                                            "fattura elettronica risulta registrata: file %1.")
+                                              .arg(e.percorso)))
+        << e.messaggiErrore.join(s("|")).toStdString();
+    EXPECT_TRUE(QFile::exists(e.percorso));
+    EXPECT_EQ(numero(s("SELECT PROGRESSIVO_INVIO FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {a}), 1);
+    fatturapa::RisultatoFatturaPA ripetuta;
+    genera(a, &ripetuta);
+    EXPECT_EQ(ripetuta.percorso, e.percorso);
+    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ?"), {a}), 1);
+
+    // Cut before the commit: not stored. The file stays and its progressive is kept from being
+    // given again, even where the folder no longer shows it.
+    const int b = fattura(s("2"));
+    const QString secondo = valore(s("SELECT CONNECTION_ID()")).toString();
+    bool tagliato = false;
+    db::Database::setCommitHook([&](db::Database &) {
+        if (!std::exchange(tagliato, true))
+            testdb::adminExec(s("KILL CONNECTION ") + secondo);
+    });
+    e = fatturapa::GENERA_FATTURA_PA(b, percorso);
+    db::Database::setCommitHook({});
+    EXPECT_FALSE(e.generata);
+    EXPECT_TRUE(e.errore.startsWith(s("Il server dell'archivio non ha confermato il salvataggio e la fattura "
+                                      "elettronica non risulta registrata: il file %1 resta nella cartella")
+                                        .arg(cartella + s("/IT01234560157_00002.xml"))))
+        << e.errore.toStdString();
+    EXPECT_TRUE(QFile::exists(cartella + s("/IT01234560157_00002.xml")));
+    EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ?"), {b}), 0);
+    QFile::remove(cartella + s("/IT01234560157_00002.xml"));
+    fatturapa::RisultatoFatturaPA dopo;
+    genera(b, &dopo);
+    EXPECT_EQ(dopo.progressivo, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, ProgressivoFE, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());
 
 // The golden files themselves pass the exchange system's controls, under their file names.
 TEST(OroFE, GoldenFilesPassTheExchangeSystemControls)

@@ -528,7 +528,8 @@ TEST_P(FormAdozioni, ImportazioniDallaListaScuole)
     messaggi->messages.clear();
     scuole->findChild<QPushButton *>(s("abcPicSpeedBtn15"))->click();
     ASSERT_EQ(messaggi->messages.size(), 1);
-    EXPECT_TRUE(messaggi->messages[0].startsWith(s("Errore su apertura connessione ")));
+    EXPECT_TRUE(messaggi->messages[0].startsWith(s("Il file %1 non si può aprire: ").arg(file)))
+        << messaggi->messages[0].toStdString();
 
     // A damaged sheet: what is wrong and where, in Italian.
     QList<zippackage::Part> parti;

@@ -1,6 +1,7 @@
 #include "core/data/odbc_ini.h"
 
 #include "core/base/log.h"
+#include "core/base/notifier.h"
 #include "core/base/settings.h"
 #include "platform/files/safe_files.h"
 
@@ -61,8 +62,9 @@ bool SCRIVI_ODBC_INI(const ZUP_ParametriDB &parametri, const QString &file)
         return false;
     QStringList righe;
     {
-        // The sources already there are kept; what is not a file of its own (a link in a shared
-        // folder, a pipe) is replaced, never read; a file that cannot be read is left as it is.
+        // The sources already there are kept; a file that cannot be read is left as it is. What is
+        // not a file of its own (a link or a file with another name in a shared folder, a pipe) is
+        // neither read nor replaced: the user is told, and the sources at its target stay.
         QByteArray dati;
         QString motivo;
         bool rifiutato = false;
@@ -72,7 +74,15 @@ bool SCRIVI_ODBC_INI(const ZUP_ParametriDB &parametri, const QString &file)
             righe = QString::fromUtf8(dati)
                         .replace(QLatin1String("\r\n"), QLatin1String("\n"))
                         .split(QLatin1Char('\n'));
-        } else if (!rifiutato && motivo != files::reason(ENOENT)) {
+        } else if (rifiutato) {
+            NOTIFICA().warning(QStringLiteral("Il file %1 non si può scrivere (%2): l'origine dati %3 non "
+                                              "è stata aggiornata.")
+                                   .arg(file, motivo, kSorgente));
+            SCRIVI_LOG(QStringLiteral("[U_LOGIN] odbc.ini non scrivibile: ") + file + QStringLiteral(" (") +
+                           motivo + QLatin1Char(')'),
+                       QStringLiteral(".log"));
+            return false;
+        } else if (motivo != files::reason(ENOENT)) {
             return false;
         }
         while (!righe.isEmpty() && righe.last().trimmed().isEmpty())

@@ -14,6 +14,9 @@ namespace
 
 const QString NOME_FILE_COMUNI = QStringLiteral("COMUNI.txt");
 
+// Some 8,000 municipalities of 50 characters: far below.
+constexpr qint64 kMaxByteComuni = 16LL * 1024 * 1024;
+
 bool vocale(QChar c)
 {
     return QStringLiteral("AEIOU").contains(c);
@@ -123,13 +126,19 @@ QString CERCA_CODICE_CATASTALE(const QString &comune, const QString &provincia, 
     if (citta.isEmpty() || prov.isEmpty())
         return {};
 
-    QFile file(percorsoComuni(cartella));
+    const QString nomeFile = percorsoComuni(cartella);
+    QByteArray dati;
     QString motivo;
-    if (!files::openToRead(file, &motivo))
+    if (!files::readFile(nomeFile, kMaxByteComuni, dati, &motivo))
         throw std::runtime_error(
-            QStringLiteral("Impossibile aprire il file %1: %2").arg(file.fileName(), motivo).toStdString());
+            QStringLiteral("Impossibile aprire il file %1: %2").arg(nomeFile, motivo).toStdString());
+    if (dati.size() > kMaxByteComuni)
+        throw std::runtime_error(QStringLiteral("Il file %1 supera %2 MB: non è un elenco dei comuni.")
+                                     .arg(nomeFile)
+                                     .arg(kMaxByteComuni / (1024 * 1024))
+                                     .toStdString());
     QStringDecoder cp1252("windows-1252");
-    const QString testo = cp1252.decode(file.readAll());
+    const QString testo = cp1252.decode(dati);
 
     // A name equal to the town wins over an earlier name that only contains it.
     QString primoContenente;

@@ -210,9 +210,10 @@ void TFRM_LOGINT::FormCreate(const QStringList &argomenti)
     ui->E_LOGIN->setText(IMPOSTAZIONI.UTENTE_CORRENTE);
     applicaLayoutInstallazione();
     // The installation's splash picture when it has a readable one, else the login's own.
-    const QImage splash = IMPOSTAZIONI.File_Splash_01.isEmpty()
-                              ? QImage()
-                              : jpeg::readPicture(percorsoLocale(IMPOSTAZIONI.File_Splash_01));
+    const QImage splash =
+        IMPOSTAZIONI.File_Splash_01.isEmpty()
+            ? QImage()
+            : jpeg::readPicture(percorsoLocale(IMPOSTAZIONI.File_Splash_01), nullptr, ui->Image1->size());
     ui->Image1->setPixmap(splash.isNull() ? immagineLogin(ui->Image1->size()) : QPixmap::fromImage(splash));
 
     if (accessoAutomatico(IMPOSTAZIONI.ZUPCOD, ui->E_LOGIN->text())) {

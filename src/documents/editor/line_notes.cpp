@@ -77,7 +77,7 @@ QString NoteRighe::nomeFile(int riga) const
            QStringLiteral(".RTF");
 }
 
-bool NoteRighe::esiste(int riga) const
+bool NoteRighe::esisteFile(int riga) const
 {
     // What is at the name, never what a link there leads to.
     struct stat st {
@@ -85,8 +85,17 @@ bool NoteRighe::esiste(int riga) const
     return ::lstat(QFile::encodeName(nomeFile(riga)).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool NoteRighe::esiste(int riga) const
+{
+    if (const auto tenuta = m_tenute.constFind(riga); tenuta != m_tenute.cend())
+        return !tenuta->isEmpty();
+    return esisteFile(riga);
+}
+
 QString NoteRighe::leggi(int riga) const
 {
+    if (const auto tenuta = m_tenute.constFind(riga); tenuta != m_tenute.cend())
+        return *tenuta;
     const QString nome = nomeFile(riga);
     QByteArray testo;
     QString motivo;
@@ -98,6 +107,7 @@ QString NoteRighe::leggi(int riga) const
 
 void NoteRighe::scrivi(int riga, const QString &testo) const
 {
+    m_tenute.remove(riga);
     if (testo.isEmpty()) {
         cancella(riga);
         return;
@@ -110,6 +120,7 @@ void NoteRighe::scrivi(int riga, const QString &testo) const
 
 void NoteRighe::cancella(int riga) const
 {
+    m_tenute.remove(riga);
     QFile::remove(nomeFile(riga));
 }
 
@@ -130,7 +141,11 @@ bool NoteRighe::LEGGI_NOTA_RIGA_FILE(int riga, QStringList &memo) const
     QByteArray testo;
     QString motivo;
     bool rifiutato = false;
-    if (!leggiNota(nome, testo, motivo, rifiutato)) {
+    if (const auto tenuta = m_tenute.constFind(riga); tenuta != m_tenute.cend()) {
+        if (tenuta->isEmpty())
+            return false;
+        testo = codepage::toWindows1252(*tenuta);
+    } else if (!leggiNota(nome, testo, motivo, rifiutato)) {
         // A file refused: the row goes on without a note, said once for what is at the name.
         static QSet<QString> avvisati;
         struct stat st {
@@ -162,18 +177,57 @@ bool NoteRighe::LEGGI_NOTA_RIGA_FILE(int riga, QStringList &memo) const
 void NoteRighe::rigaEliminata(int riga, int righe) const
 {
     cancella(riga);
+    // The notes kept in memory move up with their rows.
+    QMap<int, QString> tenute;
+    for (auto it = m_tenute.cbegin(); it != m_tenute.cend(); ++it)
+        tenute.insert(it.key() < riga ? it.key() : it.key() - 1, it.value());
+    m_tenute = tenute;
     for (int n = riga + 1; n <= righe; ++n) {
-        if (!esiste(n))
+        if (m_tenute.contains(n - 1) || !esisteFile(n))
             continue;
-        cancella(n - 1);
-        if (!QFile::rename(nomeFile(n), nomeFile(n - 1)))
-            throw std::runtime_error(
-                QStringLiteral("Impossibile spostare la nota \"%1\"").arg(nomeFile(n)).toStdString());
+        QFile::remove(nomeFile(n - 1));
+        QString motivo;
+        if (files::move(nomeFile(n), nomeFile(n - 1), &motivo))
+            continue;
+        // The move refused (another name appeared there): no further note moves by name. Each
+        // following row keeps its own note in memory until the save, read once through its
+        // descriptor, and no row reads a file by name any more.
+        NOTIFICA().warning(QStringLiteral("La nota %1 non si può spostare in %2 (%3): le note delle righe "
+                                          "dalla %4 in poi restano con le loro righe fino al salvataggio.")
+                               .arg(nomeFile(n), nomeFile(n - 1), motivo)
+                               .arg(n - 1));
+        for (int m = n; m <= righe; ++m) {
+            if (m_tenute.contains(m - 1))
+                continue;
+            QString testo;
+            if (esisteFile(m)) {
+                QByteArray letto;
+                QString perche;
+                bool rifiutato = false;
+                bool letta = false;
+                try {
+                    letta = leggiNota(nomeFile(m), letto, perche, rifiutato);
+                } catch (const std::exception &e) {
+                    perche = QString::fromStdString(e.what());
+                }
+                if (letta)
+                    testo = codepage::fromWindows1252(letto);
+                else
+                    NOTIFICA().warning(QStringLiteral("La nota della riga %1 è andata persa (%2): la riga è "
+                                                      "salvata senza nota.")
+                                           .arg(m - 1)
+                                           .arg(perche.isEmpty() ? files::reason(ENOENT) : perche));
+                QFile::remove(nomeFile(m));
+            }
+            m_tenute.insert(m - 1, testo);
+        }
+        return;
     }
 }
 
 void NoteRighe::cancellaTutte() const
 {
+    m_tenute.clear();
     const QString cartella = cartellaLog();
     QDir d(cartella.isEmpty() ? QStringLiteral(".") : cartella);
     const QString p = prefisso();

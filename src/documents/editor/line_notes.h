@@ -36,7 +36,9 @@ class NoteRighe
     bool LEGGI_NOTA_RIGA_FILE(int riga, QStringList &memo) const;
 
     // Row r (from 1) deleted from a grid of `righe` rows: its file goes, each following row's file
-    // moves up by one.
+    // moves up by one, never over a name that exists. When a move is refused, the notes not yet
+    // moved stay with their rows in memory until the save (a note that cannot be read is said
+    // lost, naming its row) and are no longer read by name.
     void rigaEliminata(int riga, int righe) const;
     // Every note file of this editor (the files of its own name, whatever their row).
     void cancellaTutte() const;
@@ -51,6 +53,9 @@ class NoteRighe
 
   private:
     QString m_codice;
+    // Rows whose note is held here rather than in their file (empty: no note).
+    mutable QMap<int, QString> m_tenute;
+    bool esisteFile(int riga) const;
     QString prefisso() const;
 };
 

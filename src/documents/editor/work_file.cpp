@@ -117,6 +117,35 @@ bool apriFileLavoro(QFile &f, QIODevice::OpenMode modo)
     return false;
 }
 
+// Far more lines than any document: a longer file is no work file of this program.
+constexpr qint64 kMaxByteFileLavoro = 16LL * 1024 * 1024;
+
+// A work file read longer than its bound: dropped, said once.
+bool troppoLungo(const QString &nome, QByteArray &tutto)
+{
+    if (tutto.size() <= kMaxByteFileLavoro)
+        return false;
+    tutto.clear();
+    static QSet<QString> avvisati;
+    if (!avvisati.contains(nome)) {
+        avvisati.insert(nome);
+        NOTIFICA().warning(QStringLiteral("Il file di lavoro %1 supera %2 MB: il documento prosegue senza "
+                                          "file di lavoro.")
+                               .arg(nome)
+                               .arg(kMaxByteFileLavoro / (1024 * 1024)));
+    }
+    return true;
+}
+
+// The whole work file open in f, no more than its bound; false when it is longer.
+bool leggiFileLavoro(QFile &f, const QString &nome, QByteArray &tutto)
+{
+    QString motivo;
+    if (!files::readOpen(f, kMaxByteFileLavoro, tutto, &motivo))
+        erroreFileLavoro(f, motivo);
+    return !troppoLungo(nome, tutto);
+}
+
 QSet<int> &codiciInUso()
 {
     static QSet<int> codici;
@@ -240,7 +269,9 @@ int SCRIVI_RECORD_FILE_LAVORO(RIGA_FILE_LAVORO riga, bool aggiorna, const QStrin
             erroreFileLavoro(f);
         return 0;
     }
-    const QByteArray tutto = f.readAll();
+    QByteArray tutto;
+    if (!f.seek(0) || !leggiFileLavoro(f, NOME_FILE_LAVORO(codiceFileLavoro), tutto))
+        return 0;
     for (qint64 i = 0; i < record; ++i) {
         const RIGA_FILE_LAVORO letta(
             tutto.mid(i * RIGA_FILE_LAVORO::DIMENSIONE, RIGA_FILE_LAVORO::DIMENSIONE));
@@ -263,7 +294,9 @@ void AGGIORNA_RECORD_FILE_LAVORO(const QList<RIGA_FILE_LAVORO> &righe, const QSt
     if (!QFileInfo::exists(f.fileName()) ||
         !apriFileLavoro(f, QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return;
-    QByteArray tutto = f.readAll();
+    QByteArray tutto;
+    if (!leggiFileLavoro(f, NOME_FILE_LAVORO(codiceFileLavoro), tutto))
+        return;
     const qsizetype record = tutto.size() / RIGA_FILE_LAVORO::DIMENSIONE;
     // The first record of each article (an update never changes a record's article).
     QHash<int, qsizetype> primo;
@@ -296,10 +329,11 @@ void AGGIORNA_RECORD_FILE_LAVORO(const QList<RIGA_FILE_LAVORO> &righe, const QSt
 QList<RIGA_FILE_LAVORO> LEGGI_FILE_LAVORO(const QString &codiceFileLavoro)
 {
     QList<RIGA_FILE_LAVORO> righe;
-    QFile f(NOME_FILE_LAVORO(codiceFileLavoro));
-    if (!files::openToRead(f, nullptr, files::Links::Refuse))
+    const QString nome = NOME_FILE_LAVORO(codiceFileLavoro);
+    QByteArray tutto;
+    if (!files::readFile(nome, kMaxByteFileLavoro, tutto, nullptr, files::Links::Refuse) ||
+        troppoLungo(nome, tutto))
         return righe;
-    const QByteArray tutto = f.readAll();
     for (qsizetype off = 0; off + RIGA_FILE_LAVORO::DIMENSIONE <= tutto.size();
          off += RIGA_FILE_LAVORO::DIMENSIONE)
         righe << RIGA_FILE_LAVORO(tutto.mid(off, RIGA_FILE_LAVORO::DIMENSIONE));

@@ -888,7 +888,7 @@ void TFRM_01_SCHEDA::CB_MARCAChange()
 {
     const int marca = codiceCombo(ui->CB_MARCA);
     // Read as any picture from outside: never a pipe, never through a link in a shared folder.
-    const QImage logo = jpeg::readPicture(FILE_LOGO_MARCA(marca));
+    const QImage logo = jpeg::readPicture(FILE_LOGO_MARCA(marca), nullptr, ui->IMG_LOGO->size());
     if (!logo.isNull())
         ui->IMG_LOGO->setPixmap(QPixmap::fromImage(logo));
     else

@@ -57,7 +57,7 @@ void TFRM_FOTO::mostraFoto(const QString &nome)
 {
     const QString file = FILE_FOTO(nome);
     QString motivo;
-    const QImage immagine = jpeg::readPicture(file, &motivo);
+    const QImage immagine = jpeg::readPicture(file, &motivo, QSize(350, 240));
     if (!immagine.isNull()) {
         ui->IMG_FOTO->setPixmap(QPixmap::fromImage(immagine).scaled(350, 240, Qt::KeepAspectRatio));
         return;

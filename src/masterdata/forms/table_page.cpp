@@ -362,7 +362,7 @@ void TablePage::mostraImmagine(const CampoPagina &c)
     if (file.isEmpty())
         return;
     QString motivo;
-    const QImage letta = jpeg::readPicture(file, &motivo);
+    const QImage letta = jpeg::readPicture(file, &motivo, immagine->size());
     if (letta.isNull()) {
         // Said where the page asks it; a file refused (a link in a shared folder, a pipe) once.
         static QSet<QString> detti;

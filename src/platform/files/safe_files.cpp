@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -463,20 +464,24 @@ bool protect(const QString &name)
     return ok;
 }
 
-bool openToRead(QFile &file, QString *why, Links links, bool *refused)
+namespace
 {
-    if (refused)
-        *refused = false;
-    if (file.isOpen())
-        file.close();
-    // A file built into the program (":/..."): no descriptor, and nothing anyone can plant.
-    if (file.fileName().startsWith(QLatin1Char(':'))) {
-        if (file.open(QIODevice::ReadOnly))
-            return true;
-        setWhy(why, reason(ENOENT));
-        return false;
-    }
-    const Folder folder(file.fileName());
+
+std::function<void(const QString &)> &openedToReadHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+std::function<void(const QString &, const QString &)> &moveHook()
+{
+    static std::function<void(const QString &, const QString &)> hook;
+    return hook;
+}
+
+// openToRead in a folder already open.
+bool openToReadIn(QFile &file, const Folder &folder, QString *why, Links links, bool *refused)
+{
     int fd = folder.open(O_RDONLY | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0));
     if (fd < 0) {
         const int error = errno;
@@ -485,6 +490,8 @@ bool openToRead(QFile &file, QString *why, Links links, bool *refused)
         setWhy(why, openFailure(error, folder, links == Links::Follow && !folder.shared()));
         return false;
     }
+    if (openedToReadHook())
+        openedToReadHook()(file.fileName());
     struct stat st {
     };
     fd = regularOnly(fd, folder, why, st);
@@ -501,13 +508,112 @@ bool openToRead(QFile &file, QString *why, Links links, bool *refused)
     return true;
 }
 
+} // namespace
+
+void setOpenedToReadHook(std::function<void(const QString &)> hook)
+{
+    openedToReadHook() = std::move(hook);
+}
+
+void setMoveHook(std::function<void(const QString &, const QString &)> hook)
+{
+    moveHook() = std::move(hook);
+}
+
+namespace
+{
+
+bool &noReplaceRenameMissing()
+{
+    static bool missing = false;
+    return missing;
+}
+
+} // namespace
+
+void setNoReplaceRenameMissing(bool missing)
+{
+    noReplaceRenameMissing() = missing;
+}
+
+bool openToRead(QFile &file, QString *why, Links links, bool *refused)
+{
+    if (refused)
+        *refused = false;
+    if (file.isOpen())
+        file.close();
+    // A file built into the program (":/..."): no descriptor, and nothing anyone can plant.
+    if (file.fileName().startsWith(QLatin1Char(':'))) {
+        if (file.open(QIODevice::ReadOnly))
+            return true;
+        setWhy(why, reason(ENOENT));
+        return false;
+    }
+    const Folder folder(file.fileName());
+    return openToReadIn(file, folder, why, links, refused);
+}
+
 bool readFile(const QString &name, qint64 bound, QByteArray &data, QString *why, Links links, bool *refused)
 {
     data.clear();
+    if (refused)
+        *refused = false;
     QFile file(name);
-    if (!openToRead(file, why, links, refused))
+    if (name.startsWith(QLatin1Char(':')))
+        return openToRead(file, why, links, refused) && readOpen(file, bound, data, why);
+    const Folder folder(name);
+    if (!openToReadIn(file, folder, why, links, refused) || !readOpen(file, bound, data, why))
         return false;
-    return readOpen(file, bound, data, why);
+    // Another name given to the file, or the name given to another file, while it was read: what
+    // was read may be another user's file, so it is dropped.
+    if (folder.shared()) {
+        struct stat open {
+        };
+        const bool same = stillNamed(folder.descriptor(), folder.name(), file.handle());
+        if (!same || ::fstat(file.handle(), &open) != 0 || open.st_nlink != 1) {
+            data.clear();
+            setWhy(why,
+                   same ? hardLinked() : QStringLiteral("il file è stato sostituito durante la lettura"));
+            if (refused)
+                *refused = true;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool move(const QString &from, const QString &to, QString *why)
+{
+    const Folder source(from), target(to);
+    if (!source.isOpen() || !target.isOpen()) {
+        setWhy(why, reason(source.isOpen() ? target.error() : source.error()));
+        return false;
+    }
+    if (moveHook())
+        moveHook()(from, to);
+    const int a = source.descriptor(), b = target.descriptor();
+    const char *oldName = source.name().constData(), *newName = target.name().constData();
+    const int renamed = noReplaceRenameMissing() ? (errno = EINVAL, -1)
+                                                 : ::renameat2(a, oldName, b, newName, RENAME_NOREPLACE);
+    if (renamed == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+        setWhy(why, reason(errno));
+        return false;
+    }
+    // A file system without a rename that refuses to replace: a new name that exists is never
+    // replaced by a link either, and a link at the old name is moved as itself.
+    if (::linkat(a, oldName, b, newName, 0) != 0) {
+        setWhy(why, reason(errno));
+        return false;
+    }
+    if (::unlinkat(a, oldName, 0) != 0) {
+        const int error = errno;
+        ::unlinkat(b, newName, 0);
+        setWhy(why, reason(error));
+        return false;
+    }
+    return true;
 }
 
 bool readOpen(QFile &file, qint64 bound, QByteArray &data, QString *why)

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -126,11 +127,26 @@ bool openToRead(QFile &file, QString *why = nullptr, Links links = Links::Follow
 
 // The first bound + 1 bytes at most of a file opened as openToRead does (so a file longer than
 // bound reads longer than it, whatever size it tells); false, with the reason, when it cannot be
-// read.
+// read. In a shared folder what was read is kept only when, after the read, the name still names
+// the file read and that file has no other name (else refused, as a link is).
 bool readFile(const QString &name, qint64 bound, QByteArray &data, QString *why = nullptr,
               Links links = Links::Follow, bool *refused = nullptr);
 // The same of a file openToRead opened.
 bool readOpen(QFile &file, qint64 bound, QByteArray &data, QString *why = nullptr);
+
+// Moves a file to another name of the same folder, relative to the folder's descriptor and never
+// over a name that exists there (whatever it is: a file, a link, a dangling link): such a move is
+// refused. Where the file system cannot rename without replacing, the file is linked to the new
+// name and its old name then removed, never copied. False, with the reason in Italian ("il file
+// esiste già" when the new name is taken).
+bool move(const QString &from, const QString &to, QString *why = nullptr);
+
+// Tests: run when a file has been opened to read, before it is checked, and before each move (with
+// the two names); empty: none.
+void setOpenedToReadHook(std::function<void(const QString &name)> hook);
+void setMoveHook(std::function<void(const QString &from, const QString &to)> hook);
+// Tests: moves as on a file system without a rename that refuses to replace.
+void setNoReplaceRenameMissing(bool missing);
 
 // A folder of the user's own in the system's temporary folder, for a library that writes by name;
 // removed with what it holds at the end. It stays locked while it exists.

@@ -213,7 +213,12 @@ std::optional<QSize> readSize(const QString &fileName)
 
 int readOrientation(const QString &fileName)
 {
-    Reader reader(readFile(fileName));
+    return readOrientation(readFile(fileName));
+}
+
+int readOrientation(const QByteArray &data)
+{
+    Reader reader(data);
     return reader.readHeader() ? reader.orientation() : 1;
 }
 
@@ -258,7 +263,7 @@ QImage decodeData(const QByteArray &data, const QSize &atLeast)
     return upright(reader.decode(), orientation);
 }
 
-QImage readPicture(const QString &fileName, QString *why)
+QImage readPicture(const QString &fileName, QString *why, const QSize &fitIn)
 {
     QByteArray data;
     if (!readPictureFile(fileName, data, why))
@@ -275,7 +280,21 @@ QImage readPicture(const QString &fileName, QString *why)
         return QImage();
     }
     reader.setAutoTransform(true);
-    const QImage image = isJpeg ? decodeData(data) : reader.read();
+    // The size it is shown at, as stored (a picture stored sideways is turned after it is read).
+    QSize shown;
+    if (!fitIn.isEmpty() && !size.isEmpty()) {
+        const bool sideways = isJpeg
+                                  ? readOrientation(data) >= 5
+                                  : reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize fit = sideways ? fitIn.transposed() : fitIn;
+        if (size.width() > fit.width() || size.height() > fit.height())
+            shown = size.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    }
+    if (!isJpeg && shown.isValid())
+        reader.setScaledSize(shown);
+    if (isJpeg && shown.isValid() && readOrientation(data) >= 5)
+        shown.transpose(); // decodeData takes the upright size
+    const QImage image = isJpeg ? decodeData(data, shown) : reader.read();
     if (image.isNull() && why)
         *why = QStringLiteral("non è un'immagine leggibile");
     return image;

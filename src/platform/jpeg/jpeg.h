@@ -21,8 +21,11 @@ constexpr qint64 MAX_BYTES = 64 * 1024 * 1024;
 bool readPictureFile(const QString &fileName, QByteArray &data, QString *why = nullptr);
 
 // A picture file of any format Qt reads (JPEG through libjpeg), upright; a null image, with the
-// reason in Italian, when it cannot be read or is larger than MAX_PIXELS.
-QImage readPicture(const QString &fileName, QString *why = nullptr);
+// reason in Italian, when it cannot be read or is larger than MAX_PIXELS. With `fitIn` set (a
+// window's size) a larger picture is decoded reduced while it is read, to no less than the size
+// it is shown at there, never whole first: a small JPEG declaring 10000 x 9999 pixels takes some
+// 35 MB in the photo window, 420 MB decoded whole (file_memory_bench).
+QImage readPicture(const QString &fileName, QString *why = nullptr, const QSize &fitIn = QSize());
 
 // The size stored in a JPEG's header; empty when it is not a readable JPEG.
 std::optional<QSize> sizeOf(const QByteArray &data);
@@ -34,6 +37,7 @@ std::optional<QSize> readSize(const QString &fileName);
 // The EXIF orientation of the picture (1 to 8; 1 when it has none): how a camera held
 // sideways stored it.
 int readOrientation(const QString &fileName);
+int readOrientation(const QByteArray &data);
 
 // The whole picture, upright (EXIF orientation applied; RGB, CMYK converted); a null image
 // when the file is missing, broken or larger than MAX_PIXELS. With `atLeast` set it is

@@ -26,7 +26,11 @@ constexpr int MaxColumns = 16384;
 // takes some 100 bytes a cell, six times its XML.
 constexpr qint64 kByteRiga = 160;
 constexpr qint64 kByteCella = 100;
-constexpr qint64 kByteTesto = 48;
+// A shared text: its place in the list, three times over (the list's spare room, and the old and
+// the new array while it grows); a text that is not empty, its own block too. A list of one-letter
+// texts just under the bound takes some 110 MB (file_memory_bench).
+constexpr qint64 kByteTesto = 72;
+constexpr qint64 kByteBloccoTesto = 40;
 
 // What the user can do about a package that does not read.
 const QString kDanneggiato = QStringLiteral("il file è danneggiato: aprirlo con Excel e salvarlo di nuovo");
@@ -377,7 +381,7 @@ bool SheetReader::openXlsx()
                 x.skipCurrentElement(); // phonetic hints are no part of the text
             } else if (x.isEndElement() && x.name() == QLatin1String("si")) {
                 m_shared << current;
-                m_sharedHeld += kByteTesto + 2 * current.size();
+                m_sharedHeld += kByteTesto + (current.isEmpty() ? 0 : kByteBloccoTesto + 2 * current.size());
                 if (m_sharedHeld > MaxHeldBytes)
                     return fail(troppiDati());
                 inSi = false;

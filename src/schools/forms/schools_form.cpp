@@ -322,7 +322,8 @@ bool TFRM_SCUOLE::APRI_FILE_EXCEL(const QString &file)
     ui->CmbFogli->clear();
     m_foglio = spreadsheet::Sheet();
     if (!m_cartella.open(file)) {
-        NOTIFICA().information(QStringLiteral("Errore su apertura connessione ") + m_cartella.error());
+        NOTIFICA().information(
+            QStringLiteral("Il file %1 non si può aprire: %2.").arg(file, m_cartella.error()));
         return false;
     }
     ui->CmbFogli->addItems(m_cartella.sheetNames());

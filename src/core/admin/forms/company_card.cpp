@@ -180,7 +180,8 @@ void TFRM_DITTA::mostraRiga()
 
 void TFRM_DITTA::mostraLogo(const QString &file)
 {
-    const QImage logo = jpeg::readPicture(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QImage logo = jpeg::readPicture(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')), nullptr,
+                                          ui->IMG_LOGO->minimumSize());
     if (logo.isNull())
         ui->IMG_LOGO->clear();
     else
