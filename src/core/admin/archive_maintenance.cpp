@@ -537,6 +537,7 @@ bool SistemazioneArchivi::AZZERA_ADOZIONI()
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi azzerare le adozioni ?")))
         return false;
     db::Database &db = archivio();
+    const db::LongStatements lunghe(db);
     inUnaTransazione(db, [&] { bound::exec(db, QStringLiteral("DELETE FROM SCUO_LISTALIBRI")); });
     NOTIFICA().information(QStringLiteral("Cancellazione effettuata !"));
     return true;
@@ -548,6 +549,8 @@ bool SistemazioneArchivi::INIZIALIZZAZIONE_ANNUA()
         return false;
     db::Database &db = archivio();
     CursoreAttesa attesa;
+    // Whole-table statements of a big archive may outlast the wait that finds a frozen server.
+    const db::LongStatements lunghe(db);
     inUnaTransazione(db, [&] {
         for (const char *tabella : {"TB_MOVIMENTO", "TB_DOCUMENTI", "TB_SCADENZIARIO", "TB_SCHEDARIO",
                                     "TB_DIFFERITI", "TB_PRENOTAZIONI"})
@@ -571,6 +574,7 @@ bool SistemazioneArchivi::INIZIALIZZAZIONE_ADOZIONI()
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi procedere con l'INIZIALIZZAZIONE annua delle ADOZIONI?")))
         return false;
     db::Database &db = archivio();
+    const db::LongStatements lunghe(db);
     inUnaTransazione(db, [&] { bound::exec(db, QStringLiteral("DELETE FROM SCUO_LISTALIBRI")); });
     NOTIFICA().information(QStringLiteral("Termine inizializzazione ."));
     return true;

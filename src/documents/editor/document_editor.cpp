@@ -1126,8 +1126,8 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
                     "inviato ma non confermato, e il documento potrebbe essere stato salvato "
                     "comunque. Prima di salvarlo di nuovo cercare il numero %1 nell'elenco dei "
                     "documenti: se c'è, il documento è salvato e questa finestra va chiusa senza "
-                    "salvare.\n%2")
-                    .arg(inviato, err.driverText());
+                    "salvare.")
+                    .arg(inviato);
         e.errore = err;
         e.stato.clear();
         if (err.isConflict()) {
