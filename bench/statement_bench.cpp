@@ -45,7 +45,7 @@ void inserisci(const QString &tabella, const QString &colonne, const QString &va
 QString giorno()
 {
     return suSQLite() ? QStringLiteral("date('2015-01-01', '+' || (i % 3650) || ' days') || ' 00:00:00'")
-                      : QStringLiteral("DATE_ADD('2015-01-01', INTERVAL i % 3650 DAY)");
+                      : QStringLiteral("FROM_DAYS(TO_DAYS('2015-01-01') + i % 3650)");
 }
 
 // Party 1 holds rows 1-3, party 2 rows 4-5003, the others 1,000 other parties.
@@ -101,6 +101,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     banco::perOgniBackend([&](banco::Archivio &a) {
         a.database =
             banco::apriArchivio(a.backend, a.dir, QStringLiteral("estratto.db"), QStringLiteral("zb_estr_"));

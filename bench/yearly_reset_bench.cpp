@@ -40,7 +40,7 @@ void inserisci(const QString &tabella, const QString &colonne, const QString &va
 QString giorno()
 {
     return suSQLite() ? QStringLiteral("date('2024-09-01', '+' || (i % 300) || ' days') || ' 00:00:00'")
-                      : QStringLiteral("DATE_ADD('2024-09-01', INTERVAL i % 300 DAY)");
+                      : QStringLiteral("FROM_DAYS(TO_DAYS('2024-09-01') + i % 300)");
 }
 
 struct Dimensioni {
@@ -119,6 +119,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const Dimensioni dimensioni[] = {
         {"righe", 50000, 1000000, 25000, 50000, 100000},
         {"stagione", 80000, 400000, 400000, 80000, 160000},
