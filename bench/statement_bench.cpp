@@ -6,6 +6,7 @@
 // archive's size. p50 and p95 are printed at the end.
 
 #include "accounts/statement.h"
+#include "core/data/bound_sql.h"
 #include "support/bench_archive.h"
 
 #include <QElapsedTimer>
@@ -87,10 +88,10 @@ void misura(const QString &caso, int parte, int ripetizioni)
         tempi[caso + QStringLiteral(" righe della parte (indice)")].push_back(banco::inProva(
             {{QStringLiteral("SELECT * FROM TB_SCHEDARIO WHERE ANAGRAFICA = ? AND DATA_MOVIMENTO >= ? AND "
                              "DATA_MOVIMENTO < ?"),
-              {parte, QDateTime(dal, QTime(0, 0)), QDateTime(al, QTime(0, 0))}},
+              {parte, bound::day(dal), bound::day(al)}},
              {QStringLiteral("SELECT * FROM TB_MOVIMENTI WHERE COD_ANAGRAFICA = ? AND MOV_DATA >= ? AND "
                              "MOV_DATA < ?"),
-              {parte, QDateTime(dal, QTime(0, 0)), QDateTime(al, QTime(0, 0))}}}));
+              {parte, bound::day(dal), bound::day(al)}}}));
     }
     std::printf("%s: %d righe\n", qPrintable(caso), righe);
 }

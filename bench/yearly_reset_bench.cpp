@@ -53,11 +53,11 @@ void riempi(const Dimensioni &d)
     inserisci(QStringLiteral("TB_DOCUMENTI"),
               QStringLiteral("CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA"),
               QStringLiteral("i, 1 + i % 5, 1 + i % 1000, i, %1").arg(giorno()), d.documenti);
-    inserisci(
-        QStringLiteral("TB_MOVIMENTO"),
-        QStringLiteral("COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, TIPO, STATO"),
-        QStringLiteral("1 + i % %1, i, 1 + i % 8000, 'Libro di testo', 12.5, 1, 'A', 0").arg(d.documenti),
-        d.righe);
+    inserisci(QStringLiteral("TB_MOVIMENTO"),
+              QStringLiteral("COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, TIPO, STATO"),
+              QStringLiteral("1 + i % %1, 1 + i / %1, 1 + i % 8000, 'Libro di testo', 12.5, 1, 'A', 0")
+                  .arg(d.documenti),
+              d.righe);
     inserisci(QStringLiteral("TB_PRENOTAZIONI"),
               QStringLiteral("CLIENTE, LIBRO, RIF_LISTA, DATA_PRENOT, QTA, STATO, COD_DITTA"),
               QStringLiteral("1 + i % 80000, 1 + i % 8000, 0, %1, 1, 0, 1").arg(giorno()), d.prenotazioni);

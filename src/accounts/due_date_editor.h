@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
+#include <optional>
 
 namespace contabilita
 {
@@ -27,6 +29,8 @@ struct ValoriScadenza {
 // True where the due-date editor lists a party's due dates rather than one card's: a card's due
 // dates are then updated from the accounting card.
 bool SCADENZIARIO_ANAGRAFICA();
+
+struct EsitoPagamento;
 
 inline const QString MSG_NESSUNA_SCADENZA = QStringLiteral("Non sono presenti scadenze");
 
@@ -65,11 +69,30 @@ class ScadenzeScheda : public QObject
     // the row is read again with the other values typed here on it and the stored tick. The amount
     // of a paid due date is refused (MSG_IMPORTO_SCADENZA_PAGATA) unless unticked in the same save.
     // Returns the entry registered (0: none).
+    // A save whose commit the server never confirmed keeps the window's values and its message;
+    // the next SALVA settles it first: the row holding what that save wrote is shown as stored
+    // (and the cash-book window of a tick follows once), the row as read is saved again, a row
+    // changed elsewhere is handled as another workstation's change.
     int SALVA(const ValoriScadenza &valori);
     void ELIMINA();
     void ANNULLA();
+    bool salvataggioInDubbio() const { return m_inDubbio.has_value(); }
 
   private:
+    struct SalvataggioInDubbio {
+        int scheda = 0;
+        int ordine = 0;
+        ValoriScadenza letti;
+        QVariantMap scritto;   // column -> the value the save wrote
+        QVariantMap comeLetto; // the same columns as the window read them
+        bool cambiata = false; // the tick changed
+        bool pagata = false;
+    };
+    std::optional<SalvataggioInDubbio> m_inDubbio;
+    // Settles m_inDubbio before SALVA writes; true when SALVA stops there (returning `registrazione`).
+    bool accertaInDubbio(const ValoriScadenza &v, int &registrazione);
+    // After a tick's commit: the notices, then the cash-book window for the payment to register.
+    int registraPagamento(const EsitoPagamento &esito, const QDate &giorno, int ordine);
     // Read again after the cash book's store changed the row's pointer, on the same due date.
     void rileggi(int ordine);
     // After a refused tick, in the row read again (in Edit): the fields the user changed since

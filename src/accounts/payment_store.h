@@ -139,6 +139,10 @@ EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato);
 // The same for the due date of that ORDINE (in the single-due-date case: the card's whole payment,
 // both ticks). The entry of an instalment has its amount; unpaying deletes the entry it names.
 EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool pagata);
+// What PAGA_SCADENZA gives after ticking that due date, read from the stored state (a tick whose
+// commit the server confirmed only later): the cash-book window to open when the due date is paid
+// and no entry pays it, or the notices why not. Writes nothing.
+EsitoPagamento REGISTRAZIONE_SCADENZA_PAGATA(db::Database &db, int scheda, int ordine);
 // A card just created in the caller's transaction with its due dates (posting): its paid state.
 // Paid, its single due date is paid too; a single due date the generator wrote paid (a customer's
 // bank receipts) makes the card paid. No entry is registered here.

@@ -190,14 +190,21 @@ int inserisciTestata(db::Database &db, const TestataDocumento &t, const std::fun
 EsitoInDubbio accertaInserimento(db::Database &db, const QString &tabella, const QString &chiave, int codice,
                                  const QVariantMap &scritto)
 {
+    return accertaRiga(db, tabella, chiave + QStringLiteral(" = ?"), {codice}, scritto);
+}
+
+EsitoInDubbio accertaRiga(db::Database &db, const QString &tabella, const QString &condizione,
+                          const QVariantList &valori, const QVariantMap &scritto)
+{
     const db::Database::Abandoned fine = db.endAbandonedConnection();
     if (fine == db::Database::Abandoned::NotAnswering || fine == db::Database::Abandoned::StillUndoing)
         return EsitoInDubbio::NonNoto;
     const QStringList colonne = scritto.keys();
     bound::Rows r(db,
-                  QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                      .arg(colonne.isEmpty() ? chiave : colonne.join(QStringLiteral(", ")), tabella, chiave),
-                  {codice});
+                  QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                      .arg(colonne.isEmpty() ? QStringLiteral("1") : colonne.join(QStringLiteral(", ")),
+                           tabella, condizione),
+                  valori);
     if (!r.next())
         return EsitoInDubbio::NonSalvato;
     for (int i = 0; i < colonne.size(); ++i) {

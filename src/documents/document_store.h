@@ -62,8 +62,13 @@ enum class EsitoInDubbio {
 // numbers, texts without trailing blanks). On SQLite the outcome of a commit is always known.
 EsitoInDubbio accertaInserimento(db::Database &db, const QString &tabella, const QString &chiave, int codice,
                                  const QVariantMap &scritto);
-// The message while the outcome is not known yet (`cosa`: what was saved, e.g. "il documento n. 3").
-QString messaggioEsitoNonNoto(const QString &cosa);
+// The same for a row found by `condizione` (with `valori` bound) that the save inserted or updated:
+// Salvato when it holds what the save wrote in the columns it wrote (`scritto`), Diverso when it
+// holds something else (another workstation changed it), NonSalvato when there is none.
+EsitoInDubbio accertaRiga(db::Database &db, const QString &tabella, const QString &condizione,
+                          const QVariantList &valori, const QVariantMap &scritto);
+// The message while the outcome is not known yet (`diCosa`: "del documento n. 3", "della scadenza").
+QString messaggioEsitoNonNoto(const QString &diCosa);
 // The position after the last line of a document (1 for a document without lines), read under a
 // lock on the server so that the lines another workstation added since the transaction began count.
 int prossimaPosizione(db::Database &db, int documento);

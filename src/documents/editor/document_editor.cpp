@@ -1017,7 +1017,9 @@ bool EditorDocumento::accertaInDubbio(EsitoSalvataggio &e)
                                     {QStringLiteral("MOVIM_DATA"), d.data},
                                     {QStringLiteral("MOVIM_NUM"), d.numero}})) {
         case EsitoInDubbio::NonNoto:
-            e.messaggio = messaggioEsitoNonNoto(cosa);
+            e.messaggio =
+                messaggioEsitoNonNoto(d.numero.isEmpty() ? QStringLiteral("del documento")
+                                                         : QStringLiteral("del documento n. ") + d.numero);
             return true;
         case EsitoInDubbio::Salvato:
             // Stored by that save: shown as stored, and what follows a save runs once from here.
