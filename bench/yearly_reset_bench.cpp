@@ -7,6 +7,7 @@
 // "righe,stagione").
 
 #include "core/admin/archive_maintenance.h"
+#include "core/data/bound_sql.h"
 #include "support/bench_archive.h"
 
 #include <QElapsedTimer>
@@ -31,7 +32,8 @@ void inserisci(const QString &tabella, const QString &colonne, const QString &va
                   .arg(tabella, colonne, valori)
                   .arg(n);
     else
-        sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (SELECT seq AS i FROM seq_1_to_%4) n")
+        sql = QStringLiteral(
+                  "INSERT INTO %1 (%2) SELECT %3 FROM (SELECT CAST(seq AS SIGNED) AS i FROM seq_1_to_%4) n")
                   .arg(tabella, colonne, valori)
                   .arg(n);
     banco::archivio().exec(sql);
@@ -53,11 +55,30 @@ void riempi(const Dimensioni &d)
     inserisci(QStringLiteral("TB_DOCUMENTI"),
               QStringLiteral("CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA"),
               QStringLiteral("i, 1 + i % 5, 1 + i % 1000, i, %1").arg(giorno()), d.documenti);
-    inserisci(QStringLiteral("TB_MOVIMENTO"),
-              QStringLiteral("COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, TIPO, STATO"),
-              QStringLiteral("1 + i % %1, 1 + i / %1, 1 + i % 8000, 'Libro di testo', 12.5, 1, 'A', 0")
-                  .arg(d.documenti),
-              d.righe);
+    // Each document's lines, positions 1..n, some hundred a statement.
+    const int perDocumento = d.righe / d.documenti;
+    db::Transaction t(banco::archivio());
+    QList<QVariantList> righe;
+    for (int documento = 1; documento <= d.documenti; ++documento) {
+        for (int posizione = 1; posizione <= perDocumento; ++posizione)
+            righe << QVariantList{documento,
+                                  posizione,
+                                  1 + (documento * 7 + posizione) % 8000,
+                                  QStringLiteral("Libro di testo"),
+                                  12.5,
+                                  1,
+                                  QStringLiteral("A"),
+                                  0};
+        if (righe.size() >= 20000 || documento == d.documenti) {
+            bound::insertRows(
+                banco::archivio(), QStringLiteral("TB_MOVIMENTO"),
+                QStringLiteral("COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, TIPO, "
+                               "STATO"),
+                righe);
+            righe.clear();
+        }
+    }
+    t.commit();
     inserisci(QStringLiteral("TB_PRENOTAZIONI"),
               QStringLiteral("CLIENTE, LIBRO, RIF_LISTA, DATA_PRENOT, QTA, STATO, COD_DITTA"),
               QStringLiteral("1 + i % 80000, 1 + i % 8000, 0, %1, 1, 0, 1").arg(giorno()), d.prenotazioni);
@@ -76,11 +97,6 @@ void riempi(const Dimensioni &d)
 
 void azzera(const QString &backend, const Dimensioni &d)
 {
-    QElapsedTimer riempimento;
-    riempimento.start();
-    riempi(d);
-    std::printf("%s, %s: archivio riempito in %.1f s\n", qPrintable(backend), d.nome,
-                riempimento.elapsed() / 1000.0);
     // Each statement's time: from its start to the next statement's (the last one to the end).
     QString lunga, corrente;
     qint64 massimo = 0;
@@ -139,6 +155,11 @@ int main(int argc, char **argv)
             a.backend = b;
             a.database = banco::apriArchivio(b == db::Backend::ODBC ? db::Backend::MariaDB : b, a.dir,
                                              QStringLiteral("azzeramento.db"), QStringLiteral("zb_azz_"));
+            QElapsedTimer riempimento;
+            riempimento.start();
+            riempi(d);
+            std::printf("%s, %s: archivio riempito in %.1f s\n", qPrintable(nome), d.nome,
+                        riempimento.elapsed() / 1000.0);
             if (b == db::Backend::ODBC) {
                 // The same database through the ODBC source.
                 db::ConnectionParams p = banco::archivio().params();
