@@ -286,6 +286,26 @@ void registrazioneScadenza(db::Database &db, const PagamentiScheda &p, int sched
 
 } // namespace
 
+EsitoPagamento REGISTRAZIONE_SCHEDA_PAGATA(db::Database &db, int scheda)
+{
+    EsitoPagamento e;
+    db::Transaction tr(db);
+    const PagamentiScheda p = bloccaScheda(db, scheda);
+    if (p.esiste && p.PAGATO && p.unica) {
+        const int ordine = !p.scadenze.isEmpty() ? p.scadenze.first().ORDINE : 0;
+        const int intera = p.voceIntera();
+        const int tipo =
+            bound::scalar(db, QStringLiteral("SELECT COD_TIPO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda})
+                .toInt();
+        if (intera > 0)
+            e.avvisi << MSG_PAGAMENTO_GIA_REGISTRATO.arg(intera);
+        else if (schedaRegistraPrimaNota(tipo))
+            e.registrazione = richiestaIntera(db, scheda, ordine);
+    }
+    tr.commit();
+    return e;
+}
+
 EsitoPagamento REGISTRAZIONE_SCADENZA_PAGATA(db::Database &db, int scheda, int ordine)
 {
     EsitoPagamento e;
