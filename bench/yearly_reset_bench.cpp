@@ -90,7 +90,10 @@ void riempi(const Dimensioni &d)
         d.schede);
     inserisci(QStringLiteral("TB_SCADENZIARIO"),
               QStringLiteral("COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, STATO"),
-              QStringLiteral("1 + i % %1, 1 + i / %1, %2, 52, 0").arg(d.schede).arg(giorno()), d.scadenze);
+              QStringLiteral("1 + i % %1, 1 + i %3 %1, %2, 52, 0")
+                  .arg(d.schede)
+                  .arg(giorno(), suSQLite() ? QStringLiteral("/") : QStringLiteral("DIV")),
+              d.scadenze);
     inserisci(QStringLiteral("TB_DIFFERITI"), QStringLiteral("COD_DOCFATTURA, COD_DOCDDT"),
               QStringLiteral("i, i + 1"), d.documenti / 10);
 }
