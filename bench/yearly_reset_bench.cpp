@@ -12,37 +12,32 @@
 
 #include <QElapsedTimer>
 #include <cstdio>
+#include <functional>
 
 namespace
 {
 
-bool suSQLite()
+// Rows numbered 1..n, each the values riga(i) gives for `colonne`, some hundred a statement, in one
+// transaction.
+void inserisci(const QString &tabella, const QString &colonne, int n,
+               const std::function<QVariantList(int)> &riga)
 {
-    return banco::archivio().backend() == db::Backend::SQLite;
+    db::Database &db = banco::archivio();
+    db::Transaction t(db);
+    QList<QVariantList> righe;
+    for (int i = 1; i <= n; ++i) {
+        righe << riga(i);
+        if (righe.size() >= 20000 || i == n) {
+            bound::insertRows(db, tabella, colonne, righe);
+            righe.clear();
+        }
+    }
+    t.commit();
 }
 
-// Rows numbered 1..n: `colonne` filled by `valori`, an expression list of the number i.
-void inserisci(const QString &tabella, const QString &colonne, const QString &valori, int n)
+QVariant giorno(int i)
 {
-    QString sql;
-    if (suSQLite())
-        sql = QStringLiteral(
-                  "INSERT INTO %1 (%2) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                  "WHERE i < %4) SELECT %3 FROM n")
-                  .arg(tabella, colonne, valori)
-                  .arg(n);
-    else
-        sql = QStringLiteral(
-                  "INSERT INTO %1 (%2) SELECT %3 FROM (SELECT CAST(seq AS SIGNED) AS i FROM seq_1_to_%4) n")
-                  .arg(tabella, colonne, valori)
-                  .arg(n);
-    banco::archivio().exec(sql);
-}
-
-QString giorno()
-{
-    return suSQLite() ? QStringLiteral("date('2024-09-01', '+' || (i % 300) || ' days') || ' 00:00:00'")
-                      : QStringLiteral("FROM_DAYS(TO_DAYS('2024-09-01') + i % 300)");
+    return bound::day(QDate(2024, 9, 1).addDays(i % 300));
 }
 
 struct Dimensioni {
@@ -53,49 +48,49 @@ struct Dimensioni {
 void riempi(const Dimensioni &d)
 {
     inserisci(QStringLiteral("TB_DOCUMENTI"),
-              QStringLiteral("CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA"),
-              QStringLiteral("i, 1 + i % 5, 1 + i % 1000, i, %1").arg(giorno()), d.documenti);
-    // Each document's lines, positions 1..n, some hundred a statement.
+              QStringLiteral("CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA"), d.documenti, [](int i) {
+                  return QVariantList{i, 1 + i % 5, 1 + i % 1000, QString::number(i), giorno(i)};
+              });
+    // Each document's lines, positions 1..n.
     const int perDocumento = d.righe / d.documenti;
-    db::Transaction t(banco::archivio());
-    QList<QVariantList> righe;
-    for (int documento = 1; documento <= d.documenti; ++documento) {
-        for (int posizione = 1; posizione <= perDocumento; ++posizione)
-            righe << QVariantList{documento,
-                                  posizione,
-                                  1 + (documento * 7 + posizione) % 8000,
-                                  QStringLiteral("Libro di testo"),
-                                  12.5,
-                                  1,
-                                  QStringLiteral("A"),
-                                  0};
-        if (righe.size() >= 20000 || documento == d.documenti) {
-            bound::insertRows(
-                banco::archivio(), QStringLiteral("TB_MOVIMENTO"),
-                QStringLiteral("COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, TIPO, "
-                               "STATO"),
-                righe);
-            righe.clear();
-        }
-    }
-    t.commit();
+    inserisci(QStringLiteral("TB_MOVIMENTO"),
+              QStringLiteral("COD_DOCUMENTO, ORDINE_2, COD_ARTICOLO, DESCRIZIONE, PREZZO, QTA, TIPO, STATO"),
+              d.righe, [&](int i) {
+                  const int documento = 1 + (i - 1) / perDocumento, posizione = 1 + (i - 1) % perDocumento;
+                  return QVariantList{
+                      documento, posizione, 1 + i % 8000,        QStringLiteral("Libro di testo"),
+                      12.5,      1,         QStringLiteral("A"), 0};
+              });
     inserisci(QStringLiteral("TB_PRENOTAZIONI"),
-              QStringLiteral("CLIENTE, LIBRO, RIF_LISTA, DATA_PRENOT, QTA, STATO, COD_DITTA"),
-              QStringLiteral("1 + i % 80000, 1 + i % 8000, 0, %1, 1, 0, 1").arg(giorno()), d.prenotazioni);
+              QStringLiteral("CLIENTE, LIBRO, RIF_LISTA, DATA_PRENOT, QTA, STATO, COD_DITTA"), d.prenotazioni,
+              [](int i) { return QVariantList{1 + i % 80000, 1 + i % 8000, 0, giorno(i), 1, 0, 1}; });
     inserisci(
         QStringLiteral("TB_SCHEDARIO"),
         QStringLiteral("CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DAREAVERE, DESCRIZIONE, "
                        "DATA_MOVIMENTO, NUM_MOVIMENTO, TOTALE_IMPONIBILE, TOTALE_IVA, PAGATO, COD_DITTA"),
-        QStringLiteral("i, i, 1, 1 + i % 1000, 'C', 1, 'Fattura', %1, i, 100, 4, 0, 1").arg(giorno()),
-        d.schede);
+        d.schede, [](int i) {
+            return QVariantList{i,
+                                i,
+                                1,
+                                1 + i % 1000,
+                                QStringLiteral("C"),
+                                1,
+                                QStringLiteral("Fattura"),
+                                giorno(i),
+                                QString::number(i),
+                                100,
+                                4,
+                                0,
+                                1};
+        });
     inserisci(QStringLiteral("TB_SCADENZIARIO"),
-              QStringLiteral("COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, STATO"),
-              QStringLiteral("1 + i % %1, 1 + i %3 %1, %2, 52, 0")
-                  .arg(d.schede)
-                  .arg(giorno(), suSQLite() ? QStringLiteral("/") : QStringLiteral("DIV")),
-              d.scadenze);
-    inserisci(QStringLiteral("TB_DIFFERITI"), QStringLiteral("COD_DOCFATTURA, COD_DOCDDT"),
-              QStringLiteral("i, i + 1"), d.documenti / 10);
+              QStringLiteral("COD_DOCUMENTO, ORDINE, DM_SCADENZA, IMPORTO, STATO"), d.scadenze, [&](int i) {
+                  return QVariantList{1 + (i - 1) % d.schede, 1 + (i - 1) / d.schede, giorno(i), 52, 0};
+              });
+    inserisci(QStringLiteral("TB_DIFFERITI"), QStringLiteral("COD_DOCFATTURA, COD_DOCDDT"), d.documenti / 10,
+              [](int i) {
+                  return QVariantList{i, i + 1};
+              });
 }
 
 void azzera(const QString &backend, const Dimensioni &d)

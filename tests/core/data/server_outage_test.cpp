@@ -12,6 +12,7 @@
 #include "core/data/bound_sql.h"
 #include "core/data/sql_query.h"
 #include "core/ui/protected_command.h"
+#include "documents/document_store.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 
@@ -159,6 +160,14 @@ class ServerDelTest
         if (!m_server.waitForFinished(60000))
             m_server.kill();
         m_server.waitForFinished(10000);
+    }
+
+    // Ends the server's process at once (a crash, a power cut): what it had not committed is lost.
+    void uccidi()
+    {
+        m_server.kill();
+        m_server.waitForFinished(10000);
+        m_congelato = false;
     }
 
     ~ServerDelTest()
@@ -528,6 +537,72 @@ TEST_P(Interruzione, AServerThatStopsAnsweringFailsEachActionWithinTheTimeouts)
     EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 7")).toInt(), 1);
     // A session waits for a table's layout as for a row.
     EXPECT_EQ(d.scalar(s("SELECT @@lock_wait_timeout")).toInt(), p.lockWaitSeconds);
+}
+
+// A commit sent to a server that stopped answering, then settled before saving again: while the
+// server does not answer the outcome is not known (and nothing is sent again); once it answers, the
+// connection given up on is ended there and awaited, and the row under the code says what became
+// of the save: resumed, it may have stored it; killed (its process ended at once) and started again,
+// it did not. Saved again
+// only when nothing is stored: one row either way.
+TEST_P(Interruzione, ACommitLeftInDoubtIsSettledBeforeTheSaveRunsAgain)
+{
+    db::ConnectionParams p = server->parametri(GetParam());
+    p.connectTimeoutSeconds = 2;
+    p.readTimeoutSeconds = 3;
+    p.lockWaitSeconds = 1;
+    const QString breve = nome + s("_DUBBIO");
+    db::Database &d = db::Database::open(breve, p);
+    struct Chiudi {
+        QString nome;
+        ~Chiudi()
+        {
+            db::Database::setCommitHook({});
+            server->scongela();
+            db::Database::close(nome);
+        }
+    } chiudi{breve};
+    const auto salva = [&](int codice) {
+        db::Transaction t(d);
+        d.exec(s("INSERT INTO CLIENTI (CODICE, NOME) VALUES (%1, 'Edicola Verdi')").arg(codice));
+        t.commit();
+    };
+    const QVariantMap scritto{{s("NOME"), s("Edicola Verdi")}};
+    for (const bool riavviato : {false, true}) {
+        SCOPED_TRACE(riavviato ? "server riavviato" : "server ripreso");
+        const int codice = riavviato ? 9 : 8;
+        db::Database::setCommitHook([](db::Database &) { server->congela(); });
+        const db::DbError e = errore([&] { salva(codice); });
+        db::Database::setCommitHook({});
+        ASSERT_TRUE(e.isCommitInDoubt()) << e.message().toStdString();
+        // Still frozen: not known, within the connect wait.
+        QElapsedTimer tempo;
+        tempo.start();
+        EXPECT_EQ(documenti::accertaInserimento(d, s("CLIENTI"), s("CODICE"), codice, scritto),
+                  documenti::EsitoInDubbio::NonNoto);
+        EXPECT_LT(tempo.elapsed(), (p.connectTimeoutSeconds + 2) * 1000);
+        if (riavviato) {
+            server->uccidi();
+            ASSERT_TRUE(server->avvia()) << server->errore().toStdString();
+        } else {
+            server->scongela();
+        }
+        const documenti::EsitoInDubbio esito =
+            documenti::accertaInserimento(d, s("CLIENTI"), s("CODICE"), codice, scritto);
+        ASSERT_NE(esito, documenti::EsitoInDubbio::NonNoto);
+        ASSERT_NE(esito, documenti::EsitoInDubbio::Diverso);
+        const int presenti =
+            d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = %1").arg(codice)).toInt();
+        EXPECT_EQ(presenti, esito == documenti::EsitoInDubbio::Salvato ? 1 : 0);
+        if (riavviato)
+            EXPECT_EQ(esito, documenti::EsitoInDubbio::NonSalvato);
+        if (esito == documenti::EsitoInDubbio::NonSalvato)
+            salva(codice);
+        EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = %1").arg(codice)).toInt(), 1);
+    }
+    // A row under the code with other values is not the save's.
+    EXPECT_EQ(documenti::accertaInserimento(d, s("CLIENTI"), s("CODICE"), 1, scritto),
+              documenti::EsitoInDubbio::Diverso);
 }
 
 // A statement longer than the wait for an answer fails once, after that wait, and the next
