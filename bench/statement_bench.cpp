@@ -11,6 +11,7 @@
 
 #include <QElapsedTimer>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace
@@ -18,39 +19,35 @@ namespace
 
 std::map<QString, std::vector<double>> tempi;
 
-bool suSQLite()
+// Rows numbered da..a, each the values riga(i) gives for `colonne`, some hundred a statement, in
+// one transaction.
+void inserisci(const QString &tabella, const QString &colonne, int da, int a,
+               const std::function<QVariantList(int)> &riga)
 {
-    return banco::archivio().backend() == db::Backend::SQLite;
-}
-
-// Inserts rows numbered da..a: `colonne` filled by `valori`, an expression list of the number i.
-void inserisci(const QString &tabella, const QString &colonne, const QString &valori, int da, int a)
-{
-    QString sql;
-    if (suSQLite())
-        sql = QStringLiteral(
-                  "INSERT INTO %1 (%2) WITH RECURSIVE n(i) AS (SELECT %4 UNION ALL SELECT i + 1 FROM "
-                  "n WHERE i < %5) SELECT %3 FROM n")
-                  .arg(tabella, colonne, valori)
-                  .arg(da)
-                  .arg(a);
-    else
-        sql = QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM (SELECT seq AS i FROM seq_%4_to_%5) n")
-                  .arg(tabella, colonne, valori)
-                  .arg(da)
-                  .arg(a);
-    banco::archivio().exec(sql);
+    db::Database &db = banco::archivio();
+    db::Transaction t(db);
+    QList<QVariantList> righe;
+    for (int i = da; i <= a; ++i) {
+        righe << riga(i);
+        if (righe.size() >= 20000 || i == a) {
+            bound::insertRows(db, tabella, colonne, righe);
+            righe.clear();
+        }
+    }
+    t.commit();
 }
 
 // The day of row i, over ten years.
-QString giorno()
+QVariant giorno(int i)
 {
-    return suSQLite() ? QStringLiteral("date('2015-01-01', '+' || (i % 3650) || ' days') || ' 00:00:00'")
-                      : QStringLiteral("FROM_DAYS(TO_DAYS('2015-01-01') + i % 3650)");
+    return bound::day(QDate(2015, 1, 1).addDays(i % 3650));
 }
 
 // Party 1 holds rows 1-3, party 2 rows 4-5003, the others 1,000 other parties.
-const QString kParte = QStringLiteral("CASE WHEN i <= 3 THEN 1 WHEN i <= 5003 THEN 2 ELSE 3 + i % 1000 END");
+int parte(int i)
+{
+    return i <= 3 ? 1 : i <= 5003 ? 2 : 3 + i % 1000;
+}
 
 void schede(int da, int a)
 {
@@ -59,21 +56,38 @@ void schede(int da, int a)
         QStringLiteral("CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DAREAVERE, DESCRIZIONE, "
                        "DATA_MOVIMENTO, NUM_MOVIMENTO, TOTALE_IMPONIBILE, TOTALE_IVA, PAGATO, COD_PRIMANOTA, "
                        "COD_DITTA, COD_VALUTA"),
-        QStringLiteral("i, 0, 1, %1, 'C', 1, 'Fattura', %2, i, 100 + i % 900, 22, i % 3 = 0, 0, 1, 1")
-            .arg(kParte, giorno()),
-        da, a);
+        da, a, [](int i) {
+            return QVariantList{i,
+                                0,
+                                1,
+                                parte(i),
+                                QStringLiteral("C"),
+                                1,
+                                QStringLiteral("Fattura"),
+                                giorno(i),
+                                QString::number(i),
+                                100 + i % 900,
+                                22,
+                                i % 3 == 0 ? 1 : 0,
+                                0,
+                                1,
+                                1};
+        });
 }
 
 void primaNota(int da, int a)
 {
-    inserisci(QStringLiteral("TB_MOVIMENTI"),
-              QStringLiteral(
-                  "CODICE, COD_ANAGRAFICA, COD_VALUTA, COD_MOVIMENTO, TIPO_CLIENTE, IMPORTO_IMPONIBILE, "
-                  "IMPORTO_IVA, DESCRIZIONE, TRASFERITO, FLAG_EU, REG_DATA, MOV_DATA, PAGATO, N_FATTURA, "
-                  "COD_SCHEDARIO, COD_DITTA"),
-              QStringLiteral("i, %1, 1, 0, 'C', 50, 11, 'Incasso', 0, 1 + i % 2, %2, %2, 1, '', 0, 1")
-                  .arg(kParte, giorno()),
-              da, a);
+    inserisci(
+        QStringLiteral("TB_MOVIMENTI"),
+        QStringLiteral(
+            "CODICE, COD_ANAGRAFICA, COD_VALUTA, COD_MOVIMENTO, TIPO_CLIENTE, IMPORTO_IMPONIBILE, "
+            "IMPORTO_IVA, DESCRIZIONE, TRASFERITO, FLAG_EU, REG_DATA, MOV_DATA, PAGATO, N_FATTURA, "
+            "COD_SCHEDARIO, COD_DITTA"),
+        da, a, [](int i) {
+            return QVariantList{
+                i,         parte(i),  1,         0, QStringLiteral("C"), 50, 11, QStringLiteral("Incasso"), 0,
+                1 + i % 2, giorno(i), giorno(i), 1, QString(),           0,  1};
+        });
 }
 
 void misura(const QString &caso, int parte, int ripetizioni)
