@@ -407,9 +407,54 @@ void SchedaContabile::ANNULLA()
         documento = *m_documentoLetto;
 }
 
+bool SchedaContabile::accertaInDubbio()
+{
+    const SchedaInDubbio d = *m_inDubbio;
+    db::Database &db = archivio();
+    const documenti::EsitoInDubbio esito = documenti::accertaInserimento(
+        db, QStringLiteral("TB_SCHEDARIO"), QStringLiteral("CODICE"), d.codice, d.scritto);
+    if (esito == documenti::EsitoInDubbio::NonNoto)
+        throw db::DbError(documenti::messaggioEsitoNonNoto(QStringLiteral("della scheda")));
+    m_inDubbio.reset();
+    if (esito == documenti::EsitoInDubbio::NonSalvato) {
+        // Nothing stored: saved again under the same code.
+        scheda.CODICE = d.codice;
+        m_codiceProprio = true;
+        return false;
+    }
+    if (esito == documenti::EsitoInDubbio::Diverso) {
+        // The code holds another row: a new one.
+        scheda.CODICE = 0;
+        return false;
+    }
+    // Stored by that save: shown as stored; the cash-book window of its tick follows once.
+    m_nuova = false;
+    m_modifica = false;
+    m_codice = d.codice;
+    apriScheda(d.codice);
+    tipoAnagrafica = scheda.CLI_FOR;
+    apriDocumento();
+    NOTIFICA().information(QStringLiteral("Il salvataggio precedente della scheda, che il server non aveva "
+                                          "confermato, è andato a buon fine."));
+    if (d.pagamento.value_or(false)) {
+        const EsitoPagamento p = REGISTRAZIONE_SCHEDA_PAGATA(db, d.codice);
+        for (const QString &avviso : p.avvisi)
+            NOTIFICA().warning(avviso);
+        if (p.registrazione) {
+            const int entry = ESEGUI_REGISTRAZIONE_PRIMANOTA(*p.registrazione);
+            if (entry > 0)
+                CODICE_PRIMANOTA = entry;
+            apriScheda(m_codice);
+        }
+    }
+    return true;
+}
+
 void SchedaContabile::SALVA()
 {
     if (!CON_SCHEDA())
+        return;
+    if (m_inDubbio && accertaInDubbio())
         return;
     const bool nuova = m_nuova;
     // before the save
@@ -441,7 +486,7 @@ void SchedaContabile::SALVA()
         registra.reset();
         avvisi.clear();
         if (nuova)
-            m_codice = scheda.CODICE = inserisciScheda(d, scheda);
+            m_codice = scheda.CODICE = inserisciScheda(d, scheda, m_codiceProprio);
         else
             aggiornaScheda(d, *m_letta, scheda);
         dopoSalvataggio(d, cambiatiImporti, pagamento, registra, avvisi);
@@ -506,10 +551,22 @@ void SchedaContabile::SALVA()
                 }
             }
         } else {
+            const int usato = m_codice;
             m_codice = prima;
             scheda = daScrivere;
             scheda.PAGATO = !pagamento ? mostrato : *pagamento;
+            if (usato > 0 && (e.isCommitInDoubt() || (m_codiceProprio && e.isDuplicateKey()))) {
+                // The window holds the code the save used: the next save settles what became of it.
+                scheda.CODICE = usato;
+                m_inDubbio = SchedaInDubbio{usato,
+                                            {{QStringLiteral("ANAGRAFICA"), daScrivere.ANAGRAFICA},
+                                             {QStringLiteral("CLI_FOR"), daScrivere.CLI_FOR},
+                                             {QStringLiteral("COD_DOCUMENTO"), daScrivere.COD_DOCUMENTO},
+                                             {QStringLiteral("NUM_MOVIMENTO"), daScrivere.NUM_MOVIMENTO}},
+                                            pagamento};
+            }
         }
+        m_codiceProprio = false;
         throw;
     } catch (...) {
         if (!nuova) {
@@ -524,6 +581,7 @@ void SchedaContabile::SALVA()
     }
     datiPAModificati = false;
     agenteModificato = false;
+    m_codiceProprio = false;
 
     // The cash-book window after the commit: no transaction waits on the user. The entry saved
     // there is the card's through the cash book's store.

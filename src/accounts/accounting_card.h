@@ -120,6 +120,8 @@ class SchedaContabile : public QObject
     // A new card not yet saved, or a stored one being changed.
     bool IN_MODIFICA() const { return m_nuova || m_modifica; }
     bool NUOVA_IN_CORSO() const { return m_nuova; }
+    // A save whose commit was left in doubt waits to be settled by the next one.
+    bool salvataggioInDubbio() const { return m_inDubbio.has_value(); }
 
     // The card as the money routines take it (CALCOLA_TOTALE_SCHEDARIO), with its document's VAT
     // chargeability.
@@ -234,6 +236,17 @@ class SchedaContabile : public QObject
     DatiAgente m_agenteMostrato;
     bool leggiAgente(db::Database &d, int documento);
     int m_codice = 0;
+    // A new card's save whose commit the server never confirmed: the code it used and what it
+    // wrote; the next save settles it before anything is written.
+    struct SchedaInDubbio {
+        int codice = 0;
+        QVariantMap scritto;
+        std::optional<bool> pagamento;
+    };
+    std::optional<SchedaInDubbio> m_inDubbio;
+    bool m_codiceProprio = false;
+    // Settles m_inDubbio; true when SALVA stops there.
+    bool accertaInDubbio();
     int m_protocolloProposto = 0;
     std::optional<RiferimentoPA> m_nuovoRiferimento;
 };

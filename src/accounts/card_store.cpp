@@ -43,10 +43,10 @@ std::optional<Scheda> leggiScheda(db::Database &db, int codice)
     return s;
 }
 
-int inserisciScheda(db::Database &db, const Scheda &s)
+int inserisciScheda(db::Database &db, const Scheda &s, bool codiceProprio)
 {
     return documenti::inserisciConCodice(db, QStringLiteral("TB_SCHEDARIO"), colonneScheda(), s,
-                                         &Scheda::CODICE);
+                                         &Scheda::CODICE, codiceProprio);
 }
 
 void aggiornaScheda(db::Database &db, const Scheda &letta, const Scheda &nuova, const QStringList &colonne)

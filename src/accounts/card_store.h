@@ -62,7 +62,7 @@ const QVector<documenti::ColonnaDocumento<Scheda>> &colonneScheda();
 std::optional<Scheda> leggiScheda(db::Database &db, int codice);
 // Inserts the card under its code, taking the next one when another workstation took it
 // meanwhile; returns the code written.
-int inserisciScheda(db::Database &db, const Scheda &s);
+int inserisciScheda(db::Database &db, const Scheda &s, bool codiceProprio = false);
 // Writes the fields (of colonne; empty: every column) in which nuova differs from letta (the card
 // as read), only where the row still holds letta's values; otherwise throws the conflict and
 // writes nothing. With nothing changed, checks that the card still exists.

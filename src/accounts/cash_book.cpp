@@ -8,6 +8,7 @@
 #include "core/data/archive.h"
 #include "core/data/bound_sql.h"
 #include "core/services/amounts.h"
+#include "documents/document_store.h"
 #include "documents/typed_rows.h"
 
 #include <algorithm>
@@ -129,9 +130,38 @@ ValoriPrimaNota RegistrazionePrimaNota::valori() const
     return v;
 }
 
+bool RegistrazionePrimaNota::accertaInDubbio()
+{
+    const VoceInDubbio d = *m_inDubbio;
+    db::Database &db = archivio();
+    const documenti::EsitoInDubbio esito = documenti::accertaInserimento(
+        db, QStringLiteral("TB_MOVIMENTI"), QStringLiteral("CODICE"), d.codice, d.scritto);
+    if (esito == documenti::EsitoInDubbio::NonNoto)
+        throw db::DbError(documenti::messaggioEsitoNonNoto(QStringLiteral("della registrazione")));
+    m_inDubbio.reset();
+    if (esito != documenti::EsitoInDubbio::Salvato) {
+        // Nothing stored: saved again, under the same code when no other row holds it.
+        m_voce.CODICE = esito == documenti::EsitoInDubbio::NonSalvato ? d.codice : 0;
+        return false;
+    }
+    // Stored by that save: shown as stored.
+    if (std::optional<VocePrimaNota> salvata = leggiVoce(db, d.codice)) {
+        m_voce = *salvata;
+        m_letta = salvata;
+    }
+    m_nuova = false;
+    m_pagamento = false;
+    richiesta.CODICE_REGISTRAZIONE = d.codice;
+    NOTIFICA().information(QStringLiteral("Il salvataggio precedente della registrazione, che il server non "
+                                          "aveva confermato, è andato a buon fine."));
+    return true;
+}
+
 void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
 {
     if (!CON_VOCE())
+        return;
+    if (m_inDubbio && accertaInDubbio())
         return;
     VocePrimaNota v = m_voce;
     if (valori) {
@@ -168,6 +198,16 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
             tr.commit();
         });
     } catch (const db::DbError &e) {
+        if (e.isCommitInDoubt() && m_nuova && v.CODICE > 0) {
+            // The window holds the code the save used: the next save settles what became of it.
+            m_voce.CODICE = v.CODICE;
+            m_inDubbio = VoceInDubbio{v.CODICE,
+                                      {{QStringLiteral("COD_ANAGRAFICA"), v.COD_ANAGRAFICA},
+                                       {QStringLiteral("MOV_DATA"), v.MOV_DATA},
+                                       {QStringLiteral("IMPORTO_IMPONIBILE"), v.IMPORTO_IMPONIBILE},
+                                       {QStringLiteral("IMPORTO_IVA"), v.IMPORTO_IVA}}};
+            throw;
+        }
         // a payment registered meanwhile: this one is not, and nothing is left to save
         if (e.isConflict() && m_nuova) {
             ANNULLA();

@@ -110,6 +110,17 @@ class RegistrazionePrimaNota
     std::optional<VocePrimaNota> m_letta; // the stored entry shown, as read or last saved
     bool m_nuova = false;
     bool m_pagamento = false; // the new entry is the payment APRI proposed
+    // A new entry whose commit the server never confirmed: the code it used and what it wrote; the
+    // next save settles it before anything is written.
+    struct VoceInDubbio {
+        int codice = 0;
+        QVariantMap scritto;
+    };
+    std::optional<VoceInDubbio> m_inDubbio;
+    bool accertaInDubbio();
+
+  public:
+    bool salvataggioInDubbio() const { return m_inDubbio.has_value(); }
 };
 // The cash-book window the program installs as SERVIZI().confermaPrimaNota: the entry afterwards.
 using ConfermaPrimaNota = std::function<int(const RichiestaPrimaNota &richiesta)>;

@@ -11,6 +11,7 @@
 #include "core/records/codes.h"
 #include "core/records/records.h"
 #include "core/records/three_way_merge.h"
+#include "documents/document_store.h"
 
 #include <algorithm>
 
@@ -151,8 +152,75 @@ void ScadenzeScheda::rileggi(int ordine)
     Q_SCADENZE.First();
 }
 
+bool ScadenzeScheda::accertaInDubbio(const ValoriScadenza &v, int &registrazione)
+{
+    const SalvataggioInDubbio d = *m_inDubbio;
+    db::Database &db = archivio();
+    const QString tabella = QStringLiteral("TB_SCADENZIARIO");
+    const QString riga = QStringLiteral("COD_DOCUMENTO = ? AND ORDINE = ?");
+    const documenti::EsitoInDubbio esito =
+        documenti::accertaRiga(db, tabella, riga, {d.scheda, d.ordine}, d.scritto);
+    if (esito == documenti::EsitoInDubbio::NonNoto)
+        throw db::DbError(documenti::messaggioEsitoNonNoto(QStringLiteral("della scadenza")));
+    m_inDubbio.reset();
+    if (esito == documenti::EsitoInDubbio::Salvato) {
+        rileggi(d.ordine);
+        NOTIFICA().information(
+            QStringLiteral("Il salvataggio precedente della scadenza, che il server non aveva "
+                           "confermato, è andato a buon fine."));
+        registrazione = d.cambiata && d.pagata
+                            ? registraPagamento(REGISTRAZIONE_SCADENZA_PAGATA(db, d.scheda, d.ordine),
+                                                v.DM_SCADENZA, d.ordine)
+                            : 0;
+        return true;
+    }
+    // The row as the window read it: nothing was stored, the save runs now.
+    if (esito == documenti::EsitoInDubbio::Diverso &&
+        documenti::accertaRiga(db, tabella, riga, {d.scheda, d.ordine}, d.comeLetto) ==
+            documenti::EsitoInDubbio::Salvato) {
+        rileggi(d.ordine);
+        return false;
+    }
+    // Changed (or deleted) by another workstation meanwhile: read again with what was typed here.
+    Q_SCADENZE.Cancel();
+    rileggi(d.ordine);
+    if (esito == documenti::EsitoInDubbio::NonSalvato || Q_SCADENZE.IsEmpty() ||
+        Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger() != d.ordine)
+        throw db::DbError::conflict(tabella, QStringLiteral("scadenze"));
+    const ValoriScadenza ora = valori();
+    Q_SCADENZE.Edit();
+    ValoriScadenza mie = v;
+    mie.STATO = ora.STATO;
+    riapplica(d.letti, mie);
+    throw db::DbError::conflict(tabella, QStringLiteral("pagamenti"),
+                                d.cambiata && ora.STATO != d.letti.STATO ? MSG_STATO_PAGAMENTO_CAMBIATO
+                                                                         : db::reappliedConflictMessage());
+}
+
+int ScadenzeScheda::registraPagamento(const EsitoPagamento &esito, const QDate &giorno, int ordine)
+{
+    for (const QString &avviso : esito.avvisi)
+        NOTIFICA().warning(avviso);
+    if (!esito.registrazione)
+        return 0;
+    // The window asks the user to check the entry: no transaction is open while it shows.
+    RichiestaPrimaNota richiesta = *esito.registrazione;
+    richiesta.VERSO = versoDaDareAvere(DAREAVERE_SCADENZE);
+    richiesta.DATA_REGISTRAZIONE = giorno.toString(QStringLiteral("yyyyMMdd"));
+    richiesta.CODICE_DOCUMENTO = DOCUMENTO_SCHEDA;
+    richiesta.DOCUMENTO_SCHEDA = m_documentoLetto;
+    const int registrazione = ESEGUI_REGISTRAZIONE_PRIMANOTA(richiesta);
+    rileggi(ordine);
+    return std::max(registrazione, 0);
+}
+
 int ScadenzeScheda::SALVA(const ValoriScadenza &v)
 {
+    if (m_inDubbio) {
+        int registrazione = 0;
+        if (accertaInDubbio(v, registrazione))
+            return registrazione;
+    }
     if (!IN_MODIFICA() && Q_SCADENZE.IsEmpty())
         return 0;
     // Written only onto the due date the values were read from, never onto one found in its place.
@@ -183,18 +251,30 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
 
     // A stored due date takes the fields that differ from what the window shows (an empty note
     // that is Null stays Null); a new one takes them all. The tick is not posted with them.
-    const auto scrivi = [&](const char *nome, bool diverso, const QVariant &valore) {
-        if (nuova || diverso)
+    // What the save writes, as written and as read, settles a commit left in doubt.
+    QVariantMap scritto, comeLetto;
+    const auto scrivi = [&](const char *nome, bool diverso, const QVariant &valore, const QVariant &confronto,
+                            const QVariant &letto) {
+        if (nuova || diverso) {
             Q_SCADENZE.FieldByName(QLatin1String(nome)).SetValue(valore);
+            scritto.insert(QLatin1String(nome), confronto);
+            comeLetto.insert(QLatin1String(nome), letto);
+        }
     };
+    const auto giorno = [](const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); };
     scrivi("DM_SCADENZA", v.DM_SCADENZA != campo("DM_SCADENZA").AsDate(),
-           v.DM_SCADENZA.isValid() ? bound::day(v.DM_SCADENZA) : QVariant());
-    scrivi("IMPORTO", v.IMPORTO != campo("IMPORTO").AsFloat(), v.IMPORTO);
+           v.DM_SCADENZA.isValid() ? bound::day(v.DM_SCADENZA) : QVariant(), giorno(v.DM_SCADENZA),
+           giorno(letti.DM_SCADENZA));
+    scrivi("IMPORTO", v.IMPORTO != campo("IMPORTO").AsFloat(), v.IMPORTO, v.IMPORTO, letti.IMPORTO);
     scrivi("FLAG_PRESENTATO", v.FLAG_PRESENTATO != campo("FLAG_PRESENTATO").AsBoolean(),
-           v.FLAG_PRESENTATO ? 1 : 0);
+           v.FLAG_PRESENTATO ? 1 : 0, v.FLAG_PRESENTATO, letti.FLAG_PRESENTATO);
     scrivi("COD_TIPOSCADENZA", v.COD_TIPOSCADENZA != campo("COD_TIPOSCADENZA").AsInteger(),
-           v.COD_TIPOSCADENZA);
-    scrivi("NOTA", v.NOTA != campo("NOTA").AsString(), v.NOTA);
+           v.COD_TIPOSCADENZA, v.COD_TIPOSCADENZA, letti.COD_TIPOSCADENZA);
+    scrivi("NOTA", v.NOTA != campo("NOTA").AsString(), v.NOTA, v.NOTA, letti.NOTA);
+    if (cambiata) {
+        scritto.insert(QStringLiteral("STATO"), pagata);
+        comeLetto.insert(QStringLiteral("STATO"), letta);
+    }
     campo("STATO").SetValue(letta ? 1 : 0);
     const int rigaLetta = nuova ? CODICE_SCHEDA_SCADENZE : campo("COD_DOCUMENTO").OldValue().toInt();
 
@@ -243,9 +323,19 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
             esito = PAGA_SCADENZA(d, CODICE_SCHEDA_SCADENZE, ordine, pagata, m_documentoLetto);
         tr.commit();
     } catch (const db::DbError &e) {
+        if (e.isCommitInDoubt() && !nuova) {
+            // The server may have stored it: the window keeps what was typed and says so; the next
+            // save settles the outcome before it writes.
+            m_inDubbio = SalvataggioInDubbio{rigaLetta, ordine, letti, scritto, comeLetto, cambiata, pagata};
+            throw;
+        }
         if (postata) {
-            // Rolled back after the data set took the row: it shows the row as stored again.
-            rileggi(ordine);
+            // Rolled back after the data set took the row: it shows the row as stored again (a
+            // server that does not answer keeps the error that says what became of the save).
+            try {
+                rileggi(ordine);
+            } catch (const db::DbError &) {
+            }
         } else if (statoPagamentoCambiato(e)) {
             // Read again: the other fields typed here come back, the tick shows the stored state.
             Q_SCADENZE.Cancel();
@@ -266,20 +356,7 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
     }
     // The entry is read again with the row (its pointer), on the same due date.
     rileggi(ordine);
-    for (const QString &avviso : esito.avvisi)
-        NOTIFICA().warning(avviso);
-    if (!esito.registrazione)
-        return 0;
-
-    // The window asks the user to check the entry: no transaction is open while it shows.
-    RichiestaPrimaNota richiesta = *esito.registrazione;
-    richiesta.VERSO = versoDaDareAvere(DAREAVERE_SCADENZE);
-    richiesta.DATA_REGISTRAZIONE = v.DM_SCADENZA.toString(QStringLiteral("yyyyMMdd"));
-    richiesta.CODICE_DOCUMENTO = DOCUMENTO_SCHEDA;
-    richiesta.DOCUMENTO_SCHEDA = m_documentoLetto;
-    const int registrazione = ESEGUI_REGISTRAZIONE_PRIMANOTA(richiesta);
-    rileggi(ordine);
-    return std::max(registrazione, 0);
+    return registraPagamento(esito, v.DM_SCADENZA, ordine);
 }
 
 void ScadenzeScheda::riapplica(const ValoriScadenza &letti, const ValoriScadenza &mie)

@@ -10,6 +10,8 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
+#include <optional>
 
 namespace contabilita
 {
@@ -28,6 +30,8 @@ struct ValoriScadenza {
 // True where the due-date editor lists a party's due dates rather than one card's: a card's due
 // dates are then updated from the accounting card.
 bool SCADENZIARIO_ANAGRAFICA();
+
+struct EsitoPagamento;
 
 inline const QString MSG_NESSUNA_SCADENZA = QStringLiteral("Non sono presenti scadenze");
 inline const QString MSG_ELIMINA_SCADENZA_PAGATA =
@@ -69,16 +73,35 @@ class ScadenzeScheda : public QObject
     // of a paid due date is refused (MSG_IMPORTO_SCADENZA_PAGATA) unless unticked in the same save.
     // Values read from another due date than the current one are refused (a conflict DbError,
     // nothing written). Returns the entry registered (0: none).
+    // A save whose commit the server never confirmed keeps the window's values and its message;
+    // the next SALVA settles it first: the row holding what that save wrote is shown as stored
+    // (and the cash-book window of a tick follows once), the row as read is saved again, a row
+    // changed elsewhere is handled as another workstation's change.
     int SALVA(const ValoriScadenza &valori);
     // Deletes the current due date under the card's lock. A paid one (as shown or as stored) is
     // refused (MSG_ELIMINA_SCADENZA_PAGATA, the rows read again): it goes only once unticked.
     void ELIMINA();
     void ANNULLA();
+    bool salvataggioInDubbio() const { return m_inDubbio.has_value(); }
 
   private:
     // The card's document as CARICA_SCADENZE read it (-1: no card read): a save checks that the card
     // under the code is still that one.
     int m_documentoLetto = -1;
+    struct SalvataggioInDubbio {
+        int scheda = 0;
+        int ordine = 0;
+        ValoriScadenza letti;
+        QVariantMap scritto;   // column -> the value the save wrote
+        QVariantMap comeLetto; // the same columns as the window read them
+        bool cambiata = false; // the tick changed
+        bool pagata = false;
+    };
+    std::optional<SalvataggioInDubbio> m_inDubbio;
+    // Settles m_inDubbio before SALVA writes; true when SALVA stops there (returning `registrazione`).
+    bool accertaInDubbio(const ValoriScadenza &v, int &registrazione);
+    // After a tick's commit: the notices, then the cash-book window for the payment to register.
+    int registraPagamento(const EsitoPagamento &esito, const QDate &giorno, int ordine);
     // Read again after the cash book's store changed the row's pointer, on the same due date.
     void rileggi(int ordine);
     // After a refused tick, in the row read again (in Edit): the fields the user changed since

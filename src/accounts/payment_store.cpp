@@ -324,6 +324,71 @@ EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato, int docume
     return e;
 }
 
+namespace
+{
+
+// The entry a due date just paid asks for (none when an entry already pays it).
+void registrazioneScadenza(db::Database &db, const PagamentiScheda &p, int scheda, const ScadenzaPagamento &s,
+                           EsitoPagamento &e)
+{
+    const int ordine = s.ORDINE;
+    const int propria = p.unica ? p.voceIntera() : p.voceScadenza(ordine);
+    const int intera = p.voceIntera();
+    if (propria > 0)
+        e.avvisi << MSG_PAGAMENTO_GIA_REGISTRATO.arg(propria);
+    else if (!p.unica && intera > 0)
+        e.avvisi << MSG_PAGAMENTO_GIA_REGISTRATO.arg(intera);
+    else if (scadenziarioRegistraPrimaNota()) {
+        if (p.unica) {
+            e.registrazione = richiestaIntera(db, scheda, ordine);
+        } else {
+            RichiestaPrimaNota r;
+            r.CODICE_SCHEDA_CONTABILE = scheda;
+            r.ORDINE_SCADENZA = ordine;
+            r.REGISTRAZIONE_PAGATA = true;
+            r.IMPORTO_REGISTRAZIONE = s.IMPORTO;
+            e.registrazione = r;
+        }
+        e.registrazione->DOCUMENTO_SCHEDA = p.COD_DOCUMENTO;
+    }
+}
+
+} // namespace
+
+EsitoPagamento REGISTRAZIONE_SCHEDA_PAGATA(db::Database &db, int scheda)
+{
+    EsitoPagamento e;
+    db::Transaction tr(db);
+    const PagamentiScheda p = bloccaScheda(db, scheda);
+    if (p.esiste && p.PAGATO && p.unica) {
+        const int ordine = !p.scadenze.isEmpty() ? p.scadenze.first().ORDINE : 0;
+        const int intera = p.voceIntera();
+        const int tipo =
+            bound::scalar(db, QStringLiteral("SELECT COD_TIPO FROM TB_SCHEDARIO WHERE CODICE = ?"), {scheda})
+                .toInt();
+        if (intera > 0)
+            e.avvisi << MSG_PAGAMENTO_GIA_REGISTRATO.arg(intera);
+        else if (schedaRegistraPrimaNota(tipo)) {
+            e.registrazione = richiestaIntera(db, scheda, ordine);
+            e.registrazione->DOCUMENTO_SCHEDA = p.COD_DOCUMENTO;
+            e.registrazione->DALLA_SCHEDA = true;
+        }
+    }
+    tr.commit();
+    return e;
+}
+
+EsitoPagamento REGISTRAZIONE_SCADENZA_PAGATA(db::Database &db, int scheda, int ordine)
+{
+    EsitoPagamento e;
+    db::Transaction tr(db);
+    const PagamentiScheda p = bloccaScheda(db, scheda);
+    if (const ScadenzaPagamento *s = p.scadenza(ordine); s && s->STATO)
+        registrazioneScadenza(db, p, scheda, *s, e);
+    tr.commit();
+    return e;
+}
+
 EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool pagata, int documento)
 {
     EsitoPagamento e;
@@ -358,21 +423,7 @@ EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool paga
         scriviPagato(db, scheda, pagata);
     const int propria = p.unica ? p.voceIntera() : p.voceScadenza(ordine);
     if (pagata) {
-        if (propria > 0)
-            e.avvisi << MSG_PAGAMENTO_GIA_REGISTRATO.arg(propria);
-        else if (scadenziarioRegistraPrimaNota()) {
-            if (p.unica) {
-                e.registrazione = richiestaIntera(db, scheda, ordine);
-            } else {
-                RichiestaPrimaNota r;
-                r.CODICE_SCHEDA_CONTABILE = scheda;
-                r.ORDINE_SCADENZA = ordine;
-                r.REGISTRAZIONE_PAGATA = true;
-                r.IMPORTO_REGISTRAZIONE = s->IMPORTO;
-                e.registrazione = r;
-            }
-            e.registrazione->DOCUMENTO_SCHEDA = p.COD_DOCUMENTO;
-        }
+        registrazioneScadenza(db, p, scheda, *s, e);
     } else if (propria > 0) {
         eliminaVoce(db, propria, scheda);
         e.voceEliminata = propria;

@@ -167,6 +167,12 @@ EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato, int docume
 // both ticks). The entry of an instalment has its amount; unpaying deletes the entry it names. A
 // due date of a card paid as a whole is refused (MSG_SCHEDA_PAGATA_PER_INTERO, nothing written).
 EsitoPagamento PAGA_SCADENZA(db::Database &db, int scheda, int ordine, bool pagata, int documento = -1);
+// What PAGA_SCADENZA gives after ticking that due date, read from the stored state (a tick whose
+// commit the server confirmed only later): the cash-book window to open when the due date is paid
+// and no entry pays it, or the notices why not. Writes nothing.
+EsitoPagamento REGISTRAZIONE_SCADENZA_PAGATA(db::Database &db, int scheda, int ordine);
+// The same for the card's own tick (PAGA_SCHEDA).
+EsitoPagamento REGISTRAZIONE_SCHEDA_PAGATA(db::Database &db, int scheda);
 // A card just created in the caller's transaction with its due dates (posting): its paid state.
 // Paid, its single due date is paid too; a single due date the generator wrote paid (a customer's
 // bank receipts) makes the card paid. No entry is registered here.

@@ -118,14 +118,22 @@ MOVIMENTI_COMPLESSIVI CERCA_MOVIMENTI_COMPLESSIVI(int anagrafica, const QDate &d
     if (anagrafica == 0)
         return m;
     db::Database &db = archivio();
-    // Until the end of the last day, whatever time a row carries.
+    // The rows of the view MOVIMENTI_COMPLESSIVI, read half by half with the party's condition in
+    // each, so that each half reads the party's rows by its index (the server would build the
+    // whole view first). Until the end of the last day, whatever time a row carries.
+    const QVariant primo = bound::day(dal), dopoUltimo = bound::day(al.addDays(1));
     bound::Rows r(
         db,
-        QStringLiteral("SELECT CODICE, ANAGRAFICA, TOTALE_IMPONIBILE, TOTALE_IVA, DAREAVERE, CLI_FOR, "
-                       "COD_TIPO, NUM_MOVIMENTO, DATA_MOVIMENTO, DESCRIZIONE, COD_VALUTA, PROVENIENZA "
-                       "FROM MOVIMENTI_COMPLESSIVI WHERE ANAGRAFICA = ? AND DATA_MOVIMENTO >= ? AND "
-                       "DATA_MOVIMENTO < ?"),
-        {anagrafica, bound::day(dal), bound::day(al.addDays(1))});
+        QStringLiteral(
+            "SELECT CODICE, ANAGRAFICA, TOTALE_IMPONIBILE, TOTALE_IVA, DAREAVERE, CLI_FOR, COD_TIPO, "
+            "NUM_MOVIMENTO, DATA_MOVIMENTO, DESCRIZIONE, COALESCE(COD_VALUTA, 0), 'S' "
+            "FROM TB_SCHEDARIO WHERE ANAGRAFICA = ? AND DATA_MOVIMENTO >= ? AND DATA_MOVIMENTO < ? "
+            "UNION ALL "
+            "SELECT CODICE, COD_ANAGRAFICA, IMPORTO_IMPONIBILE, IMPORTO_IVA, "
+            "CASE WHEN TIPO_CLIENTE = 'F' THEN 1 WHEN FLAG_EU = 2 THEN 2 WHEN FLAG_EU = 1 THEN 0 END, "
+            "TIPO_CLIENTE, 0, N_FATTURA, MOV_DATA, DESCRIZIONE, COALESCE(COD_VALUTA, 0), 'P' "
+            "FROM TB_MOVIMENTI WHERE COD_ANAGRAFICA = ? AND MOV_DATA >= ? AND MOV_DATA < ?"),
+        {anagrafica, primo, dopoUltimo, anagrafica, primo, dopoUltimo});
     // Paid cards of the account, and what each is for: a card paid as a whole shows no balance.
     QHash<int, bool> pagate;
     bound::Rows p(db, QStringLiteral("SELECT CODICE, PAGATO FROM TB_SCHEDARIO WHERE ANAGRAFICA = ?"),

@@ -21,7 +21,7 @@ namespace
 QString causa(const db::DbError &e)
 {
     if (e.isConnectionLost())
-        return QStringLiteral("il server dell'archivio non risponde (%1)").arg(e.driverText());
+        return QStringLiteral("il server dell'archivio non risponde");
     if (e.isBusy())
         return QStringLiteral("un'altra postazione sta scrivendo nell'archivio e l'attesa è scaduta");
     QString messaggio = e.message();

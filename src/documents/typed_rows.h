@@ -152,10 +152,12 @@ void inserisciTipizzata(db::Database &db, const QString &tabella,
 
 // Inserts the row under the code its member codice holds (0: a new one from the code generator of
 // tabella), taking the next code when another workstation wrote that one meanwhile, each try in a
-// savepoint of the caller's transaction. Returns the code written.
+// savepoint of the caller's transaction. Returns the code written. codiceProprio: the row's own
+// code only (a save run again under the code of a commit left in doubt): a duplicate key throws.
 template <typename Riga>
 int inserisciConCodice(db::Database &db, const QString &tabella,
-                       const QVector<ColonnaDocumento<Riga>> &colonne, Riga r, int Riga::*codice)
+                       const QVector<ColonnaDocumento<Riga>> &colonne, Riga r, int Riga::*codice,
+                       bool codiceProprio = false)
 {
     if (r.*codice <= 0)
         r.*codice = GENERA_CODICE(tabella);
@@ -166,7 +168,7 @@ int inserisciConCodice(db::Database &db, const QString &tabella,
             punto.commit();
             return r.*codice;
         } catch (const db::DbError &e) {
-            if (!e.isDuplicateKey() || tentativo >= 20)
+            if (!e.isDuplicateKey() || tentativo >= 20 || codiceProprio)
                 throw;
             r.*codice = GENERA_CODICE(tabella); // above every code given before
         }

@@ -367,6 +367,71 @@ TEST_P(Scheda, SchedaManualeEProtocolloDellaSerieDelTipo)
     EXPECT_EQ(n.integer(2), 2);
 }
 
+// A new card whose commit the server never confirmed, saved again: the window held the code the save
+// used. Stored meanwhile: shown as stored, one card. Nothing stored: saved once, under that code.
+// Another card planted under the code: saved under a new one.
+TEST_P(Scheda, NuovaSchedaNonConfermataDalServerNonVieneSalvataDueVolte)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    enum class Esito { Memorizzata, NonMemorizzata, AltraSottoIlCodice };
+    for (const Esito esito : {Esito::Memorizzata, Esito::NonMemorizzata, Esito::AltraSottoIlCodice}) {
+        SCOPED_TRACE(int(esito));
+        const QString numero = s("N%1").arg(int(esito));
+        SchedaContabile a;
+        a.ANAGRAFICA_NUOVA_SCHEDA = 1;
+        a.NOMINATIVO_NUOVA_SCHEDA = s("ROSSI");
+        a.TIPO_NUOVA_SCHEDA = s("C");
+        a.PREPARA_NUOVA_SCHEDA();
+        a.scheda.DESCRIZIONE = s("Acconto");
+        a.scheda.TOTALE_IMPONIBILE = 100.0;
+        a.scheda.NUM_MOVIMENTO = numero;
+        bool una = true;
+        db::Database::setCommitHook([&](db::Database &su) {
+            if (!std::exchange(una, false))
+                return;
+            if (esito == Esito::Memorizzata) {
+                QSqlQuery conferma(su.sql());
+                ASSERT_TRUE(conferma.exec(s("COMMIT")));
+            }
+            testdb::adminExec(s("KILL CONNECTION %1").arg(su.serverThread()));
+        });
+        try {
+            a.SALVA();
+            ADD_FAILURE() << "salvata senza conferma";
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.isCommitInDoubt()) << e.message().toStdString();
+        }
+        db::Database::setCommitHook({});
+        ASSERT_TRUE(a.salvataggioInDubbio());
+        const int codice = a.scheda.CODICE;
+        ASSERT_GT(codice, 0);
+        if (esito == Esito::AltraSottoIlCodice)
+            esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, ANAGRAFICA, CLI_FOR, NUM_MOVIMENTO) "
+                     "VALUES "
+                     "(?, 0, 2, 'C', 'Z9')"),
+                   {codice});
+        messaggi->messages.clear();
+        a.SALVA();
+        EXPECT_FALSE(a.salvataggioInDubbio());
+        EXPECT_FALSE(a.NUOVA_IN_CORSO());
+        EXPECT_EQ(
+            messaggi->messages,
+            esito == Esito::Memorizzata
+                ? QStringList{s("Il salvataggio precedente della scheda, che il server non aveva confermato, "
+                                "è andato a buon fine.")}
+                : QStringList());
+        EXPECT_EQ(
+            intero("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE NUM_MOVIMENTO = ? AND ANAGRAFICA = 1", {numero}),
+            1);
+        if (esito == Esito::AltraSottoIlCodice)
+            EXPECT_NE(a.codiceScheda(), codice);
+        else
+            EXPECT_EQ(a.codiceScheda(), codice);
+        EXPECT_EQ(intero("SELECT ANAGRAFICA FROM TB_SCHEDARIO WHERE CODICE = ?", {a.codiceScheda()}), 1);
+    }
+}
+
 // Single due date: paid creates the entry once, unpaid deletes it; 1016 never registers; two
 // due dates change nothing.
 TEST_P(Scheda, ScadenzaUnicaPagataENonPagata)

@@ -169,6 +169,55 @@ TEST_P(PrimaNota, RegistrazioneEsistenteMostrataComeRegistrata)
 
 // Payments register: a new payment proposes now; two workstations adding payments to one card
 // keep both; an edit over another's change writes nothing.
+// A new entry whose commit the server never confirmed, saved again: stored meanwhile, it is shown as
+// stored; not stored, it is saved now. One entry either way.
+TEST_P(PrimaNota, VoceNonConfermataDalServerNonVieneSalvataDueVolte)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    const int scheda = fattura();
+    for (const bool memorizzata : {true, false}) {
+        SCOPED_TRACE(memorizzata ? "memorizzata" : "non memorizzata");
+        const int prima = registrazioni();
+        RegistrazionePrimaNota r;
+        r.richiesta = dallaScheda(scheda, false, 0);
+        r.APRI();
+        r.NUOVA();
+        ValoriPrimaNota v = r.valori();
+        v.DESCRIZIONE = s("Versamento");
+        v.IMPORTO_IMPONIBILE = 30;
+        v.MOV_DATA = QDate(2025, 2, 3);
+        bool una = true;
+        db::Database::setCommitHook([&](db::Database &su) {
+            if (!std::exchange(una, false))
+                return;
+            if (memorizzata) {
+                QSqlQuery conferma(su.sql());
+                ASSERT_TRUE(conferma.exec(s("COMMIT")));
+            }
+            testdb::adminExec(s("KILL CONNECTION %1").arg(su.serverThread()));
+        });
+        try {
+            r.SALVA(v);
+            ADD_FAILURE() << "salvata senza conferma";
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.isCommitInDoubt()) << e.message().toStdString();
+        }
+        db::Database::setCommitHook({});
+        ASSERT_TRUE(r.salvataggioInDubbio());
+        EXPECT_EQ(registrazioni(), prima + (memorizzata ? 1 : 0));
+        r.SALVA(v);
+        EXPECT_FALSE(r.salvataggioInDubbio());
+        EXPECT_FALSE(r.NUOVA_IN_CORSO());
+        EXPECT_EQ(registrazioni(), prima + 1);
+        EXPECT_GT(r.richiesta.CODICE_REGISTRAZIONE, 0);
+        EXPECT_DOUBLE_EQ(valore(s("SELECT IMPORTO_IMPONIBILE FROM TB_MOVIMENTI WHERE CODICE = ?"),
+                                {r.richiesta.CODICE_REGISTRAZIONE})
+                             .toDouble(),
+                         30);
+    }
+}
+
 TEST_P(PrimaNota, RegistroPagamentiDuePostazioni)
 {
     const int scheda = fattura();

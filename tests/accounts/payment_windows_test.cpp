@@ -234,6 +234,63 @@ TEST_P(FinestreDelPagamento, PrimaNotaAnnullataOEliminataLoDiceUnaVolta)
     controlla(true);
 }
 
+// A tick whose commit the server never confirmed: the window says that it may be stored, keeps the
+// tick, and its next "Salva" settles the outcome first: stored, it says so and the cash-book window
+// follows once; not stored, the tick is saved now. One entry either way.
+class FinestreSulServer : public FinestreDelPagamento
+{
+};
+
+TEST_P(FinestreSulServer, SpuntaNonConfermataDalServerAccertataAlSalvaSeguente)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    for (const bool memorizzata : {true, false}) {
+        SCOPED_TRACE(memorizzata ? "memorizzata" : "non memorizzata");
+        altrove(false);
+        esegui(s("DELETE FROM TB_MOVIMENTI"));
+        TFRM_SCHEDA_004 f;
+        apri(f, 0);
+        w<QCheckBox>(f, "CK_STATO")->setChecked(true);
+        bool una = true;
+        db::Database::setCommitHook([&](db::Database &su) {
+            if (!std::exchange(una, false))
+                return;
+            if (memorizzata) {
+                QSqlQuery conferma(su.sql());
+                ASSERT_TRUE(conferma.exec(s("COMMIT")));
+            }
+            testdb::adminExec(s("KILL CONNECTION %1").arg(su.serverThread()));
+        });
+        messaggi->messages.clear();
+        QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+        db::Database::setCommitHook({});
+        ASSERT_EQ(messaggi->messages.size(), 1) << messaggi->messages.join(u'|').toStdString();
+        EXPECT_TRUE(messaggi->messages.first().contains(s("potrebbero essere stati salvati")))
+            << messaggi->messages.first().toStdString();
+        EXPECT_TRUE(f.scadenze().salvataggioInDubbio());
+        EXPECT_TRUE(w<QCheckBox>(f, "CK_STATO")->isChecked());
+        EXPECT_EQ(voci(), 0);
+
+        messaggi->messages.clear();
+        QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+        EXPECT_FALSE(f.scadenze().salvataggioInDubbio());
+        if (memorizzata)
+            EXPECT_EQ(messaggi->messages,
+                      QStringList{s("Il salvataggio precedente della scadenza, che il server "
+                                    "non aveva confermato, è andato a buon fine.")});
+        else
+            EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+        EXPECT_EQ(voci(), 1);
+        EXPECT_EQ(
+            valore(s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda})
+                .toInt(),
+            1);
+        EXPECT_TRUE(w<QCheckBox>(f, "CK_STATO")->isChecked());
+        controlla();
+    }
+}
+
 // The accounting card of a single-due-date installation open here, paid meanwhile elsewhere:
 // "Pagato" ticked here is refused with the stored tick shown and the note typed here kept; the
 // next "Salva" stores the note and registers nothing.
@@ -386,6 +443,8 @@ TEST_P(FinestreDelPagamento, ScadenzaEliminataAltroveNonSiSalvaSuUnAltra)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FinestreDelPagamento, ::testing::Values(db::Backend::SQLite),
+                         testdb::BackendName());
+INSTANTIATE_TEST_SUITE_P(Backend, FinestreSulServer, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 
 } // namespace

@@ -1,5 +1,5 @@
-// Complete movements of an account: the columns each card and cash-book entry goes to, read
-// through the view on every backend; currency conversion; totals and balances; deleting a
+// Complete movements of an account: the columns each card and cash-book entry goes to, as the
+// view gives them on every backend; currency conversion; totals and balances; deleting a
 // cash-book entry clears the pointers to it.
 
 #include "accounts/statement.h"
@@ -160,6 +160,65 @@ TEST_P(Movimenti, LaVistaMetteSchedeEPrimaNotaNelleColonneGiuste)
     EXPECT_NEAR(f.righe.at(0).uscita, 208, 1e-9);
     EXPECT_NEAR(f.righe.at(1).entrata, 208, 1e-9);
     EXPECT_NEAR(f.saldo(), 0, 1e-9);
+}
+
+// The statement reads the cards and the cash book half by half: its rows, their order and its
+// totals are those of the view, for a party with cards and entries of both signs among other
+// parties' rows and rows outside the period.
+TEST_P(Movimenti, LeRigheSonoQuelleDellaVista)
+{
+    const QDate g(2025, 3, 10);
+    scheda(1, 7, s("C"), 1, 100, 22, s("Fattura n° 1"), g, true);
+    scheda(2, 7, s("C"), 3, 10, 2.2, s("Nota di credito n° 2"), g.addDays(4));
+    scheda(3, 7, s("C"), 3, 50, 0, s("Acconto n° 3"), g, false, 0, QVariant());
+    scheda(4, 7, s("C"), 1, 70, 0, s("Fattura fuori periodo"), QDate(2024, 12, 31));
+    scheda(5, 8, s("C"), 1, 999, 0, s("Altro cliente"), g);
+    primaNota(10, 7, s("C"), 2, 100, 22, g, 1);
+    primaNota(11, 7, s("C"), 1, 10, 2.2, g.addDays(4), 2);
+    primaNota(12, 7, s("C"), 2, 5, 0, g.addDays(1));
+    primaNota(13, 8, s("C"), 2, 999, 0, g);
+    primaNota(14, 7, s("C"), 2, 1, 0, QDate(2026, 1, 1));
+    esegui(s("UPDATE TB_MOVIMENTI SET COD_VALUTA = NULL WHERE CODICE = 12"));
+
+    const QDate dal(2025, 1, 1), al(2025, 12, 31);
+    const MOVIMENTI_COMPLESSIVI c = CERCA_MOVIMENTI_COMPLESSIVI(7, dal, al);
+    bound::Rows v(
+        d(),
+        s("SELECT CODICE, PROVENIENZA, ANAGRAFICA, TOTALE_IMPONIBILE, TOTALE_IVA, DAREAVERE, CLI_FOR, "
+          "COD_TIPO, NUM_MOVIMENTO, DATA_MOVIMENTO, DESCRIZIONE, COD_VALUTA FROM MOVIMENTI_COMPLESSIVI "
+          "WHERE ANAGRAFICA = ? AND DATA_MOVIMENTO >= ? AND DATA_MOVIMENTO < ? "
+          "ORDER BY DATA_MOVIMENTO, PROVENIENZA DESC, CODICE"),
+        {7, bound::day(dal), bound::day(al.addDays(1))});
+    int i = 0;
+    double avere = 0, entrata = 0, uscita = 0;
+    for (; v.next(); ++i) {
+        ASSERT_LT(i, c.righe.size());
+        const RIGA_MOVIMENTO_COMPLESSIVO &r = c.righe.at(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.CODICE, v.integer(0));
+        EXPECT_EQ(r.PROVENIENZA, v.text(1));
+        EXPECT_EQ(r.ANAGRAFICA, v.integer(2));
+        EXPECT_DOUBLE_EQ(r.TOTALE_IMPONIBILE, v.number(3));
+        EXPECT_DOUBLE_EQ(r.TOTALE_IVA, v.number(4));
+        EXPECT_EQ(r.DAREAVERE, v.isNull(5) ? -1 : v.integer(5));
+        EXPECT_EQ(r.CLI_FOR, v.text(6));
+        EXPECT_EQ(r.COD_TIPO, v.integer(7));
+        EXPECT_EQ(r.NUM_MOVIMENTO, v.text(8));
+        EXPECT_EQ(r.DATA_MOVIMENTO, v.date(9));
+        EXPECT_EQ(r.DESCRIZIONE, v.text(10));
+        EXPECT_EQ(r.COD_VALUTA, v.integer(11));
+        avere += r.avere;
+        entrata += r.entrata;
+        uscita += r.uscita;
+    }
+    EXPECT_EQ(i, 6);
+    EXPECT_EQ(c.righe.size(), i);
+    EXPECT_NEAR(c.avere, avere, 1e-9);
+    EXPECT_NEAR(c.entrata, entrata, 1e-9);
+    EXPECT_NEAR(c.uscita, uscita, 1e-9);
+    EXPECT_NEAR(c.avere, 122 - 50, 1e-9);
+    EXPECT_NEAR(c.entrata, 127, 1e-9);
+    EXPECT_NEAR(c.uscita, 12.2 + 12.2, 1e-9);
 }
 
 TEST_P(Movimenti, PeriodoEAnagraficaLimitanoLeRighe)

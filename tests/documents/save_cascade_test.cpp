@@ -637,6 +637,83 @@ TEST_P(Cascata, UnSalvataggioNonConfermatoDiceDiCercareIlNumero)
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI")), documenti + 1);
 }
 
+// A save whose commit the server never confirmed, then "Salva" again: the window held the code the
+// save used, and the second save settles the outcome before it writes. Stored meanwhile: shown as
+// stored (its number), what follows a save runs once (one card), no second document. Nothing stored:
+// saved once, under the same code. Another document planted under the code: a new code.
+TEST_P(Cascata, UnSalvataggioNonConfermatoNonVieneSalvatoDueVolte)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    enum class Esito { Memorizzato, NonMemorizzato, AltroSottoIlCodice };
+    const struct {
+        const char *nome;
+        Esito esito;
+    } casi[] = {{"memorizzato", Esito::Memorizzato},
+                {"non memorizzato", Esito::NonMemorizzato},
+                {"un altro documento sotto il codice", Esito::AltroSottoIlCodice}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const int documenti = conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI"));
+        auto e = nuovo(1, 1);
+        const QString numero = s("X%1").arg(int(c.esito) + 1);
+        e->modificaTestata([&](auto &t) { t.MOVIM_NUM = numero; });
+        e->impostaRighe({riga(7, 1, 100)});
+        const int codice = e->codice();
+        // The commit reaches the server (or not), then the connection is lost before the answer.
+        db::Database::setCommitHook([&](db::Database &su) {
+            if (c.esito == Esito::Memorizzato) {
+                QSqlQuery conferma(su.sql());
+                ASSERT_TRUE(conferma.exec(s("COMMIT")));
+            }
+            testdb::adminExec(s("KILL CONNECTION %1").arg(su.serverThread()));
+        });
+        const EsitoSalvataggio prima = e->salva(false);
+        db::Database::setCommitHook({});
+        ASSERT_FALSE(prima.salvato);
+        ASSERT_TRUE(prima.errore && prima.errore->isCommitInDoubt())
+            << prima.messaggio.toStdString()
+            << (prima.errore ? prima.errore->driverText().toStdString() : "");
+        EXPECT_TRUE(e->salvataggioInDubbio());
+        EXPECT_EQ(e->codice(), codice);
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice}),
+                  c.esito == Esito::Memorizzato ? 1 : 0);
+        if (c.esito == Esito::AltroSottoIlCodice)
+            esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA) VALUES "
+                     "(?, 1, "
+                     "2, 'Z9', ?)"),
+                   {codice, bound::day(QDate(2024, 1, 2))});
+
+        const EsitoSalvataggio dopo = e->salva(false);
+        ASSERT_TRUE(dopo.salvato) << dopo.messaggio.toStdString();
+        EXPECT_FALSE(e->salvataggioInDubbio());
+        EXPECT_FALSE(dopo.messaggio.contains(s("preso da un'altra postazione")))
+            << dopo.messaggio.toStdString();
+        const EsitoCascata cascata = CASCATA_DOPO_SALVATAGGIO(*e, dopo.nuovo);
+        EXPECT_TRUE(cascata.avvisi.isEmpty()) << cascata.avvisi.join(s("; ")).toStdString();
+        if (c.esito == Esito::Memorizzato)
+            EXPECT_EQ(dopo.messaggio,
+                      s("Il salvataggio precedente, che il server non aveva confermato, è andato a "
+                        "buon fine: il documento n. ") +
+                          numero + s(" è salvato."));
+        else
+            EXPECT_TRUE(dopo.messaggio.isEmpty()) << dopo.messaggio.toStdString();
+        if (c.esito == Esito::AltroSottoIlCodice)
+            EXPECT_NE(e->codice(), codice);
+        else
+            EXPECT_EQ(e->codice(), codice);
+        EXPECT_EQ(e->testata().MOVIM_NUM, numero);
+        EXPECT_TRUE(e->esistente());
+        // One document of this save, with its line, and one card posted from it.
+        EXPECT_EQ(
+            conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE MOVIM_NUM = ? AND COD_ANAG = 1"), {numero}), 1);
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {e->codice()}), 1);
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {e->codice()}), 1);
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI")),
+                  documenti + (c.esito == Esito::AltroSottoIlCodice ? 2 : 1));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Cascata, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 

@@ -415,7 +415,8 @@ TEST_P(ElencoAnagrafiche, FailedSearchIsNeverNothingFound)
     db::Database::setStatementHook({});
     ASSERT_EQ(messaggi->messages.size(), 1) << messaggi->messages.join(s(" | ")).toStdString();
     EXPECT_TRUE(messaggi->messages.first().startsWith(s("Il server dell'archivio non è raggiungibile.")));
-    EXPECT_TRUE(messaggi->messages.first().contains(s("Lost connection")));
+    // The driver's text goes to the log, not on the screen.
+    EXPECT_FALSE(messaggi->messages.first().contains(s("Lost connection")));
 
     // The server back: the same search finds the customers.
     messaggi->messages.clear();

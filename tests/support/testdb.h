@@ -58,6 +58,12 @@ class TestDatabase
     QString location() const { return m_location; }
     // The connection values of this database (to open a second connection to it).
     db::ConnectionParams params() const { return m_params; }
+    // Opens the connection again with other values (its waits), on the same database.
+    db::Database &reopen(const db::ConnectionParams &params)
+    {
+        m_db = &db::Database::open(m_name, params);
+        return *m_db;
+    }
     // Leaves a server database in place when destroyed (its connection is still closed).
     void keep()
     {

@@ -538,6 +538,7 @@ bool SistemazioneArchivi::AZZERA_ADOZIONI()
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi azzerare le adozioni ?")))
         return false;
     db::Database &db = archivio();
+    const db::LongStatements lunghe(db);
     inUnaTransazione(db, [&] { bound::exec(db, QStringLiteral("DELETE FROM SCUO_LISTALIBRI")); });
     NOTIFICA().information(QStringLiteral("Cancellazione effettuata !"));
     return true;
@@ -549,6 +550,8 @@ bool SistemazioneArchivi::INIZIALIZZAZIONE_ANNUA()
         return false;
     db::Database &db = archivio();
     CursoreAttesa attesa;
+    // Whole-table statements of a big archive may outlast the wait that finds a frozen server.
+    const db::LongStatements lunghe(db);
     inUnaTransazione(db, [&] {
         // Codes go on after the reset: the marks of the codes given cover the rows emptied.
         for (const char *tabella : {"TB_DOCUMENTI", "TB_SCHEDARIO"})
@@ -578,6 +581,7 @@ bool SistemazioneArchivi::INIZIALIZZAZIONE_ADOZIONI()
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi procedere con l'INIZIALIZZAZIONE annua delle ADOZIONI?")))
         return false;
     db::Database &db = archivio();
+    const db::LongStatements lunghe(db);
     inUnaTransazione(db, [&] { bound::exec(db, QStringLiteral("DELETE FROM SCUO_LISTALIBRI")); });
     NOTIFICA().information(QStringLiteral("Termine inizializzazione ."));
     return true;

@@ -674,6 +674,8 @@ const IndiceUpgrade kIndici[] = {
     {"IDX_SCHEDARIO_PRIMANOTA", "TB_SCHEDARIO", "COD_PRIMANOTA"},
     // A card's cash-book entries, read with a locking read under the card's lock.
     {"IDX_MOVIMENTI_SCHEDARIO", "TB_MOVIMENTI", "COD_SCHEDARIO"},
+    // A party's entries by date (the account statement).
+    {"IDX_MOVIMENTI_ANAGRAFICA", "TB_MOVIMENTI", "COD_ANAGRAFICA, MOV_DATA"},
     {"IDX_COD_DOCUMENTO", "TB_DOCUMENTI_DA_CONTABILIZZARE", "COD_DOCUMENTO"},
     // The last protocol of a series (kind and company) without reading the series.
     {"IDX_SCHEDARIO_PROTOCOLLO", "TB_SCHEDARIO", "CLI_FOR, COD_DITTA, PROTOCOLLO"},

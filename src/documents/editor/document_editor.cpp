@@ -1005,9 +1005,79 @@ QString numeroPreso(const QString &mostrato, int salvato)
 
 } // namespace
 
+bool EditorDocumento::accertaInDubbio(EsitoSalvataggio &e)
+{
+    const SalvataggioInDubbio d = *m_inDubbio;
+    const QString cosa =
+        d.numero.isEmpty() ? QStringLiteral("il documento") : QStringLiteral("il documento n. ") + d.numero;
+    try {
+        switch (accertaInserimento(m_db, QStringLiteral("TB_DOCUMENTI"), QStringLiteral("CODICE"), d.codice,
+                                   {{QStringLiteral("COD_TIPO"), d.tipo},
+                                    {QStringLiteral("COD_ANAG"), d.anagrafica},
+                                    {QStringLiteral("MOVIM_DATA"), d.data},
+                                    {QStringLiteral("MOVIM_NUM"), d.numero}})) {
+        case EsitoInDubbio::NonNoto:
+            e.messaggio =
+                messaggioEsitoNonNoto(d.numero.isEmpty() ? QStringLiteral("del documento")
+                                                         : QStringLiteral("del documento n. ") + d.numero);
+            return true;
+        case EsitoInDubbio::Salvato:
+            // Stored by that save: shown as stored, and what follows a save runs once from here.
+            mostraSalvato(d.codice);
+            m_inDubbio.reset();
+            e.salvato = true;
+            e.nuovo = true;
+            e.messaggio = QStringLiteral("Il salvataggio precedente, che il server non aveva confermato, è "
+                                         "andato a buon fine: %1 è salvato.")
+                              .arg(cosa);
+            return true;
+        case EsitoInDubbio::NonSalvato:
+            // Nothing stored: the save runs again under the same code.
+            m_codice = d.codice;
+            m_testata.CODICE = d.codice;
+            m_codiceProprio = true;
+            m_inDubbio.reset();
+            return false;
+        case EsitoInDubbio::Diverso:
+            // The code holds another row (one that entered the archive outside the generator).
+            m_codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
+            m_testata.CODICE = m_codice;
+            m_inDubbio.reset();
+            return false;
+        }
+    } catch (const db::DbError &err) {
+        e.messaggio = err.message();
+        e.errore = err;
+        return true;
+    }
+    return true;
+}
+
+void EditorDocumento::mostraSalvato(int codice)
+{
+    std::optional<Documento> d = leggiDocumento(m_db, codice, false);
+    if (!d)
+        throw db::DbError(QStringLiteral("Il documento salvato non è stato trovato nell'archivio."));
+    m_codice = codice;
+    m_testata = d->testata;
+    m_esistente = true;
+    m_numeroProposto.clear();
+    m_segni.clear();
+    m_righePrecedentiPrese.clear();
+    m_letta = m_testata;
+    m_righeLette = d->righe;
+    m_salvato = std::move(*d);
+    for (int r = 0; r < m_righe.size(); ++r)
+        m_righe[r].ordine2 = r < m_righeLette.size() ? m_righeLette.at(r).ORDINE_2 : 0;
+    scartaFileLavoro();
+}
+
 EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
 {
     EsitoSalvataggio e;
+    // A save whose commit was left in doubt is settled first: never stored twice.
+    if (m_inDubbio && accertaInDubbio(e))
+        return e;
     const bool nuovo = !m_esistente;
     e.nuovo = nuovo;
     const bool cliente = m_anagrafica.cliente();
@@ -1115,19 +1185,29 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
         return e;
     } catch (const db::DbError &err) {
         const QString inviato = m_testata.MOVIM_NUM.trimmed();
+        const int codiceUsato = m_codice;
+        const auto dataInviata = m_testata.MOVIM_DATA;
         m_testata = testataPrima;
         m_codice = codicePrima;
         m_numeroProposto = propostoPrima;
+        if (nuovo && codiceUsato > 0 &&
+            (err.isCommitInDoubt() || (m_codiceProprio && err.isDuplicateKey()))) {
+            // The window holds the code the save used: the next save settles what became of it.
+            m_inDubbio = SalvataggioInDubbio{codiceUsato, inviato, m_tipo, m_anagrafica.CODICE, dataInviata};
+            m_codice = codiceUsato;
+            m_testata.CODICE = codiceUsato;
+        }
+        m_codiceProprio = false;
         e.messaggio = err.message();
         if (err.isCommitInDoubt() && !inviato.isEmpty())
             e.messaggio =
                 QStringLiteral(
                     "Il server dell'archivio non risponde: il salvataggio del documento n. %1 è stato "
                     "inviato ma non confermato, e il documento potrebbe essere stato salvato "
-                    "comunque. Prima di salvarlo di nuovo cercare il numero %1 nell'elenco dei "
-                    "documenti: se c'è, il documento è salvato e questa finestra va chiusa senza "
-                    "salvare.\n%2")
-                    .arg(inviato, err.driverText());
+                    "comunque. Premendo di nuovo \"Salva\" il programma controlla prima se è stato "
+                    "salvato e non lo salva due volte; per controllarlo di persona, cercare il numero %1 "
+                    "nell'elenco dei documenti.")
+                    .arg(inviato);
         e.errore = err;
         e.stato.clear();
         if (err.isConflict()) {
@@ -1143,6 +1223,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
         return e;
     }
     e.salvato = true;
+    m_codiceProprio = false;
     m_esistente = true;
     m_numeroProposto.clear();
     m_segni.clear();
@@ -1310,7 +1391,7 @@ void EditorDocumento::scriviTestata()
 {
     m_testata.CODICE = m_codice;
     if (!m_letta) {
-        m_codice = inserisciTestata(m_db, m_testata);
+        m_codice = inserisciTestata(m_db, m_testata, {}, m_codiceProprio);
         m_testata.CODICE = m_codice;
         return;
     }

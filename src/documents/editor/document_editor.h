@@ -299,6 +299,8 @@ class EditorDocumento
     void appendiRecordLista(int articolo, double quantita, const QString &descrizione);
 
     db::Database &db() const { return m_db; }
+    // A save whose commit was left in doubt waits to be settled by the next one.
+    bool salvataggioInDubbio() const { return m_inDubbio.has_value(); }
 
   private:
     db::Database &m_db;
@@ -341,6 +343,22 @@ class EditorDocumento
     QHash<int, TermineIncasso> m_termini;
     std::optional<ContornoFigure> m_contorno;
     std::tuple<int, int, int> m_chiaveContorno;
+
+    // A new document's save whose commit the server never confirmed: the code it used and what it
+    // wrote. The next save (or the close's) settles it before anything is written.
+    struct SalvataggioInDubbio {
+        int codice = 0;
+        QString numero;
+        int tipo = 0;
+        int anagrafica = 0;
+        QDate data;
+    };
+    std::optional<SalvataggioInDubbio> m_inDubbio;
+    bool m_codiceProprio = false; // the save runs again under the code of a commit left in doubt
+    // Settles m_inDubbio; true when the save stops there with e (shown as stored, or not known yet).
+    bool accertaInDubbio(EsitoSalvataggio &e);
+    // The window after a save found stored: the document as the archive holds it.
+    void mostraSalvato(int codice);
 
     const TermineIncasso &termine(int pagamento);
     // The charges the save stores in the header (the terms as read for the screen).

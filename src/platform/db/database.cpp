@@ -186,6 +186,23 @@ QString notSavedBusy()
         "è scaduta. Riprovare tra qualche istante.");
 }
 
+// A server that took the whole connect wait: up but not answering (stopped, overloaded), or
+// beyond a network that drops what it is sent.
+QString notAnsweringMessage()
+{
+    return QStringLiteral("Il server dell'archivio non risponde: controllare che il server sia acceso e "
+                          "funzionante e che questo computer sia collegato alla rete, poi ripetere "
+                          "l'operazione.");
+}
+
+QString unreachableMessage()
+{
+    return QStringLiteral(
+        "Il server dell'archivio non è raggiungibile: controllare che il server sia acceso e "
+        "MariaDB avviato e che questo computer sia collegato alla rete, poi ripetere "
+        "l'operazione.");
+}
+
 QString commitInDoubtMessage()
 {
     return QStringLiteral(
@@ -363,8 +380,7 @@ DbError::DbError(const QSqlError &error, const QString &statement, const QString
 
 DbError DbError::connectionLost(const QString &message, const QSqlError &error, const QString &statement)
 {
-    DbError e(message + QLatin1Char('\n') + rawText(error), statement,
-              QStringLiteral("Database::connection"));
+    DbError e(message, statement, QStringLiteral("Database::connection"));
     e.m_driverText = rawText(error);
     e.m_native = error.nativeErrorCode();
     e.m_lost = true;
@@ -380,8 +396,10 @@ DbError DbError::commitInDoubt(const QSqlError &error)
 
 QString userMessage(const QSqlError &error)
 {
+    // An outage is said in Italian alone (the driver's text goes to the log).
     const QString raw = rawText(error);
-    return raw.isEmpty() ? sentenceFor(error) : sentenceFor(error) + QLatin1Char('\n') + raw;
+    return raw.isEmpty() || lostConnection(error) ? sentenceFor(error)
+                                                  : sentenceFor(error) + QLatin1Char('\n') + raw;
 }
 
 bool isConnectionLostError(const QSqlError &error)
@@ -436,8 +454,7 @@ DbError busyError(const QSqlError &error, const QString &statement, const QStrin
     if (!busy(error))
         return DbError(error, statement, where);
     const QString message = inTransaction ? notSavedBusy() : busyMessage();
-    return DbError::busy(message + QStringLiteral(" (") + error.text() + QLatin1Char(')'), statement, where,
-                         deadlock(error), error);
+    return DbError::busy(message, statement, where, deadlock(error), error);
 }
 
 void pauseAfterDeadlock(int attempt)
@@ -503,8 +520,9 @@ void setServerTimeouts(QSqlDatabase &s, const ConnectionParams &p)
 
 // The session of a server connection as every statement expects it: our character set and
 // collation, strict values, a backslash as an ordinary character, the lock wait, the database
-// named in the parameters. Returns the database as the server names it; throws DbError.
-QString startServerSession(QSqlDatabase &s, const ConnectionParams &p)
+// named in the parameters. Returns the database as the server names it, and the connection's
+// thread on the server in `thread`; throws DbError.
+QString startServerSession(QSqlDatabase &s, const ConnectionParams &p, qint64 &thread)
 {
     QSqlQuery q(s);
     const QString collation = QLatin1String(kMariaDbCollation);
@@ -514,7 +532,7 @@ QString startServerSession(QSqlDatabase &s, const ConnectionParams &p)
                               "character_set_connection = utf8mb4, collation_connection = ") +
                collation);
     }
-    if (!q.exec(QStringLiteral("SELECT @@collation_connection, DATABASE()")) || !q.next() ||
+    if (!q.exec(QStringLiteral("SELECT @@collation_connection, DATABASE(), CONNECTION_ID()")) || !q.next() ||
         q.value(0).toString() != collation) {
         if (!q.isActive() && lostConnection(q.lastError()))
             throw DbError(q.lastError(), QString(), QStringLiteral("Database::open"));
@@ -526,6 +544,7 @@ QString startServerSession(QSqlDatabase &s, const ConnectionParams &p)
     }
     // The database as the server names it, for the names of series locks.
     QString serverDatabase = q.value(1).toString();
+    thread = q.value(2).toLongLong();
     // A backslash is an ordinary character in literals and LIKE patterns; a value that does
     // not fit its column is refused, never cut or clamped.
     q.exec(QStringLiteral(
@@ -644,7 +663,7 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
         rebuildForeignTextIndexes(s, p.file);
     } else {
         try {
-            d->m_serverDatabase = startServerSession(s, p);
+            d->m_serverDatabase = startServerSession(s, p, d->m_thread);
         } catch (const DbError &) {
             s.close();
             s = QSqlDatabase();
@@ -1140,7 +1159,10 @@ void Database::commit()
     // it lost) may still carry it out: the data may be stored. The next statement reconnects.
     if (backend() != Backend::SQLite && (lostConnection(error) || !error.isValid())) {
         m_lost = true;
+        m_abandonedThread = m_thread;
+        m_abandonedFound = false;
         endTransaction(false);
+        endAbandonedConnection();
         throw DbError::commitInDoubt(error);
     }
     // SQLite keeps a transaction whose COMMIT failed open: it is rolled back here, so that the
@@ -1360,29 +1382,81 @@ void Database::reconnect(bool restored)
     QSqlDatabase s = sql();
     s.close();
     setServerTimeouts(s, m_params);
+    QElapsedTimer connecting;
+    connecting.start();
+    // The whole connect wait spent: the server is there but does not answer.
+    const auto message = [&] {
+        return connecting.elapsed() >= qMax(1, m_params.connectTimeoutSeconds) * 1000LL - 250
+                   ? notAnsweringMessage()
+                   : unreachableMessage();
+    };
     if (!s.open())
-        throw DbError::connectionLost(
-            QStringLiteral(
-                "Il server dell'archivio non è raggiungibile: controllare che il server sia acceso e "
-                "MariaDB avviato e che questo computer sia collegato alla rete, poi ripetere "
-                "l'operazione."),
-            s.lastError(), QString());
+        throw DbError::connectionLost(message(), s.lastError(), QString());
     try {
-        m_serverDatabase = startServerSession(s, m_params);
+        m_serverDatabase = startServerSession(s, m_params, m_thread);
     } catch (const DbError &e) {
         s.close();
         if (e.isConnectionLost())
             throw DbError::connectionLost(
-                QStringLiteral(
-                    "Il server dell'archivio non è raggiungibile: controllare che il server sia acceso "
-                    "e MariaDB avviato e che questo computer sia collegato alla rete, poi ripetere "
-                    "l'operazione."),
-                QSqlError(e.driverText(), QString(), QSqlError::ConnectionError, e.nativeCode()), QString());
+                message(), QSqlError(e.driverText(), QString(), QSqlError::ConnectionError, e.nativeCode()),
+                QString());
         throw;
     }
     m_lost = false;
+    if (m_abandonedThread != 0)
+        m_abandonedFound = killThread(m_abandonedThread);
     if (restored)
         writeLog(QStringLiteral("Archivio %1: collegamento con il server ripristinato.").arg(m_name));
+}
+
+bool Database::killThread(qint64 thread)
+{
+    // A user ends its own threads without any privilege; "Unknown thread": it has ended already.
+    QSqlQuery q(sql());
+    return q.exec(QStringLiteral("KILL CONNECTION %1").arg(thread));
+}
+
+bool Database::threadRunning(qint64 thread, bool &answered)
+{
+    QSqlQuery q(sql());
+    q.setForwardOnly(true);
+    answered = q.exec(QStringLiteral("SHOW PROCESSLIST"));
+    while (answered && q.next())
+        if (q.value(0).toLongLong() == thread)
+            return true;
+    return false;
+}
+
+Database::Abandoned Database::endAbandonedConnection()
+{
+    if (backend() == Backend::SQLite || m_abandonedThread == 0)
+        return Abandoned::None;
+    try {
+        if (m_lost)
+            reconnect();
+        else
+            m_abandonedFound = killThread(m_abandonedThread);
+    } catch (const DbError &) {
+        return Abandoned::NotAnswering;
+    }
+    // Until its thread has left the process list the server may still end its statement or its
+    // commit (or undo it), holding its locks.
+    QElapsedTimer waiting;
+    waiting.start();
+    for (;;) {
+        bool answered = false;
+        if (!threadRunning(m_abandonedThread, answered)) {
+            if (!answered) {
+                m_lost = true;
+                return Abandoned::NotAnswering;
+            }
+            m_abandonedThread = 0;
+            return Abandoned::Ended;
+        }
+        if (waiting.elapsed() >= answerTimeout(m_params) * 1000LL)
+            return Abandoned::StillUndoing;
+        QThread::msleep(100);
+    }
 }
 
 void Database::setReadTimeout(int seconds)
@@ -1394,6 +1468,39 @@ void Database::setReadTimeout(int seconds)
         reconnect(false);
 }
 
+QString Database::givenUpMessage(Abandoned ended, bool transaction, bool onlyReads) const
+{
+    if (ended == Abandoned::NotAnswering) {
+        if (transaction)
+            return QStringLiteral("Il server dell'archivio non risponde: i dati non sono stati salvati. "
+                                  "Controllare che il server sia acceso e funzionante, poi ripetere "
+                                  "l'operazione.");
+        if (onlyReads)
+            return notAnsweringMessage();
+        return QStringLiteral("Il server dell'archivio non risponde: l'operazione potrebbe essere stata "
+                              "eseguita comunque. Controllare se è stata eseguita prima di ripeterla.");
+    }
+    // The server answers: the statement outlasted the wait and was stopped there.
+    QString message;
+    if (onlyReads && !transaction)
+        message = QStringLiteral("Il server dell'archivio non ha risposto entro l'attesa: la lettura è stata "
+                                 "interrotta.");
+    else if (transaction || m_abandonedFound)
+        message =
+            QStringLiteral("Il server dell'archivio non ha risposto entro l'attesa: l'operazione è stata "
+                           "interrotta e i dati non sono stati salvati.");
+    else
+        // The statement had ended on its own before it could be stopped.
+        message = QStringLiteral("Il server dell'archivio non ha risposto entro l'attesa: l'operazione "
+                                 "potrebbe essere stata eseguita comunque. Controllare se è stata eseguita "
+                                 "prima di ripeterla.");
+    if (ended == Abandoned::StillUndoing)
+        message +=
+            QStringLiteral(" Il server sta ancora annullando il lavoro interrotto: le altre postazioni "
+                           "potrebbero dover attendere che finisca.");
+    return message;
+}
+
 bool Database::recoverConnection(const QSqlError &error, const QString &statement, bool mayRunAgain,
                                  bool timedOut)
 {
@@ -1402,6 +1509,20 @@ bool Database::recoverConnection(const QSqlError &error, const QString &statemen
     // A failure without an error (ODBC on a connection it lost) is checked on the server.
     if (!lostConnection(error) && (error.isValid() || connectionAlive()))
         return false;
+    if (timedOut) {
+        // The statement given up on may go on running on the server, holding its locks: its
+        // connection is ended there first, when the server answers a new one.
+        m_lost = true;
+        m_abandonedThread = m_thread;
+        m_abandonedFound = false;
+        const bool transaction = m_transactionDepth > 0;
+        if (transaction) {
+            m_doomed = true;
+            m_doomedByFailure = true;
+        }
+        const Abandoned ended = endAbandonedConnection();
+        throw DbError::connectionLost(givenUpMessage(ended, transaction, mayRunAgain), error, statement);
+    }
     if (m_transactionDepth > 0) {
         // The server rolled the transaction back with the connection.
         m_lost = true;
@@ -1411,16 +1532,6 @@ bool Database::recoverConnection(const QSqlError &error, const QString &statemen
             QStringLiteral(
                 "Il collegamento con il server dell'archivio si è interrotto: i dati non sono stati "
                 "salvati. Ripetere l'operazione."),
-            error, statement);
-    }
-    if (timedOut) {
-        m_lost = true;
-        if (mayRunAgain)
-            return false;
-        throw DbError::connectionLost(
-            QStringLiteral(
-                "Il server dell'archivio non risponde: l'operazione potrebbe essere stata eseguita "
-                "comunque. Controllare se è stata eseguita prima di ripeterla."),
             error, statement);
     }
     reconnect();

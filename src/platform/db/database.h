@@ -189,7 +189,7 @@ class DbError : public std::runtime_error
     static DbError invalidValue(const QString &message, const QString &statement = QString());
     // True when the connection to the server was lost, or the server could not be reached.
     bool isConnectionLost() const { return m_lost; }
-    // An Italian message about a lost connection, with the driver's text after it.
+    // An Italian message about a lost connection (the driver's text kept apart, for the log).
     static DbError connectionLost(const QString &message, const QSqlError &error, const QString &statement);
     // The connection lost after a commit was sent: the server may have stored the data; the
     // message says to check before repeating (isConnectionLost() and isCommitInDoubt()).
@@ -367,6 +367,20 @@ class Database
     // SQLite: the journal in use ("wal", or "delete" where WAL cannot be set); empty otherwise.
     QString journalMode() const { return m_journalMode; }
 
+    // What became of a server connection given up on (a statement or a commit left without an
+    // answer within the wait): None, there is none (or SQLite); Ended, its thread has left the
+    // server, so nothing of it can still happen; StillUndoing, the server is still ending it
+    // (undoing its work, holding its locks) after the answer wait; NotAnswering, the server
+    // answers no new connection (no KILL was sent).
+    enum class Abandoned { None, Ended, StillUndoing, NotAnswering };
+    // Ends the connection given up on: the connection opened again (within the connect wait),
+    // KILL CONNECTION of the old one's thread sent there, then its thread awaited, within the
+    // answer wait, until it leaves the process list. Until Ended (or None) is returned the
+    // connection stays given up on, and a later call awaits it again.
+    Abandoned endAbandonedConnection();
+    // The server's thread of this connection (CONNECTION_ID()), read each time it opens; 0 on SQLite.
+    qint64 serverThread() const { return m_thread; }
+
     // The base tables (views left out, as on SQLite).
     QStringList tables() const;
     QStringList columns(const QString &table) const;
@@ -407,8 +421,17 @@ class Database
 
   private:
     Database(const QString &name, const ConnectionParams &params);
-    // restored: says in the log that the connection was restored.
+    // restored: says in the log that the connection was restored. A connection given up on is
+    // sent its KILL on the new one.
     void reconnect(bool restored = true);
+    qint64 m_thread = 0;
+    qint64 m_abandonedThread = 0;  // the thread of the connection given up on, until it has ended
+    bool m_abandonedFound = false; // its KILL found it running
+    bool killThread(qint64 thread);
+    // answered: false when the server did not list its threads.
+    bool threadRunning(qint64 thread, bool &answered);
+    // The message of a statement given up on after the answer wait.
+    QString givenUpMessage(Abandoned ended, bool transaction, bool onlyReads) const;
     bool connectionAlive();
     QElapsedTimer m_sinceStatement;    // since the last statement began
     qint64 m_pauseBeforeStatement = 0; // ms between the last two statements

@@ -686,6 +686,82 @@ TEST_P(InizializzazioneAnnua, ICodiciProseguonoDopoLAzzeramento)
     EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTI WHERE COD_SCHEDARIO = ?"), {scheda}), 1);
 }
 
+// On the server, with the answer wait of 2 s and the lock wait of 1 s: a whole-table statement
+// longer than the wait (a trigger that sleeps for each row deleted) does not cut the yearly resets,
+// and the connection waits 2 s again afterwards. A workstation that dies half-way through the
+// yearly reset leaves the archive as it was.
+TEST_P(InizializzazioneAnnua, UnaCancellazionePiuLungaDellAttesaNonLaInterrompe)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "l'attesa della risposta è dei server";
+    db::ConnectionParams p = d().params();
+    p.readTimeoutSeconds = 2;
+    p.lockWaitSeconds = 1;
+    archivio->reopen(p);
+    for (int cliente = 2; cliente <= 6; ++cliente)
+        prenota(cliente, 6);
+    adozione(2, 6);
+    adozione(3, 6);
+    for (const char *tabella : {"TB_PRENOTAZIONI", "SCUO_LISTALIBRI"})
+        esegui(s("CREATE TRIGGER LENTO_%1 BEFORE DELETE ON %1 FOR EACH ROW SET @attesa = SLEEP(0.8)")
+                   .arg(s(tabella)));
+    struct Togli {
+        db::Database &archivio;
+        ~Togli()
+        {
+            db::Database::setStatementHook({});
+            for (const char *tabella : {"TB_PRENOTAZIONI", "SCUO_LISTALIBRI"})
+                bound::exec(archivio, s("DROP TRIGGER IF EXISTS LENTO_%1").arg(s(tabella)));
+        }
+    } togli{d()};
+
+    // Killed half-way (the server ends its connection, as when the workstation stops): nothing of
+    // the reset is stored.
+    const QStringList prima = righe();
+    db::Database &altra = db::Database::open(s("ALTRA_POSTAZIONE"), p);
+    db::Database::setStatementHook([&](db::Database &su, const QString &istruzione) {
+        if (&su != &altra && istruzione.startsWith(s("DELETE FROM TB_DIFFERITI")))
+            altra.exec(s("KILL CONNECTION %1").arg(su.serverThread()));
+    });
+    messaggi->answers = {true};
+    EXPECT_THROW(strumenti().INIZIALIZZAZIONE_ANNUA(), db::DbError);
+    db::Database::setStatementHook({});
+    db::Database::close(s("ALTRA_POSTAZIONE"));
+    EXPECT_EQ(righe(), prima);
+
+    messaggi->answers = {true};
+    EXPECT_TRUE(strumenti().INIZIALIZZAZIONE_ANNUA());
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_PRENOTAZIONI")), 0);
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI")), 0);
+    EXPECT_EQ(d().params().readTimeoutSeconds, 2);
+    for (auto comando :
+         {&SistemazioneArchivi::INIZIALIZZAZIONE_ADOZIONI, &SistemazioneArchivi::AZZERA_ADOZIONI}) {
+        // The yearly reset keeps the adoption lists: the adoptions' own resets empty them.
+        if (conta(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI")) == 0) {
+            adozione(1, 5);
+            adozione(2, 6);
+            adozione(3, 6);
+        }
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI")), 3);
+        messaggi->answers = {true};
+        SistemazioneArchivi strumento = strumenti();
+        EXPECT_TRUE((strumento.*comando)());
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI")), 0);
+        EXPECT_EQ(d().params().readTimeoutSeconds, 2);
+    }
+    // The ordinary wait is back: the same statement outside the jobs is given up on, and stopped.
+    adozione(1, 5);
+    adozione(2, 6);
+    adozione(3, 6);
+    try {
+        esegui(s("DELETE FROM SCUO_LISTALIBRI"));
+        ADD_FAILURE() << "non interrotta";
+    } catch (const db::DbError &e) {
+        EXPECT_TRUE(e.message().contains(s("i dati non sono stati salvati"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(conta(s("SELECT COUNT(*) FROM SCUO_LISTALIBRI")), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Manutenzione, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 INSTANTIATE_TEST_SUITE_P(Backend, Recupero, ::testing::ValuesIn(testdb::availableBackends()),

@@ -5,11 +5,14 @@
 // The server is the test's own (the shared test server serves the other tests meanwhile).
 // A failure a command meets is shown in Italian and written to the log, without the values bound.
 // A server that stops answering (its process stopped) fails each action within the connection's
-// timeouts, and a commit it never confirmed is reported as possibly stored.
+// timeouts, and a commit it never confirmed is reported as possibly stored. A statement the
+// program gave up on while the server answers is ended on the server before the message. What the
+// user reads of an outage or of a busy archive is Italian alone (the driver's text goes to the log).
 
 #include "core/data/bound_sql.h"
 #include "core/data/sql_query.h"
 #include "core/ui/protected_command.h"
+#include "documents/document_store.h"
 #include "platform/db/database.h"
 #include "platform/db/dataset.h"
 
@@ -159,6 +162,14 @@ class ServerDelTest
         m_server.waitForFinished(10000);
     }
 
+    // Ends the server's process at once (a crash, a power cut): what it had not committed is lost.
+    void uccidi()
+    {
+        m_server.kill();
+        m_server.waitForFinished(10000);
+        m_congelato = false;
+    }
+
     ~ServerDelTest()
     {
         if (m_server.state() != QProcess::NotRunning)
@@ -264,6 +275,16 @@ class Interruzione : public ::testing::TestWithParam<db::Backend>
             return e;
         }
         return db::DbError(QString());
+    }
+
+    // The Italian message alone: no text of the driver or of the server.
+    static void soloItaliano(const QString &messaggio, const QString &driver = QString())
+    {
+        for (const char *inglese : {"Lost connection", "timeout", "Timeout", "gone away", "QMYSQL", "QODBC",
+                                    "Lock wait", "try restarting", "Can't connect", "[ma-", "HYT0", "08S01"})
+            EXPECT_FALSE(messaggio.contains(QLatin1String(inglese))) << messaggio.toStdString();
+        if (!driver.isEmpty())
+            EXPECT_FALSE(messaggio.contains(driver)) << messaggio.toStdString();
     }
 
     static inline ServerDelTest *server = nullptr;
@@ -471,6 +492,10 @@ TEST_P(Interruzione, AServerThatStopsAnsweringFailsEachActionWithinTheTimeouts)
         const QStringList log = testenv::Ambiente::log(s(".log")).split(s("\r\n"), Qt::SkipEmptyParts);
         EXPECT_EQ(log.size(), ++righe);
         EXPECT_TRUE(log.value(log.size() - 1).contains(messaggio.simplified()));
+        // The driver's text in the log, never on the screen.
+        soloItaliano(messaggio);
+        EXPECT_TRUE(log.value(log.size() - 1).contains(s("[driver: ")))
+            << log.value(log.size() - 1).toStdString();
         return messaggio;
     };
     const auto salva = [](db::Database &su, int codice) {
@@ -480,13 +505,18 @@ TEST_P(Interruzione, AServerThatStopsAnsweringFailsEachActionWithinTheTimeouts)
     };
     QThread::msleep(1100); // the connection idle, as a window left open
     server->congela();
+    // The server is up but does not answer: said so (never that it cannot be reached), and no
+    // connection of it is ended (that would need an answer).
     const QString lettura =
         azione("lettura", [&] { d.scalar(s("SELECT NOME FROM CLIENTI WHERE CODICE = 1")); });
-    EXPECT_TRUE(lettura.startsWith(s("Il server dell'archivio non"))) << lettura.toStdString();
+    EXPECT_TRUE(lettura.startsWith(s("Il server dell'archivio non risponde"))) << lettura.toStdString();
     const QString salvataggio = azione("salvataggio", [&] { salva(e, 5); });
-    EXPECT_TRUE(salvataggio.startsWith(s("Il server dell'archivio non"))) << salvataggio.toStdString();
+    EXPECT_TRUE(salvataggio.startsWith(s("Il server dell'archivio non risponde")))
+        << salvataggio.toStdString();
     const QString ancora = azione("di nuovo", [&] { d.scalar(s("SELECT COUNT(*) FROM CLIENTI")); });
-    EXPECT_TRUE(ancora.startsWith(s("Il server dell'archivio non"))) << ancora.toStdString();
+    EXPECT_TRUE(ancora.startsWith(s("Il server dell'archivio non risponde"))) << ancora.toStdString();
+    for (const QString &m : {lettura, salvataggio, ancora})
+        EXPECT_FALSE(m.contains(s("entro l'attesa"))) << m.toStdString();
     server->scongela();
     EXPECT_EQ(d.scalar(s("SELECT NOME FROM CLIENTI WHERE CODICE = 1")).toString(), s("Cartoleria Rossi"));
     EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 5")).toInt(), 0);
@@ -509,6 +539,72 @@ TEST_P(Interruzione, AServerThatStopsAnsweringFailsEachActionWithinTheTimeouts)
     EXPECT_EQ(d.scalar(s("SELECT @@lock_wait_timeout")).toInt(), p.lockWaitSeconds);
 }
 
+// A commit sent to a server that stopped answering, then settled before saving again: while the
+// server does not answer the outcome is not known (and nothing is sent again); once it answers, the
+// connection given up on is ended there and awaited, and the row under the code says what became
+// of the save: resumed, it may have stored it; killed (its process ended at once) and started again,
+// it did not. Saved again
+// only when nothing is stored: one row either way.
+TEST_P(Interruzione, ACommitLeftInDoubtIsSettledBeforeTheSaveRunsAgain)
+{
+    db::ConnectionParams p = server->parametri(GetParam());
+    p.connectTimeoutSeconds = 2;
+    p.readTimeoutSeconds = 3;
+    p.lockWaitSeconds = 1;
+    const QString breve = nome + s("_DUBBIO");
+    db::Database &d = db::Database::open(breve, p);
+    struct Chiudi {
+        QString nome;
+        ~Chiudi()
+        {
+            db::Database::setCommitHook({});
+            server->scongela();
+            db::Database::close(nome);
+        }
+    } chiudi{breve};
+    const auto salva = [&](int codice) {
+        db::Transaction t(d);
+        d.exec(s("INSERT INTO CLIENTI (CODICE, NOME) VALUES (%1, 'Edicola Verdi')").arg(codice));
+        t.commit();
+    };
+    const QVariantMap scritto{{s("NOME"), s("Edicola Verdi")}};
+    for (const bool riavviato : {false, true}) {
+        SCOPED_TRACE(riavviato ? "server riavviato" : "server ripreso");
+        const int codice = riavviato ? 9 : 8;
+        db::Database::setCommitHook([](db::Database &) { server->congela(); });
+        const db::DbError e = errore([&] { salva(codice); });
+        db::Database::setCommitHook({});
+        ASSERT_TRUE(e.isCommitInDoubt()) << e.message().toStdString();
+        // Still frozen: not known, within the connect wait.
+        QElapsedTimer tempo;
+        tempo.start();
+        EXPECT_EQ(documenti::accertaInserimento(d, s("CLIENTI"), s("CODICE"), codice, scritto),
+                  documenti::EsitoInDubbio::NonNoto);
+        EXPECT_LT(tempo.elapsed(), (p.connectTimeoutSeconds + 2) * 1000);
+        if (riavviato) {
+            server->uccidi();
+            ASSERT_TRUE(server->avvia()) << server->errore().toStdString();
+        } else {
+            server->scongela();
+        }
+        const documenti::EsitoInDubbio esito =
+            documenti::accertaInserimento(d, s("CLIENTI"), s("CODICE"), codice, scritto);
+        ASSERT_NE(esito, documenti::EsitoInDubbio::NonNoto);
+        ASSERT_NE(esito, documenti::EsitoInDubbio::Diverso);
+        const int presenti =
+            d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = %1").arg(codice)).toInt();
+        EXPECT_EQ(presenti, esito == documenti::EsitoInDubbio::Salvato ? 1 : 0);
+        if (riavviato)
+            EXPECT_EQ(esito, documenti::EsitoInDubbio::NonSalvato);
+        if (esito == documenti::EsitoInDubbio::NonSalvato)
+            salva(codice);
+        EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = %1").arg(codice)).toInt(), 1);
+    }
+    // A row under the code with other values is not the save's.
+    EXPECT_EQ(documenti::accertaInserimento(d, s("CLIENTI"), s("CODICE"), 1, scritto),
+              documenti::EsitoInDubbio::Diverso);
+}
+
 // A statement longer than the wait for an answer fails once, after that wait, and the next
 // statement works; the same statement under LongStatements (the schema upgrade's) runs to its end.
 TEST_P(Interruzione, AStatementLongerThanTheWaitFailsOnceAndRunsUnderLongStatements)
@@ -522,8 +618,8 @@ TEST_P(Interruzione, AStatementLongerThanTheWaitFailsOnceAndRunsUnderLongStateme
     tempo.start();
     const db::DbError e = errore([&] { d.scalar(s("SELECT SLEEP(4)")); });
     EXPECT_TRUE(e.isConnectionLost()) << e.message().toStdString();
-    EXPECT_TRUE(e.message().startsWith(s("Il server dell'archivio non risponde")))
-        << e.message().toStdString();
+    EXPECT_EQ(e.message(),
+              s("Il server dell'archivio non ha risposto entro l'attesa: la lettura è stata interrotta."));
     EXPECT_LT(tempo.elapsed(), 3900); // not run again for a second wait
     EXPECT_EQ(d.scalar(s("SELECT COUNT(*) FROM CLIENTI")).toInt(), 1);
     {
@@ -532,6 +628,61 @@ TEST_P(Interruzione, AStatementLongerThanTheWaitFailsOnceAndRunsUnderLongStateme
     }
     EXPECT_EQ(d.params().readTimeoutSeconds, 2);
     db::Database::close(lenta);
+}
+
+// A transaction's statement given up on after the answer wait is ended on the server (its
+// connection killed there) before the message is shown: its row locks are free at once, and the
+// message says that nothing was saved, with no advice to repeat what would fail the same way. A
+// busy archive is said in Italian alone.
+TEST_P(Interruzione, AStatementGivenUpOnIsEndedOnTheServerBeforeTheMessage)
+{
+    db::ConnectionParams p = server->parametri(GetParam());
+    p.readTimeoutSeconds = 2;
+    p.lockWaitSeconds = 1;
+    const QString lenta = nome + s("_LENTA"), altra = nome + s("_ALTRA");
+    db::Database &d = db::Database::open(lenta, p);
+    db::Database &e = db::Database::open(altra, p);
+    struct Chiudi {
+        QStringList nomi;
+        ~Chiudi()
+        {
+            for (const QString &n : nomi)
+                db::Database::close(n);
+        }
+    } chiudi{{lenta, altra}};
+    const auto presente = [&](qint64 thread) {
+        return e.scalar(s("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %1").arg(thread))
+                   .toInt() > 0;
+    };
+    const qint64 primo = d.serverThread();
+    ASSERT_GT(primo, 0);
+    {
+        db::Transaction t(d);
+        d.exec(s("UPDATE CLIENTI SET NOME = 'Cartoleria Rossi & C.' WHERE CODICE = 1"));
+        const db::DbError occupato =
+            errore([&] { e.exec(s("UPDATE CLIENTI SET NOME = 'Rossi' WHERE CODICE = 1")); });
+        EXPECT_TRUE(occupato.isBusy()) << occupato.message().toStdString();
+        EXPECT_EQ(occupato.message(),
+                  s("Un'altra postazione sta scrivendo nell'archivio e l'attesa è scaduta."));
+        soloItaliano(occupato.message(), occupato.driverText());
+        EXPECT_FALSE(occupato.driverText().isEmpty());
+
+        const db::DbError lunga = errore([&] { d.scalar(s("SELECT SLEEP(6)")); });
+        EXPECT_TRUE(presente(primo) == false) << "the statement given up on still runs";
+        EXPECT_EQ(lunga.message(), s("Il server dell'archivio non ha risposto entro l'attesa: l'operazione è "
+                                     "stata interrotta e i dati non sono stati salvati."));
+        soloItaliano(lunga.message(), lunga.driverText());
+        // Its row is free within the other's lock wait.
+        QElapsedTimer tempo;
+        tempo.start();
+        EXPECT_NO_THROW(e.exec(s("UPDATE CLIENTI SET NOME = 'Rossi' WHERE CODICE = 1")));
+        EXPECT_LT(tempo.elapsed(), 1000);
+        EXPECT_THROW(t.commit(), db::DbError);
+    }
+    EXPECT_FALSE(d.inTransaction());
+    EXPECT_NE(d.serverThread(), primo);
+    EXPECT_EQ(d.scalar(s("SELECT NOME FROM CLIENTI WHERE CODICE = 1")).toString(), s("Rossi"));
+    EXPECT_EQ(d.params().readTimeoutSeconds, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Accesso, Interruzione, ::testing::Values(db::Backend::MariaDB, db::Backend::ODBC),

@@ -950,7 +950,8 @@ TEST(DataSetCount, TheClosingOrderIsLeftOutOfTheCountOnly)
 }
 
 // A driver's error reaches the user after an Italian sentence saying what to check; the
-// driver's text follows it unchanged. On every backend, a table that is not there.
+// driver's text follows it unchanged (an outage's stays in the log). On every backend, a table that is not
+// there.
 TEST_P(DataSetTest, DriverErrorsComeAfterAnItalianSentence)
 {
     try {
@@ -993,7 +994,11 @@ TEST(DriverErrors, EachKindGetsItsSentence)
         const DbError e(errore, QStringLiteral("SELECT 1"));
         EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.inizio)))
             << c.codice << ": " << e.message().toStdString();
-        EXPECT_TRUE(e.message().endsWith(QStringLiteral("\n") + QString::fromUtf8(c.testo))) << c.codice;
+        // An outage is said in Italian alone; its driver's text is kept for the log.
+        EXPECT_EQ(e.message().endsWith(QStringLiteral("\n") + QString::fromUtf8(c.testo)), !c.persa)
+            << c.codice;
+        EXPECT_EQ(e.message().contains(QString::fromUtf8(c.testo)), !c.persa) << c.codice;
+        EXPECT_EQ(e.driverText(), QString::fromUtf8(c.testo)) << c.codice;
         EXPECT_EQ(e.isConnectionLost(), c.persa) << c.codice;
     }
 }
