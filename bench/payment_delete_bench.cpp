@@ -81,12 +81,11 @@ void registra(const QString &quale)
     nomi.push_back((QStringLiteral("elimina_registrazione") + quale).toStdString());
     benchmark::RegisterBenchmark(nomi.back().c_str(),
                                  [&d, quale](benchmark::State &s) {
-                                     misura(s, QStringLiteral("elimina una registrazione") + quale,
-                                            [&] {
-                                                const contabilita::VoceMostrata mostrata =
-                                                    contabilita::voceMostrata(*contabilita::leggiVoce(d, voce));
-                                                contabilita::ELIMINA_PAGAMENTO(d, mostrata);
-                                            });
+                                     misura(s, QStringLiteral("elimina una registrazione") + quale, [&] {
+                                         const contabilita::VoceMostrata mostrata =
+                                             contabilita::voceMostrata(*contabilita::leggiVoce(d, voce));
+                                         contabilita::ELIMINA_PAGAMENTO(d, mostrata);
+                                     });
                                  })
         ->Iterations(20)
         ->Unit(benchmark::kMillisecond);
