@@ -402,9 +402,10 @@ TEST_P(FinestreDelPagamento, EliminaMostraUnaScadenzaCheEsisteESalvaSoloQuella)
     controlla();
 }
 
-// The due date shown deleted by another workstation: "Salva" writes nothing, says so and shows a
-// due date that exists, as stored; saved again, nothing is written. Values read from one due date
-// are never written onto another found in its place.
+// The due date shown deleted by another workstation: "Salva" writes nothing, says so and shows the
+// due date empty, no row of the grid current; saved again, nothing is written. The due date then
+// picked is shown and saved as usual. Values read from one due date are never written onto another
+// found in its place.
 TEST_P(FinestreDelPagamento, ScadenzaEliminataAltroveNonSiSalvaSuUnAltra)
 {
     TFRM_SCHEDA_004 f;
@@ -416,12 +417,24 @@ TEST_P(FinestreDelPagamento, ScadenzaEliminataAltroveNonSiSalvaSuUnAltra)
     QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
     EXPECT_EQ(messaggi->messages, QStringList{db::conflictMessage()});
     EXPECT_EQ(righe(), attese);
-    const int mostrata = griglia->model()->index(griglia->currentIndex().row(), 0).data().toInt();
-    EXPECT_TRUE(attese.contains(mostrata)) << mostrata;
+    EXPECT_FALSE(griglia->currentIndex().isValid());
+    EXPECT_EQ(griglia->model()->rowCount(), 2);
     EXPECT_TRUE(w<QLineEdit>(f, "E_NOTA")->text().isEmpty());
+    EXPECT_TRUE(w<QLineEdit>(f, "E_IMPORTO")->text().isEmpty());
     messaggi->messages.clear();
     QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
     EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+    EXPECT_EQ(righe(), attese);
+
+    // instalment 3 picked (the row the due dates stand on): shown, and saved onto it only
+    griglia->setCurrentIndex(griglia->model()->index(1, 0));
+    EXPECT_DOUBLE_EQ(
+        w<QLineEdit>(f, "E_IMPORTO")->text().replace(u',', u'.').toDouble(),
+        numero(s("SELECT IMPORTO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 3"), {scheda}));
+    QTest::keyClicks(w<QLineEdit>(f, "E_NOTA"), s("telefonato"));
+    QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+    attese[3].last() = s("telefonato");
     EXPECT_EQ(righe(), attese);
 
     ScadenzeScheda e;
@@ -430,7 +443,7 @@ TEST_P(FinestreDelPagamento, ScadenzaEliminataAltroveNonSiSalvaSuUnAltra)
     e.DITTA_SCADENZE = 1;
     ASSERT_TRUE(e.CARICA_SCADENZE());
     ValoriScadenza v = e.valori();
-    v.NOTA = s("telefonato");
+    v.NOTA = s("richiamare");
     e.Q_SCADENZE.Last();
     try {
         e.SALVA(v);

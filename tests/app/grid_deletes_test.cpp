@@ -2,7 +2,7 @@
 // deleted: the archive loses that row only, the window then shows a row that exists (the grid's
 // current row and the fields below it are that row's), and what is typed into it and saved is
 // written onto that row only. The row shown deleted by another workstation is never saved onto
-// another. On every backend.
+// another: the window shows it empty. On every backend.
 
 #include "accounts/forms/due_dates_form.h"
 #include "accounts/forms/payments_form.h"
@@ -353,6 +353,33 @@ class EliminazioneInGriglia : public Archivio
         a.campo->end(false);
         QTest::keyClicks(a.campo, testo);
     }
+    // The row shown, one of `attese` (the rows stored), typed into and saved: it alone changes.
+    void salvataSoloQuella(const Finestra &c, const Aperta &a, const QStringList &attese)
+    {
+        const QString visto = mostrato(c, a);
+        const QString rigaVista = rigaCon(c, attese, visto);
+        ASSERT_FALSE(rigaVista.isEmpty()) << visto.toStdString();
+        messaggi->messages.clear();
+        if (a.campo) {
+            digita(a, s("+"));
+        } else {
+            const QModelIndex i =
+                a.griglia->model()->index(a.griglia->currentIndex().row(), c.colonnaGriglia);
+            ASSERT_TRUE(a.griglia->model()->setData(i, visto + s("+")));
+        }
+        premi(a.parte, c.salva);
+        EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+        const QStringList dopo = righe(s(c.righe));
+        QStringList invariate = attese;
+        invariate.removeAll(rigaVista);
+        QStringList cambiate;
+        for (const QString &r : dopo)
+            if (!invariate.contains(r))
+                cambiate << r;
+        ASSERT_EQ(cambiate.size(), 1) << dopo.join(u'\n').toStdString();
+        EXPECT_EQ(valoreDi(c, cambiate[0]), visto + s("+"));
+        EXPECT_EQ(dopo.size(), attese.size());
+    }
     ServiziSalvati servizi;
 };
 
@@ -375,38 +402,16 @@ TEST_P(EliminazioneInGriglia, SiMostraUnaRigaCheEsisteESiSalvaSoloSuQuella)
         EXPECT_EQ(righe(tutte), attese);
         EXPECT_EQ(a.griglia->model()->rowCount(), 2);
 
-        // the row shown exists, as stored
-        const QString visto = mostrato(c, a);
-        const QString rigaVista = rigaCon(c, attese, visto);
-        ASSERT_FALSE(rigaVista.isEmpty()) << visto.toStdString();
-
-        // typed into and saved: onto that row only
-        messaggi->messages.clear();
-        if (a.campo) {
-            digita(a, s("+"));
-        } else {
-            const QModelIndex i =
-                a.griglia->model()->index(a.griglia->currentIndex().row(), c.colonnaGriglia);
-            ASSERT_TRUE(a.griglia->model()->setData(i, visto + s("+")));
-        }
-        premi(a.parte, c.salva);
-        EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
-        const QStringList dopo = righe(tutte);
-        QStringList invariate = attese;
-        invariate.removeAll(rigaVista);
-        QStringList cambiate;
-        for (const QString &r : dopo)
-            if (!invariate.contains(r))
-                cambiate << r;
-        ASSERT_EQ(cambiate.size(), 1) << dopo.join(u'\n').toStdString();
-        EXPECT_EQ(valoreDi(c, cambiate[0]), visto + s("+"));
-        EXPECT_EQ(dopo.size(), 2);
+        // the row shown exists, as stored; typed into and saved, onto that row only
+        salvataSoloQuella(c, a, attese);
         chiudi(a);
     }
 }
 
 // The row shown deleted by another workstation, then typed into and saved: nothing is written and
-// the window says so, then shows a row that exists, as stored; saved again, nothing is written.
+// the window says so, then shows the row empty (no row of the grid current, nothing of another row
+// in the field); saved again, nothing is written. A row picked then, even the one the data set
+// stands on, is shown and saved as usual.
 TEST_P(EliminazioneInGriglia, LaRigaEliminataAltroveNonSiSalvaSuUnAltra)
 {
     for (const Finestra &c : finestre()) {
@@ -426,11 +431,17 @@ TEST_P(EliminazioneInGriglia, LaRigaEliminataAltroveNonSiSalvaSuUnAltra)
         EXPECT_EQ(messaggi->messages.filter(s("postazione")).size(), 1)
             << messaggi->messages.join(u'|').toStdString();
         EXPECT_EQ(righe(tutte), attese);
-        const QString visto = mostrato(c, a);
-        EXPECT_FALSE(rigaCon(c, attese, visto).isEmpty()) << visto.toStdString();
+        EXPECT_FALSE(a.griglia->currentIndex().isValid());
+        EXPECT_EQ(a.griglia->model()->rowCount(), 2);
+        EXPECT_TRUE(a.campo->text().isEmpty()) << a.campo->text().toStdString();
         messaggi->messages.clear();
         premi(a.parte, c.salva);
+        EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
         EXPECT_EQ(righe(tutte), attese);
+
+        a.griglia->setCurrentIndex(a.griglia->model()->index(1, std::max(c.colonnaGriglia, 0)));
+        EXPECT_FALSE(a.campo->text().isEmpty());
+        salvataSoloQuella(c, a, attese);
         chiudi(a);
     }
 }

@@ -84,7 +84,8 @@ void TFRM_SCHEDA_004::CARICA_SCADENZE()
     m_modello->setDataSet(&m_scadenze.Q_SCADENZE);
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (m_spostamento || !i.isValid() || i.row() == m_scadenze.Q_SCADENZE.RecNo())
+                if (m_spostamento || !i.isValid() ||
+                    (i.row() == m_scadenze.Q_SCADENZE.RecNo() && !m_rigaVuota))
                     return;
                 m_spostamento = true;
                 const bool lasciata = lascia();
@@ -128,6 +129,7 @@ void TFRM_SCHEDA_004::selezionaCorrente()
 
 void TFRM_SCHEDA_004::mostraRiga()
 {
+    m_rigaVuota = false;
     db::Query &q = m_scadenze.Q_SCADENZE;
     if (!m_scadenze.IN_MODIFICA() && q.IsEmpty()) {
         m_campiLetti = CAMPI_MOSTRATI(ui->PANNELLO_RIGA);
@@ -149,7 +151,7 @@ void TFRM_SCHEDA_004::mostraRiga()
 
 bool TFRM_SCHEDA_004::lascia()
 {
-    const bool riga = m_scadenze.IN_MODIFICA() || !m_scadenze.Q_SCADENZE.IsEmpty();
+    const bool riga = !m_rigaVuota && (m_scadenze.IN_MODIFICA() || !m_scadenze.Q_SCADENZE.IsEmpty());
     return !riga || CAMPI_MOSTRATI(ui->PANNELLO_RIGA) == m_campiLetti ||
            LASCIA_MODIFICHE([this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }); },
                             [this] { AnnullaClick(); });
@@ -168,7 +170,7 @@ void TFRM_SCHEDA_004::NuovoClick()
 
 void TFRM_SCHEDA_004::SalvaClick()
 {
-    if (!m_scadenze.IN_MODIFICA() && m_scadenze.Q_SCADENZE.IsEmpty())
+    if (m_rigaVuota || (!m_scadenze.IN_MODIFICA() && m_scadenze.Q_SCADENZE.IsEmpty()))
         return;
     contabilita::ValoriScadenza valori;
     valori.DM_SCADENZA = ui->E_DM_SCADENZA->date();
@@ -191,10 +193,11 @@ void TFRM_SCHEDA_004::SalvaClick()
             mostraRiga();
             m_campiLetti = letti;
         } else if (e.isConflict() && !rigaMostrata()) {
-            // the due date shown is no longer stored: the window shows the one now current
+            // the due date shown is no longer stored: shown empty, none other in its place
             mostraGriglia();
-            selezionaCorrente();
-            mostraRiga();
+            m_rigaVuota = true;
+            SVUOTA_RIGA(ui->DBGrid1, {ui->PANNELLO_RIGA});
+            m_campiLetti = CAMPI_MOSTRATI(ui->PANNELLO_RIGA);
         }
         throw;
     }
@@ -205,6 +208,8 @@ void TFRM_SCHEDA_004::SalvaClick()
 
 void TFRM_SCHEDA_004::EliminaClick()
 {
+    if (m_rigaVuota)
+        return;
     // The grid's own move off the row deleted neither asks nor shows: the row left is shown after.
     const auto mostra = [this](bool campi) {
         m_spostamento = false;

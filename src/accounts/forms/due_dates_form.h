@@ -59,4 +59,5 @@ class TFRM_SCHEDA_004 : public QDialog
     QStringList m_campiLetti;   // the fields as the due date was shown
     int m_ordineLetto = 0;      // the due date they were read from (its ORDINE)
     bool m_spostamento = false; // moving to another due date
+    bool m_rigaVuota = false;   // the due date shown is no longer stored: no fields shown
 };

@@ -53,7 +53,8 @@ void TFRM_REGISTRA_PAGAMENTI::FormShow()
     m_modello->setDataSet(&m_registro.Q_PAGAMENTI);
     connect(ui->GRIGLIA_PAGAMENTI->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (m_spostamento || !i.isValid() || i.row() == m_registro.Q_PAGAMENTI.RecNo())
+                if (m_spostamento || !i.isValid() ||
+                    (i.row() == m_registro.Q_PAGAMENTI.RecNo() && !m_rigaVuota))
                     return;
                 m_spostamento = true;
                 const bool lasciata = lascia();
@@ -84,6 +85,7 @@ void TFRM_REGISTRA_PAGAMENTI::selezionaCorrente()
 
 void TFRM_REGISTRA_PAGAMENTI::mostraRiga()
 {
+    m_rigaVuota = false;
     db::Query &q = m_registro.Q_PAGAMENTI;
     const bool riga = m_registro.IN_MODIFICA() || !q.IsEmpty();
     for (QWidget *w : std::initializer_list<QWidget *>{ui->E_IMPORTO, ui->E_DATA_PAGAMENTO, ui->E_IBAN,
@@ -111,7 +113,7 @@ QStringList TFRM_REGISTRA_PAGAMENTI::campi() const
 
 bool TFRM_REGISTRA_PAGAMENTI::lascia()
 {
-    const bool riga = m_registro.IN_MODIFICA() || !m_registro.Q_PAGAMENTI.IsEmpty();
+    const bool riga = !m_rigaVuota && (m_registro.IN_MODIFICA() || !m_registro.Q_PAGAMENTI.IsEmpty());
     return !riga || campi() == m_campiLetti ||
            LASCIA_MODIFICHE([this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }); },
                             [this] { AnnullaClick(); });
@@ -134,6 +136,8 @@ void TFRM_REGISTRA_PAGAMENTI::NuovaClick()
 
 void TFRM_REGISTRA_PAGAMENTI::SalvaClick()
 {
+    if (m_rigaVuota)
+        return;
     contabilita::ValoriPagamento v;
     v.IMPORTO = leggiCampo(ui->E_IMPORTO, 0);
     v.DATA_PAGAMENTO = ui->E_DATA_PAGAMENTO->dateTime();
@@ -144,12 +148,12 @@ void TFRM_REGISTRA_PAGAMENTI::SalvaClick()
     try {
         m_registro.SALVA(v);
     } catch (const db::DbError &e) {
-        // the payment typed into is no longer stored: the one now current is shown, as stored
+        // the payment typed into is no longer stored: shown empty, none other in its place
         if (e.isConflict() && !m_registro.IN_MODIFICA()) {
-            m_spostamento = true;
-            selezionaCorrente();
-            m_spostamento = false;
-            mostraRiga();
+            m_rigaVuota = true;
+            SVUOTA_RIGA(ui->GRIGLIA_PAGAMENTI,
+                        {ui->E_IMPORTO, ui->E_DATA_PAGAMENTO, ui->E_IBAN, ui->CB_PAGAMENTO, ui->E_N_ASSEGNO});
+            m_campiLetti = campi();
         }
         throw;
     }
@@ -159,6 +163,8 @@ void TFRM_REGISTRA_PAGAMENTI::SalvaClick()
 
 void TFRM_REGISTRA_PAGAMENTI::EliminaClick()
 {
+    if (m_rigaVuota)
+        return;
     // The grid's own move off the payment deleted neither asks nor shows: the one left is shown.
     m_spostamento = true;
     try {

@@ -55,5 +55,6 @@ class TFRM_REGISTRA_PAGAMENTI : public QDialog
     db::DataSetModel *m_modello;
     bool m_mostrato = false;
     bool m_spostamento = false;
+    bool m_rigaVuota = false; // the payment shown is no longer stored: no fields shown
     QStringList m_campiLetti; // the fields as the payment was shown
 };

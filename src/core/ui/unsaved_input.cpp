@@ -5,10 +5,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -44,6 +46,51 @@ QStringList CAMPI_MOSTRATI(const QWidget *finestra)
         campi << w->objectName() + QLatin1Char('=') + valore;
     }
     return campi;
+}
+
+namespace
+{
+
+void svuota(QWidget *w)
+{
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        if (!qobject_cast<QComboBox *>(e->parentWidget()) &&
+            !qobject_cast<QAbstractSpinBox *>(e->parentWidget()))
+            e->clear();
+    } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+        c->setCurrentIndex(-1);
+    } else if (auto *d = qobject_cast<QDateTimeEdit *>(w)) {
+        // no empty date: the least one, shown blank
+        if (d->specialValueText().isEmpty())
+            d->setSpecialValueText(QStringLiteral(" "));
+        d->setDateTime(d->minimumDateTime());
+    } else if (auto *s = qobject_cast<QAbstractSpinBox *>(w)) {
+        s->clear();
+    } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
+        p->clear();
+    } else if (auto *t = qobject_cast<QTextEdit *>(w)) {
+        t->clear();
+    } else if (auto *b = qobject_cast<QAbstractButton *>(w); b && b->isCheckable()) {
+        const bool esclusivo = b->autoExclusive();
+        b->setAutoExclusive(false);
+        b->setChecked(false);
+        b->setAutoExclusive(esclusivo);
+    }
+}
+
+} // namespace
+
+void SVUOTA_RIGA(QAbstractItemView *griglia, const QList<QWidget *> &campi)
+{
+    if (griglia && griglia->selectionModel()) {
+        griglia->selectionModel()->clearSelection();
+        griglia->selectionModel()->clearCurrentIndex();
+    }
+    for (QWidget *c : campi) {
+        svuota(c);
+        for (QWidget *w : c->findChildren<QWidget *>())
+            svuota(w);
+    }
 }
 
 QStringList CELLE_MOSTRATE(const QAbstractItemModel &righe)

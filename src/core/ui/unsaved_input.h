@@ -12,6 +12,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QAbstractItemView;
 class QDialog;
 class QObject;
 class QWidget;
@@ -20,6 +21,11 @@ class QWidget;
 // boxes, spin and date boxes), in a fixed order; hidden and read-only ones included, so that a
 // later look compares like with like.
 QStringList CAMPI_MOSTRATI(const QWidget *finestra);
+
+// A row no longer stored, after its save was refused: the grid stands on no row and the editable
+// widgets among `campi` (and under them) are emptied, so that nothing of another row is shown and
+// nothing typed is left to be saved. Picking a row of the grid then shows it.
+void SVUOTA_RIGA(QAbstractItemView *griglia, const QList<QWidget *> &campi);
 
 // The cells of a grid's rows as shown, for the same comparison (a grid of lines being typed).
 QStringList CELLE_MOSTRATE(const QAbstractItemModel &righe);

@@ -42,7 +42,7 @@ TFRM_SCHBANCHE::TFRM_SCHBANCHE(QWidget *parent)
     griglia::solaLettura(ui->DBGrid1);
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (m_spostamento || !i.isValid() || i.row() == Q_BANCHE.RecNo())
+                if (m_spostamento || !i.isValid() || (i.row() == Q_BANCHE.RecNo() && !m_rigaVuota))
                     return;
                 m_spostamento = true;
                 const bool lasciata = lascia();
@@ -123,6 +123,7 @@ void TFRM_SCHBANCHE::mostraRisultato()
 
 void TFRM_SCHBANCHE::mostraRiga()
 {
+    m_rigaVuota = false;
     const bool riga =
         Q_BANCHE.Active() && (!Q_BANCHE.IsEmpty() || Q_BANCHE.State() == db::DataSetState::Insert);
     for (const auto &c : kCampi)
@@ -134,7 +135,7 @@ void TFRM_SCHBANCHE::mostraRiga()
 
 bool TFRM_SCHBANCHE::lascia()
 {
-    return CAMPI_MOSTRATI(ui->P_DETTAGLIO) == m_campiLetti ||
+    return m_rigaVuota || CAMPI_MOSTRATI(ui->P_DETTAGLIO) == m_campiLetti ||
            LASCIA_MODIFICHE(
                [this] {
                    SB_SALVAClick();
@@ -162,7 +163,10 @@ void TFRM_SCHBANCHE::SB_NUOVAClick()
 
 void TFRM_SCHBANCHE::SB_SALVAClick()
 {
-    ESEGUI_PROTETTO([this] {
+    if (m_rigaVuota)
+        return;
+    bool sparita = false;
+    ESEGUI_PROTETTO([this, &sparita] {
         if (Q_BANCHE.State() == db::DataSetState::Browse) {
             if (Q_BANCHE.IsEmpty())
                 return;
@@ -177,8 +181,21 @@ void TFRM_SCHBANCHE::SB_SALVAClick()
             else
                 Q_BANCHE.FieldByName(colonna).SetValue(testo);
         }
-        Q_BANCHE.Post();
+        try {
+            Q_BANCHE.Post();
+        } catch (const db::DbError &e) {
+            sparita = e.isConflict() && Q_BANCHE.State() == db::DataSetState::Browse;
+            throw;
+        }
     });
+    // the bank typed into no longer stored: shown empty, none other in its place
+    if (sparita) {
+        m_rigaVuota = true;
+        SVUOTA_RIGA(ui->DBGrid1, {ui->P_DETTAGLIO});
+        ui->L_CODICE->clear();
+        m_campiLetti = CAMPI_MOSTRATI(ui->P_DETTAGLIO);
+        return;
+    }
     // the grid on the bank shown: a save refused reads the banks again
     m_spostamento = true;
     if (Q_BANCHE.RecNo() >= 0)
@@ -189,6 +206,8 @@ void TFRM_SCHBANCHE::SB_SALVAClick()
 
 void TFRM_SCHBANCHE::SB_ELIMINAClick()
 {
+    if (m_rigaVuota)
+        return;
     if (Q_BANCHE.Active() && !Q_BANCHE.IsEmpty() && Q_BANCHE.State() == db::DataSetState::Browse) {
         // the grid's own move off the bank deleted neither asks nor shows: the bank left is shown
         m_spostamento = true;
@@ -209,7 +228,8 @@ void TFRM_SCHBANCHE::SB_ANNULLA_RIGAClick()
 
 void TFRM_SCHBANCHE::SB_ACCETTAClick()
 {
-    if (Q_BANCHE.Active() && !Q_BANCHE.IsEmpty() && Q_BANCHE.State() == db::DataSetState::Browse)
+    if (!m_rigaVuota && Q_BANCHE.Active() && !Q_BANCHE.IsEmpty() &&
+        Q_BANCHE.State() == db::DataSetState::Browse)
         CODICE_BANCA = Q_BANCHE.FieldByName(QStringLiteral("CODICE")).AsInteger();
     accept();
 }

@@ -51,5 +51,6 @@ class TFRM_SCHBANCHE : public QDialog
     db::DataSetModel *m_banche;
     bool m_mostrato = false;
     bool m_spostamento = false;
+    bool m_rigaVuota = false; // the bank shown is no longer stored: no fields shown
     QStringList m_campiLetti; // the fields as the bank was shown
 };

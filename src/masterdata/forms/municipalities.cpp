@@ -57,7 +57,7 @@ TFRM_CAP::TFRM_CAP(QWidget *parent)
     griglia::solaLettura(ui->DBGrid2);
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (m_spostamento || !i.isValid() || i.row() == Q_LOCALITA.RecNo())
+                if (m_spostamento || !i.isValid() || (i.row() == Q_LOCALITA.RecNo() && !m_localitaVuota))
                     return;
                 m_spostamento = true;
                 const bool lasciata = lasciaLocalita();
@@ -71,7 +71,7 @@ TFRM_CAP::TFRM_CAP(QWidget *parent)
             });
     connect(ui->DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (m_spostamento || !i.isValid() || i.row() == Q_PROVINCE.RecNo())
+                if (m_spostamento || !i.isValid() || (i.row() == Q_PROVINCE.RecNo() && !m_provinciaVuota))
                     return;
                 m_spostamento = true;
                 const bool lasciata = lasciaProvincia();
@@ -134,6 +134,7 @@ void TFRM_CAP::SB_TROVAClick()
 
 void TFRM_CAP::mostraLocalita()
 {
+    m_localitaVuota = false;
     const bool riga =
         Q_LOCALITA.Active() && (!Q_LOCALITA.IsEmpty() || Q_LOCALITA.State() == db::DataSetState::Insert);
     const auto t = [&](const char *c) {
@@ -160,7 +161,7 @@ QStringList TFRM_CAP::campiProvincia() const
 
 bool TFRM_CAP::lasciaLocalita()
 {
-    return campiLocalita() == m_localitaLetta ||
+    return m_localitaVuota || campiLocalita() == m_localitaLetta ||
            LASCIA_MODIFICHE(
                [this] {
                    SB_SALVAClick();
@@ -172,7 +173,7 @@ bool TFRM_CAP::lasciaLocalita()
 
 bool TFRM_CAP::lasciaProvincia()
 {
-    return campiProvincia() == m_provinciaLetta ||
+    return m_provinciaVuota || campiProvincia() == m_provinciaLetta ||
            LASCIA_MODIFICHE(
                [this] {
                    SB_PROV_SALVAClick();
@@ -191,6 +192,7 @@ void TFRM_CAP::done(int risultato)
 
 void TFRM_CAP::mostraProvincia()
 {
+    m_provinciaVuota = false;
     const bool riga =
         Q_PROVINCE.Active() && (!Q_PROVINCE.IsEmpty() || Q_PROVINCE.State() == db::DataSetState::Insert);
     ui->E_CODPRO->setText(riga ? Q_PROVINCE.FieldByName(QStringLiteral("CODPRO")).AsString() : QString());
@@ -214,9 +216,10 @@ void TFRM_CAP::SB_NUOVAClick()
 
 void TFRM_CAP::SB_SALVAClick()
 {
-    if (!Q_LOCALITA.Active())
+    if (!Q_LOCALITA.Active() || m_localitaVuota)
         return;
-    ESEGUI_PROTETTO([this] {
+    bool sparita = false;
+    ESEGUI_PROTETTO([this, &sparita] {
         if (Q_LOCALITA.IsEmpty() && Q_LOCALITA.State() == db::DataSetState::Browse)
             return;
         if (Q_LOCALITA.State() == db::DataSetState::Browse)
@@ -226,8 +229,21 @@ void TFRM_CAP::SB_SALVAClick()
         Q_LOCALITA.FieldByName(QStringLiteral("CAP")).SetValue(ui->E_CAP->text().trimmed());
         Q_LOCALITA.FieldByName(QStringLiteral("COD_PROV"))
             .SetValue(ui->DBLC_PROVINCIA->currentData().toString().trimmed());
-        Q_LOCALITA.Post();
+        try {
+            Q_LOCALITA.Post();
+        } catch (const db::DbError &e) {
+            sparita = e.isConflict() && Q_LOCALITA.State() == db::DataSetState::Browse;
+            throw;
+        }
     });
+    // the town typed into no longer stored: shown empty, none other in its place
+    if (sparita) {
+        m_localitaVuota = true;
+        SVUOTA_RIGA(ui->DBGrid1, {ui->E_DESCR_LOCALITA, ui->E_CAP, ui->DBLC_PROVINCIA});
+        ui->L_COD_PROV->clear();
+        m_localitaLetta = campiLocalita();
+        return;
+    }
     // the grid on the town shown: a save refused reads the towns again
     m_spostamento = true;
     if (Q_LOCALITA.RecNo() >= 0)
@@ -238,7 +254,8 @@ void TFRM_CAP::SB_SALVAClick()
 
 void TFRM_CAP::SB_ELIMINAClick()
 {
-    if (!Q_LOCALITA.Active() || Q_LOCALITA.IsEmpty() || Q_LOCALITA.State() != db::DataSetState::Browse)
+    if (m_localitaVuota || !Q_LOCALITA.Active() || Q_LOCALITA.IsEmpty() ||
+        Q_LOCALITA.State() != db::DataSetState::Browse)
         return;
     if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa località ?"))) {
         // the grid's own move off the town deleted neither asks nor shows: the town left is shown
@@ -260,7 +277,8 @@ void TFRM_CAP::SB_ANNULLAClick()
 
 void TFRM_CAP::SB_ACCETTAClick()
 {
-    if (Q_LOCALITA.Active() && !Q_LOCALITA.IsEmpty() && Q_LOCALITA.State() == db::DataSetState::Browse) {
+    if (!m_localitaVuota && Q_LOCALITA.Active() && !Q_LOCALITA.IsEmpty() &&
+        Q_LOCALITA.State() == db::DataSetState::Browse) {
         LOCALITA_SCELTA.CODICE = Q_LOCALITA.FieldByName(QStringLiteral("CODICE")).AsInteger();
         LOCALITA_SCELTA.CAP = Q_LOCALITA.FieldByName(QStringLiteral("CAP")).AsString().left(5);
         LOCALITA_SCELTA.DESCR_LOCALITA =
@@ -297,7 +315,10 @@ void TFRM_CAP::SB_PROV_NUOVAClick()
 
 void TFRM_CAP::SB_PROV_SALVAClick()
 {
-    ESEGUI_PROTETTO([this] {
+    if (m_provinciaVuota)
+        return;
+    bool sparita = false;
+    ESEGUI_PROTETTO([this, &sparita] {
         if (Q_PROVINCE.State() == db::DataSetState::Browse) {
             if (Q_PROVINCE.IsEmpty())
                 return;
@@ -305,8 +326,19 @@ void TFRM_CAP::SB_PROV_SALVAClick()
         }
         Q_PROVINCE.FieldByName(QStringLiteral("CODPRO")).SetValue(ui->E_CODPRO->text().trimmed().toUpper());
         Q_PROVINCE.FieldByName(QStringLiteral("DESPRO")).SetValue(ui->E_DESPRO->text().trimmed());
-        Q_PROVINCE.Post();
+        try {
+            Q_PROVINCE.Post();
+        } catch (const db::DbError &e) {
+            sparita = e.isConflict() && Q_PROVINCE.State() == db::DataSetState::Browse;
+            throw;
+        }
     });
+    if (sparita) {
+        m_provinciaVuota = true;
+        SVUOTA_RIGA(ui->DBGrid2, {ui->E_CODPRO, ui->E_DESPRO});
+        m_provinciaLetta = campiProvincia();
+        return;
+    }
     m_spostamento = true;
     if (Q_PROVINCE.RecNo() >= 0)
         ui->DBGrid2->setCurrentIndex(m_province->index(Q_PROVINCE.RecNo(), 0));
@@ -316,7 +348,8 @@ void TFRM_CAP::SB_PROV_SALVAClick()
 
 void TFRM_CAP::SB_PROV_ELIMINAClick()
 {
-    if (!Q_PROVINCE.Active() || Q_PROVINCE.IsEmpty() || Q_PROVINCE.State() != db::DataSetState::Browse)
+    if (m_provinciaVuota || !Q_PROVINCE.Active() || Q_PROVINCE.IsEmpty() ||
+        Q_PROVINCE.State() != db::DataSetState::Browse)
         return;
     if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa provincia ?"))) {
         m_spostamento = true;

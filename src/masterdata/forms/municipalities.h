@@ -70,4 +70,6 @@ class TFRM_CAP : public QDialog
     db::DataSetModel *m_province;
     QStringList m_localitaLetta, m_provinciaLetta; // the fields as shown
     bool m_spostamento = false;
+    // the town (province) shown is no longer stored: no fields shown
+    bool m_localitaVuota = false, m_provinciaVuota = false;
 };

@@ -146,7 +146,8 @@ void TablePage::creaGriglia(const DefinizionePagina &definizione)
     griglia::solaLettura(m_griglia, {.ultimaEstesa = true});
     connect(m_griglia->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (m_selezionando || !i.isValid() || i.row() == m_pagina->Q_TABELLA.RecNo())
+                if (m_selezionando || !i.isValid() ||
+                    (i.row() == m_pagina->Q_TABELLA.RecNo() && !m_rigaVuota))
                     return;
                 // the row in edit is posted before moving; when that fails it stays current
                 if (m_pagina->IN_MODIFICA() && !salva()) {
@@ -393,7 +394,7 @@ void TablePage::scegliImmagine(const CampoPagina &c)
 
 void TablePage::entraInModifica()
 {
-    if (m_caricamento || m_pagina->IN_MODIFICA() || !m_pagina->Q_TABELLA.Active())
+    if (m_rigaVuota || m_caricamento || m_pagina->IN_MODIFICA() || !m_pagina->Q_TABELLA.Active())
         return;
     if (m_pagina->HA_RIGA()) {
         ESEGUI_PROTETTO([this] { m_pagina->Q_TABELLA.Edit(); });
@@ -466,6 +467,7 @@ QLineEdit *editFile(QWidget *w)
 
 void TablePage::mostraRiga()
 {
+    m_rigaVuota = false;
     m_caricamento = true;
     if (m_editCodice && m_editCodice->isVisible() && !m_pagina->IN_MODIFICA()) {
         m_editCodice->hide();
@@ -589,6 +591,8 @@ QVariantMap TablePage::valori() const
 
 bool TablePage::salva()
 {
+    if (m_rigaVuota)
+        return false;
     if (m_editCodice && m_editCodice->isVisible())
         applicaCodice();
     bool salvata = false;
@@ -604,12 +608,19 @@ bool TablePage::salva()
         }
     });
     // A save refused by another workstation's change left the row as stored now, with what was
-    // typed here on it, in edit: shown for a check before "Salva". A row no longer stored: the
-    // one now current is shown, as stored.
-    if (riapplicata)
+    // typed here on it, in edit: shown for a check before "Salva". A row no longer stored is
+    // shown empty, none other in its place.
+    if (riapplicata) {
         mostraRiga();
-    else if (sparita)
-        MOSTRA_RIGA();
+    } else if (sparita) {
+        m_rigaVuota = true;
+        m_caricamento = true;
+        SVUOTA_RIGA(m_griglia, m_editori.values());
+        m_caricamento = false;
+        for (const CampoPagina &c : m_pagina->DEFINIZIONE().campi)
+            if (c.tipo == CampoPagina::Tipo::Immagine)
+                mostraImmagine(c);
+    }
     return salvata;
 }
 
@@ -623,6 +634,8 @@ void TablePage::SB_SALVAClick()
 
 void TablePage::SB_ELIMINAClick()
 {
+    if (m_rigaVuota)
+        return;
     ESEGUI_PROTETTO([this] { m_pagina->ELIMINA(); });
     selezionaRigaCorrente();
     mostraRiga();

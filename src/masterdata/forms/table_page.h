@@ -89,4 +89,5 @@ class TablePage : public QWidget
     bool m_codiceDigitato = false;
     bool m_caricamento = false;
     bool m_selezionando = false;
+    bool m_rigaVuota = false; // the row shown is no longer stored: no fields shown
 };

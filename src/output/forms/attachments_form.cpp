@@ -87,7 +87,8 @@ TFRM_ELENCO_DOCUMENTI_ESTERNI::TFRM_ELENCO_DOCUMENTI_ESTERNI(QWidget *parent)
     ui->DBGrid1->setModel(m_modello);
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &i) {
-                if (m_selezionando || !i.isValid() || i.row() == m_elenco.Q_ELENCO_DOCUMENTI.RecNo())
+                if (m_selezionando || !i.isValid() ||
+                    (i.row() == m_elenco.Q_ELENCO_DOCUMENTI.RecNo() && !m_rigaVuota))
                     return;
                 // the row in edit is posted before moving; when that fails it stays current
                 if (m_elenco.IN_MODIFICA() && !salva()) {
@@ -208,6 +209,7 @@ void TFRM_ELENCO_DOCUMENTI_ESTERNI::selezionaRigaCorrente()
 
 void TFRM_ELENCO_DOCUMENTI_ESTERNI::DS_DOCUMENTIDataChange()
 {
+    m_rigaVuota = false;
     db::Query &q = m_elenco.Q_ELENCO_DOCUMENTI;
     const bool riga = m_elenco.HA_RIGA();
     const auto campo = [&](const char *nome) {
@@ -246,7 +248,7 @@ void TFRM_ELENCO_DOCUMENTI_ESTERNI::DS_DOCUMENTIDataChange()
 
 void TFRM_ELENCO_DOCUMENTI_ESTERNI::entraInModifica()
 {
-    if (m_caricamento || m_elenco.IN_MODIFICA() || !m_elenco.Q_ELENCO_DOCUMENTI.Active())
+    if (m_rigaVuota || m_caricamento || m_elenco.IN_MODIFICA() || !m_elenco.Q_ELENCO_DOCUMENTI.Active())
         return;
     ESEGUI_PROTETTO([this] {
         if (m_elenco.HA_RIGA())
@@ -271,10 +273,17 @@ bool TFRM_ELENCO_DOCUMENTI_ESTERNI::salva()
             throw;
         }
     });
-    // the row typed into no longer stored: the one now current is shown, as stored
+    // the row typed into no longer stored: shown empty, none other in its place
     if (sparita) {
-        selezionaRigaCorrente();
-        DS_DOCUMENTIDataChange();
+        m_rigaVuota = true;
+        m_caricamento = true;
+        SVUOTA_RIGA(ui->DBGrid1, {ui->E_DESCRIZIONE, ui->E_LINK_DOCUMENTO, ui->E_IDENTIFICATIVOSDI});
+        m_caricamento = false;
+        ui->L_DATE_UPDATE->clear();
+        ui->LBL_DOCUMENTO->clear();
+        ui->P_DOCUMENTO->hide();
+        ui->PANNELLO_PA->hide();
+        ui->TIPO_FILE_APRI->hide();
     }
     return salvata;
 }
@@ -300,6 +309,8 @@ void TFRM_ELENCO_DOCUMENTI_ESTERNI::SalvaClick()
 
 void TFRM_ELENCO_DOCUMENTI_ESTERNI::EliminaClick()
 {
+    if (m_rigaVuota)
+        return;
     m_elenco.ELIMINA();
     selezionaRigaCorrente();
     DS_DOCUMENTIDataChange();

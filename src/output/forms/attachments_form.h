@@ -85,6 +85,7 @@ class TFRM_ELENCO_DOCUMENTI_ESTERNI : public QDialog
     db::DataSetModel *m_modello;
     QString m_cartellaRicevute;
     bool m_mostrato = false;
+    bool m_rigaVuota = false; // the row shown is no longer stored: no fields shown
     bool m_caricamento = false;
     bool m_selezionando = false;
 };
