@@ -17,6 +17,8 @@
 // inside the caller's transaction (the row stays locked until it ends); 0 when there is none.
 int ultimoCodiceDato(const QString &chiave);
 // Raises chiave's mark to at least valore inside the caller's transaction on the main archive.
+// (On the server a code of the same key taken by the generators meanwhile waits for that
+// transaction: keep it short, and take no such code inside it.)
 void alzaUltimoCodiceDato(const QString &chiave, int valore);
 
 int GENERA_CODICE(const QString &tabella);
