@@ -22,7 +22,7 @@ db::DbError conflitto(int codice)
 
 int codiceNuovoDocumento(db::Database &db)
 {
-    // The generator's counter runs in a transaction of its own, which joins ours: should it roll
+    // On SQLite the generator runs in a transaction of its own, which joins ours: should it roll
     // back, ours is gone too, and the write must stop rather than go on outside it.
     const bool inTransazione = db.inTransaction();
     const int codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));

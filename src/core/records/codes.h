@@ -6,7 +6,8 @@
 // before in the archive: TB_ULTIMI_CODICI keeps the highest given per table ("TABLE") or field
 // ("TABLE.FIELD"), raised with each code and never emptied, so a code does not come back after its
 // row's deletion. On the server a code is taken on a connection of its own and committed at once
-// (a caller that rolls back leaves a gap); on SQLite inside the caller's transaction.
+// (a caller that rolls back leaves a gap; codes taken in quick succession are reserved a few at a
+// time); on SQLite inside the caller's transaction.
 
 #include "platform/db/dataset.h"
 
@@ -17,6 +18,8 @@
 // inside the caller's transaction (the row stays locked until it ends); 0 when there is none.
 int ultimoCodiceDato(const QString &chiave);
 // Raises chiave's mark to at least valore inside the caller's transaction on the main archive.
+// (On the server a code of the same key taken by the generators meanwhile waits for that
+// transaction: keep it short, and take no such code inside it.)
 void alzaUltimoCodiceDato(const QString &chiave, int valore);
 
 int GENERA_CODICE(const QString &tabella);
@@ -56,7 +59,8 @@ int CALCOLA_PROSSIMO_PROGRESSIVO(const QString &tabella, const QString &campo, c
 // number is read from what other workstations committed), locks the numbering, computes the number as
 // CALCOLA_NUMERO_PROTOCOLLO does (same series, years and installation variants), calls scrivi with it and
 // commits. scrivi writes through the main database only and shows no message; it takes the codes of the rows
-// it inserts itself (GENERA_CODICE joins the transaction), so locks are always taken in the same order. On
+// it inserts itself (GENERA_CODICE: inside the transaction on SQLite, on its own connection on the server,
+// where it waits for no lock of this one), so locks are always taken in the same order. On
 // any error (the lock not obtained within the wait, the numbering query, scrivi itself, the commit) the
 // transaction (a joined one too) is rolled back, nothing is stored, and the db::DbError (or scrivi's
 // exception) reaches the caller. A type that is not numbered calls scrivi with 0. Returns the number written.

@@ -164,37 +164,44 @@ TEST_P(Codes, CountersAreReadAndAdvanced)
 
 TEST_P(Codes, TwoProcessesNeverGetTheSameCode)
 {
-    OPZIONI_GENERALI.FIND_CODICE = 1;
-    const int inizio = massimo(s("TB_MARCA"));
     const int perProcesso = 150;
     const db::ConnectionParams p = t->params();
     const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
-    // Both processes connect, say so, and start together when the signal file appears.
-    const QString via = t->tempDir() + s("/via");
-    std::vector<std::unique_ptr<QProcess>> processi;
-    for (int i = 0; i < 2; ++i) {
-        processi.push_back(testmain::startHelper(
-            {s("--genera-codici"), testdb::backendName(p.backend), dove, QString::number(perProcesso), via},
-            QProcess::SeparateChannels));
+    // From the counters, and above the mark (on the server in blocks while codes come quickly).
+    for (const int modo : {1, 0}) {
+        SCOPED_TRACE(modo);
+        const int inizio = std::max(massimo(s("TB_MARCA")), contatore(s("TB_MARCA")).toInt());
+        // Both processes connect, say so, and start together when the signal file appears.
+        const QString via = t->tempDir() + s("/via%1").arg(modo);
+        std::vector<std::unique_ptr<QProcess>> processi;
+        for (int i = 0; i < 2; ++i) {
+            processi.push_back(
+                testmain::startHelper({s("--genera-codici"), testdb::backendName(p.backend), dove,
+                                       QString::number(perProcesso), via, QString::number(modo)},
+                                      QProcess::SeparateChannels));
+        }
+        for (auto &pr : processi)
+            ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();
+        QFile(via).open(QIODevice::WriteOnly);
+        QList<int> codici;
+        for (auto &pr : processi) {
+            ASSERT_TRUE(pr->waitForFinished(120000));
+            EXPECT_EQ(pr->exitCode(), 0) << pr->readAllStandardError().toStdString();
+            const QList<QByteArray> righe = pr->readAllStandardOutput().split('\n');
+            for (const QByteArray &riga : righe)
+                if (!riga.trimmed().isEmpty() && riga.trimmed() != "pronto")
+                    codici << riga.trimmed().toInt();
+        }
+        ASSERT_EQ(codici.size(), 2 * perProcesso);
+        const QSet<int> distinti(codici.begin(), codici.end());
+        EXPECT_EQ(distinti.size(), 2 * perProcesso);
+        EXPECT_GT(*std::min_element(codici.begin(), codici.end()), inizio);
+        if (modo == 1) {
+            for (int c = inizio + 1; c <= inizio + 2 * perProcesso; ++c)
+                EXPECT_TRUE(distinti.contains(c)) << c;
+            EXPECT_EQ(contatore(s("TB_MARCA")).toInt(), inizio + 2 * perProcesso);
+        }
     }
-    for (auto &pr : processi)
-        ASSERT_TRUE(pr->waitForReadyRead(30000)) << pr->readAllStandardError().toStdString();
-    QFile(via).open(QIODevice::WriteOnly);
-    QList<int> codici;
-    for (auto &pr : processi) {
-        ASSERT_TRUE(pr->waitForFinished(120000));
-        EXPECT_EQ(pr->exitCode(), 0) << pr->readAllStandardError().toStdString();
-        const QList<QByteArray> righe = pr->readAllStandardOutput().split('\n');
-        for (const QByteArray &riga : righe)
-            if (!riga.trimmed().isEmpty() && riga.trimmed() != "pronto")
-                codici << riga.trimmed().toInt();
-    }
-    ASSERT_EQ(codici.size(), 2 * perProcesso);
-    const QSet<int> distinti(codici.begin(), codici.end());
-    EXPECT_EQ(distinti.size(), 2 * perProcesso);
-    for (int c = inizio + 1; c <= inizio + 2 * perProcesso; ++c)
-        EXPECT_TRUE(distinti.contains(c)) << c;
-    EXPECT_EQ(contatore(s("TB_MARCA")).toInt(), inizio + 2 * perProcesso);
 }
 
 TEST_P(Codes, ABusyArchiveGivesItsMessageAndNoCodeTheCounterDoesNotHold)
@@ -276,42 +283,46 @@ TEST_P(Codes, TheMarkOfACodeIsReadAndRaisedInTheCallersTransaction)
 
 TEST_P(Codes, AWorkstationHoldingItsSaveOpenKeepsNoOtherWaiting)
 {
-    OPZIONI_GENERALI.FIND_CODICE = 0;
     const db::ConnectionParams p = t->params();
     const QString dove = p.backend == db::Backend::SQLite ? p.file : p.database;
-    const QString via = t->tempDir() + s("/via");
-    // The other workstation takes a code and inserts its row, then holds its transaction open.
-    auto altra = testmain::startHelper({s("--salva-aperto"), testdb::backendName(p.backend), dove, via},
-                                       QProcess::SeparateChannels);
-    ASSERT_TRUE(altra->waitForReadyRead(30000)) << altra->readAllStandardError().toStdString();
-    const int suo = altra->readLine().trimmed().toInt();
-    ASSERT_GT(suo, 0);
-    if (p.backend != db::Backend::SQLite) {
-        // This one takes a code, inserts and commits meanwhile, within a lock wait of one second.
-        db::ConnectionParams breve = p;
-        breve.lockWaitSeconds = 1;
-        db::Database &questa = db::Database::open(s("BREVE"), breve);
-        int mio = 0;
-        EXPECT_NO_THROW({
-            db::Transaction tr(questa);
-            mio = INSERISCI_CON_NUOVO_CODICE(s("TB_MARCA"), [&](int c) {
-                questa.exec(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (:C, 'mia')"),
-                            {{s("C"), c}});
+    for (const int modo : {0, 1}) {
+        SCOPED_TRACE(modo);
+        OPZIONI_GENERALI.FIND_CODICE = modo;
+        const QString via = t->tempDir() + s("/via%1").arg(modo);
+        // The other workstation takes a code and inserts its row, then holds its transaction open.
+        auto altra = testmain::startHelper(
+            {s("--salva-aperto"), testdb::backendName(p.backend), dove, via, QString::number(modo)},
+            QProcess::SeparateChannels);
+        ASSERT_TRUE(altra->waitForReadyRead(30000)) << altra->readAllStandardError().toStdString();
+        const int suo = altra->readLine().trimmed().toInt();
+        ASSERT_GT(suo, 0);
+        if (p.backend != db::Backend::SQLite) {
+            // This one takes a code, inserts and commits meanwhile, within a lock wait of one second.
+            db::ConnectionParams breve = p;
+            breve.lockWaitSeconds = 1;
+            db::Database &questa = db::Database::open(s("BREVE"), breve);
+            int mio = 0;
+            EXPECT_NO_THROW({
+                db::Transaction tr(questa);
+                mio = INSERISCI_CON_NUOVO_CODICE(s("TB_MARCA"), [&](int c) {
+                    questa.exec(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (:C, 'mia')"),
+                                {{s("C"), c}});
+                });
+                tr.commit();
             });
-            tr.commit();
-        });
-        db::Database::close(s("BREVE"));
-        EXPECT_GT(mio, suo);
+            db::Database::close(s("BREVE"));
+            EXPECT_GT(mio, suo);
+        }
+        QFile(via).open(QIODevice::WriteOnly);
+        ASSERT_TRUE(altra->waitForFinished(60000));
+        EXPECT_EQ(altra->exitCode(), 0) << altra->readAllStandardError().toStdString();
+        if (p.backend == db::Backend::SQLite) {
+            // SQLite writers wait for each other's whole transaction: the code comes after it.
+            EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), suo + 1);
+        }
+        EXPECT_EQ(
+            t->db().scalar(s("SELECT COUNT(*) FROM TB_MARCA WHERE CODICE = :C"), {{s("C"), suo}}).toInt(), 1);
     }
-    QFile(via).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(altra->waitForFinished(60000));
-    EXPECT_EQ(altra->exitCode(), 0) << altra->readAllStandardError().toStdString();
-    if (p.backend == db::Backend::SQLite) {
-        // SQLite writers wait for each other's whole transaction: the code comes after it.
-        EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), suo + 1);
-    }
-    EXPECT_EQ(t->db().scalar(s("SELECT COUNT(*) FROM TB_MARCA WHERE CODICE = :C"), {{s("C"), suo}}).toInt(),
-              1);
 }
 
 TEST_P(Codes, DuplicateCodeOnPostTakesAFreshCode)
@@ -653,14 +664,14 @@ namespace
 {
 
 // A second program on the same database: connects, prints "pronto", waits for the signal file,
-// then prints codes of TB_MARCA taken from its counter.
+// then prints codes of TB_MARCA taken with FIND_CODICE as given.
 int generaCodici(const QStringList &argomenti)
 {
     const db::ConnectionParams p = testdb::connectionParams(testdb::backendNamed(argomenti.value(2)),
                                                             argomenti.value(3), db::kDefaultLockWaitSeconds);
     db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
     IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(p.backend);
-    OPZIONI_GENERALI.FIND_CODICE = 1;
+    OPZIONI_GENERALI.FIND_CODICE = argomenti.value(6).toInt();
     std::printf("pronto\n");
     std::fflush(stdout);
     while (!QFile::exists(argomenti.value(5)))
@@ -703,15 +714,15 @@ int numeraDocumenti(const QStringList &argomenti)
     return 0;
 }
 
-// A workstation saving a new row slowly: takes a code of TB_MARCA in its transaction, inserts
-// the row, prints the code, and commits only when the signal file appears.
+// A workstation saving a new row slowly: takes a code of TB_MARCA in its transaction (FIND_CODICE
+// as given), inserts the row, prints the code, and commits only when the signal file appears.
 int salvaAperto(const QStringList &argomenti)
 {
     const db::ConnectionParams p = testdb::connectionParams(testdb::backendNamed(argomenti.value(2)),
                                                             argomenti.value(3), db::kDefaultLockWaitSeconds);
     db::Database &db = db::Database::open(QStringLiteral("ARCHIVIO_DATI"), p);
     IMPOSTAZIONI.TIPO_DATABASE = tipoDatabase(p.backend);
-    OPZIONI_GENERALI.FIND_CODICE = 0;
+    OPZIONI_GENERALI.FIND_CODICE = argomenti.value(5).toInt();
     db::Transaction tr(db);
     const int codice = GENERA_CODICE(QStringLiteral("TB_MARCA"));
     db.exec(QStringLiteral("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (:C, 'sua')"),

@@ -111,7 +111,11 @@ QMap<QString, QByteArray> istantanea(db::Database &d)
         indici.sort();
         QStringList righe;
         QSqlQuery r(d.sql());
-        r.exec(s("SELECT * FROM ") + tabella);
+        // The highest codes given: a unit killed after it took codes leaves them higher (gaps, as
+        // codes are never given twice), so only their keys are compared.
+        r.exec(tabella.compare(s("TB_ULTIMI_CODICI"), Qt::CaseInsensitive) == 0
+                   ? s("SELECT CHIAVE FROM ") + tabella
+                   : s("SELECT * FROM ") + tabella);
         while (r.next()) {
             QStringList valori;
             for (int i = 0; i < r.record().count(); ++i)
