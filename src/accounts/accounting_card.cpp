@@ -527,6 +527,11 @@ void SchedaContabile::SALVA()
                 m_codice = 0;
             }
             apriDocumento();
+            // The card read is no longer stored: nothing written, and said as the card's refusal.
+            if (e.isConflict() && lettaPrima && !m_letta)
+                throw db::DbError::conflict(e.statement(), e.where(),
+                                            pagamento ? MSG_SCHEDA_NON_ESISTE
+                                                      : MSG_SCHEDA_NON_ESISTE_MODIFICHE);
             if (e.isConflict()) {
                 leggiPA();
                 const bool agenteLetto = !m_agenteLetto.isEmpty() && leggiAgente(d, codiceDocumento());

@@ -37,6 +37,8 @@ inline const QString MSG_SCHEDA_NON_PAGATA =
     QStringLiteral("La scheda non risulta più pagata: il pagamento non viene registrato.");
 inline const QString MSG_SCHEDA_NON_ESISTE =
     QStringLiteral("La scheda non esiste più: il pagamento non viene registrato.");
+inline const QString MSG_SCHEDA_NON_ESISTE_MODIFICHE =
+    QStringLiteral("La scheda non esiste più: le modifiche non vengono salvate.");
 inline const QString MSG_SCADENZA_NON_ESISTE =
     QStringLiteral("La scadenza non esiste più: il pagamento non viene registrato.");
 // One line of the entries of the card that no pointer names (number, day, amount).
