@@ -7,6 +7,7 @@
 // changed by another workstation since the caller read it writes nothing and throws the data
 // layer's conflict (db::DbError::isConflict()).
 
+#include "core/data/commit_in_doubt.h"
 #include "documents/document.h"
 #include "platform/db/database.h"
 
@@ -49,26 +50,12 @@ QString titoloDocumento(db::Database &db, int codice);
 int inserisciTestata(db::Database &db, const TestataDocumento &t,
                      const std::function<QString(int codice)> &numero = {}, bool codiceProprio = false);
 
-// What became of a row inserted under a new code whose commit the server never confirmed.
-enum class EsitoInDubbio {
-    NonNoto,    // the server does not answer yet, or is still ending the connection given up on
-    Salvato,    // the row under the code holds what the save wrote: it is the save's
-    NonSalvato, // nothing under the code: the save may run again under it
-    Diverso,    // another row holds the code: not the save's
-};
-// Settles it: the connection given up on is ended on the server first and awaited (within the
-// answer wait), so that no late commit lands after the read; then the row under `codice` (column
-// `chiave` of `tabella`) is compared with `scritto` (column -> the value the save wrote: days,
-// numbers, texts without trailing blanks). On SQLite the outcome of a commit is always known.
-EsitoInDubbio accertaInserimento(db::Database &db, const QString &tabella, const QString &chiave, int codice,
-                                 const QVariantMap &scritto);
-// The same for a row found by `condizione` (with `valori` bound) that the save inserted or updated:
-// Salvato when it holds what the save wrote in the columns it wrote (`scritto`), Diverso when it
-// holds something else (another workstation changed it), NonSalvato when there is none.
-EsitoInDubbio accertaRiga(db::Database &db, const QString &tabella, const QString &condizione,
-                          const QVariantList &valori, const QVariantMap &scritto);
-// The message while the outcome is not known yet (`diCosa`: "del documento n. 3", "della scadenza").
-QString messaggioEsitoNonNoto(const QString &diCosa);
+// The settling of a commit left in doubt (core/data/commit_in_doubt.h), as the store's callers
+// name it.
+using ::accertaInserimento;
+using ::accertaRiga;
+using ::EsitoInDubbio;
+using ::messaggioEsitoNonNoto;
 // The position after the last line of a document (1 for a document without lines), read under a
 // lock on the server so that the lines another workstation added since the transaction began count.
 int prossimaPosizione(db::Database &db, int documento);

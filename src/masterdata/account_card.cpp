@@ -2,9 +2,11 @@
 
 #include "core/base/installation.h"
 #include "core/base/log.h"
+#include "core/base/notifier.h"
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
+#include "core/data/commit_in_doubt.h"
 #include "core/data/temporary_query.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_accounts.h"
@@ -13,8 +15,10 @@
 #include "core/services/barcodes.h"
 #include "core/services/fiscal_code.h"
 #include "masterdata/municipalities.h"
+#include "platform/db/statement.h"
 
 #include <QSet>
+#include <utility>
 
 namespace
 {
@@ -165,7 +169,11 @@ SchedaAnagrafica::SchedaAnagrafica(QObject *parent) : QObject(parent)
     Q_ANAGRAFICA.SQL = {QStringLiteral("select * from TB_ANAGRAFICA where CODICE=0")};
     Q_ANAGRAFICA.AfterInsert = [this](db::DataSet &ds) { dopoInserimento(ds); };
     Q_ANAGRAFICA.BeforePost = [this](db::DataSet &ds) { primaDelPost(ds); };
-    Q_ANAGRAFICA.OnPostError = nuovoCodiceSeDuplicato(kTabella);
+    Q_ANAGRAFICA.OnPostError = [this, nuovoCodice = nuovoCodiceSeDuplicato(kTabella)](db::DataSet &ds,
+                                                                                      const db::DbError &e) {
+        // Saved again under the code of a commit left in doubt: that code only.
+        return m_codiceProprio ? db::PostErrorAction::Fail : nuovoCodice(ds, e);
+    };
 }
 
 bool SchedaAnagrafica::APRI_ANAGRAFICA(int codice, int subcategoria, const QString &tipo, bool nuova)
@@ -178,6 +186,8 @@ bool SchedaAnagrafica::APRI_ANAGRAFICA(int codice, int subcategoria, const QStri
                          .toString();
     }
     Q_ANAGRAFICA.Close();
+    m_inDubbio.reset();
+    m_postataNonSalvata = false;
     if (nuova) {
         Q_ANAGRAFICA.ClearParams();
         Q_ANAGRAFICA.SQL = {QStringLiteral("select * from TB_ANAGRAFICA where CODICE=0")};
@@ -264,13 +274,98 @@ void SchedaAnagrafica::SALVA()
 {
     if (!IN_MODIFICA())
         return;
-    db::Transaction t(archivio());
-    Q_ANAGRAFICA.Post();
-    // the causal's row only when it was changed here
-    if (CAUSALE != m_causaleLetta)
-        salvaCausale(Q_ANAGRAFICA.FieldByName(QStringLiteral("CODICE")).AsInteger());
-    t.commit();
+    if (m_inDubbio && accertaInDubbio())
+        return;
+    const bool nuova = IN_INSERIMENTO();
+    QVariantMap digitati;
+    if (nuova)
+        for (const QString &c : Q_ANAGRAFICA.FieldNames())
+            digitati.insert(c, Q_ANAGRAFICA.FieldByName(c).Value());
+    try {
+        db::Transaction t(archivio());
+        Q_ANAGRAFICA.Post();
+        // the causal's row only when it was changed here
+        if (CAUSALE != m_causaleLetta)
+            salvaCausale(Q_ANAGRAFICA.FieldByName(QStringLiteral("CODICE")).AsInteger());
+        t.commit();
+    } catch (const db::DbError &e) {
+        const bool inDubbio = e.isCommitInDoubt() || (m_codiceProprio && e.isDuplicateKey());
+        m_codiceProprio = false;
+        if (nuova)
+            nonSalvata(digitati, inDubbio);
+        throw;
+    } catch (...) {
+        m_codiceProprio = false;
+        if (nuova)
+            nonSalvata(digitati, false);
+        throw;
+    }
+    m_codiceProprio = false;
     m_causaleLetta = CAUSALE;
+    // The row posted earlier by a save that stored nothing leaves the data set.
+    if (m_postataNonSalvata)
+        mostraSalvata(Q_ANAGRAFICA.FieldByName(QStringLiteral("CODICE")).AsInteger());
+}
+
+void SchedaAnagrafica::nonSalvata(QVariantMap digitati, bool inDubbio)
+{
+    const int usato = Q_ANAGRAFICA.FieldByName(QStringLiteral("CODICE")).AsInteger();
+    if (inDubbio && usato > 0) {
+        QVariantMap scritto;
+        for (const char *c : {"COD_TIPO", "RAGSOC", "COGNOME", "NOME", "CF", "PIVA"})
+            if (const QVariant v = VALORE(QLatin1String(c)); !db::isNullValue(v))
+                scritto.insert(QLatin1String(c), v);
+        m_inDubbio = AnagraficaInDubbio{usato, scritto};
+    }
+    if (IN_INSERIMENTO())
+        return;
+    // Posted, then not committed (or not confirmed): new again, as typed, under the code used.
+    digitati.insert(QStringLiteral("CODICE"), usato);
+    m_ripresa = true;
+    try {
+        Q_ANAGRAFICA.Insert();
+    } catch (...) {
+        m_ripresa = false;
+        throw;
+    }
+    m_ripresa = false;
+    for (auto it = digitati.constBegin(); it != digitati.constEnd(); ++it)
+        Q_ANAGRAFICA.FieldByName(it.key()).SetValue(it.value());
+    m_postataNonSalvata = true;
+}
+
+bool SchedaAnagrafica::accertaInDubbio()
+{
+    const AnagraficaInDubbio d = *m_inDubbio;
+    const EsitoInDubbio esito =
+        accertaInserimento(archivio(), kTabella, QStringLiteral("CODICE"), d.codice, d.scritto);
+    if (esito == EsitoInDubbio::NonNoto)
+        throw db::DbError(messaggioEsitoNonNoto(QStringLiteral("dell'anagrafica")));
+    m_inDubbio.reset();
+    // Nothing stored: saved again under the same code. Another row under it: a new code, as the
+    // post takes one on a duplicate key.
+    if (esito == EsitoInDubbio::NonSalvato) {
+        Q_ANAGRAFICA.FieldByName(QStringLiteral("CODICE")).SetValue(d.codice);
+        m_codiceProprio = true;
+        return false;
+    }
+    if (esito == EsitoInDubbio::Diverso)
+        return false;
+    // Stored by that save: shown as stored.
+    mostraSalvata(d.codice);
+    NOTIFICA().information(
+        QStringLiteral("Il salvataggio precedente dell'anagrafica, che il server non aveva "
+                       "confermato, è andato a buon fine."));
+    return true;
+}
+
+void SchedaAnagrafica::mostraSalvata(int codice)
+{
+    Q_ANAGRAFICA.Cancel();
+    m_postataNonSalvata = false;
+    Q_SELEZIONE_CON_VALORI(Q_ANAGRAFICA, kTabella, QStringLiteral("CODICE=:CODICE"),
+                           {{QStringLiteral("CODICE"), codice}});
+    CARICA_CAUSALE();
 }
 
 void SchedaAnagrafica::ELIMINA()
@@ -285,10 +380,16 @@ void SchedaAnagrafica::ANNULLA()
     if (IN_MODIFICA())
         Q_ANAGRAFICA.Cancel();
     CAUSALE = m_causaleLetta;
+    m_inDubbio.reset();
+    // The row posted by a save that stored nothing is not shown as stored.
+    if (std::exchange(m_postataNonSalvata, false))
+        Q_ANAGRAFICA.Close();
 }
 
 void SchedaAnagrafica::dopoInserimento(db::DataSet &ds)
 {
+    if (m_ripresa)
+        return;
     ds.FieldByName(QStringLiteral("CODICE")).SetValue(GENERA_CODICE(kTabella));
     ds.FieldByName(QStringLiteral("ANNULLATO")).SetAsBoolean(false);
     ds.FieldByName(QStringLiteral("COD_NAZIONE")).SetValue(1);

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -82,10 +83,15 @@ class SchedaAnagrafica : public QObject
 
     void NUOVA();
     // Posts the row and stores the causal, when changed, in one transaction (a taken code is
-    // replaced).
+    // replaced). A new account that is not stored stays new with what was typed, under the code
+    // the save used. When the server never confirmed its commit, the next SALVA settles it first:
+    // the row holding what that save wrote is shown as stored; with nothing under the code the
+    // save runs again under it; another row under the code makes it take a new one.
     void SALVA();
     void ELIMINA();
     void ANNULLA();
+    // A save whose commit was left in doubt waits to be settled by the next one.
+    bool salvataggioInDubbio() const { return m_inDubbio.has_value(); }
 
     // The fiscal code of the birth data; empty when it cannot be computed.
     QString CALCOLA_CF_ANAGRAFICA();
@@ -98,6 +104,25 @@ class SchedaAnagrafica : public QObject
     void dopoInserimento(db::DataSet &ds);
     void primaDelPost(db::DataSet &ds);
     void salvaCausale(int codice);
+    // After a new account's save that stored nothing (or whose commit is in doubt): the row in
+    // insert again with what was typed (digitati), under the code the save used.
+    void nonSalvata(QVariantMap digitati, bool inDubbio);
+    // Settles m_inDubbio; true when SALVA stops there.
+    bool accertaInDubbio();
+    // The stored account under that code, shown as after its save.
+    void mostraSalvata(int codice);
+
+    // A new account's save whose commit the server never confirmed: the code it used and what it
+    // wrote in its key columns.
+    struct AnagraficaInDubbio {
+        int codice = 0;
+        QVariantMap scritto;
+    };
+    std::optional<AnagraficaInDubbio> m_inDubbio;
+    bool m_codiceProprio = false; // the save runs again under the code of a commit left in doubt
+    bool m_ripresa = false;       // the insert taken up again keeps the values given it
+    // The data set still holds the row as posted by a save that stored nothing (or maybe nothing).
+    bool m_postataNonSalvata = false;
 
     QString m_causaleLetta; // the causal as read (or stored last)
 };

@@ -14,6 +14,7 @@
 #include "accounts/save_with.h"
 #include "core/data/sql_query.h"
 #include "documents/editor/document_editor.h"
+#include "masterdata/account_card.h"
 #include "support/deadlock.h"
 #include "support/helper_process.h"
 #include "support/money_archive.h"
@@ -367,69 +368,107 @@ TEST_P(Scheda, SchedaManualeEProtocolloDellaSerieDelTipo)
     EXPECT_EQ(n.integer(2), 2);
 }
 
-// A new card whose commit the server never confirmed, saved again: the window held the code the save
-// used. Stored meanwhile: shown as stored, one card. Nothing stored: saved once, under that code.
-// Another card planted under the code: saved under a new one.
+// A new card, or a new account, whose commit the server never confirmed, saved again: the window
+// held the code the save used. Stored meanwhile: shown as stored, one row. Nothing stored: saved
+// once, under that code. Another row planted under the code: saved under a new one.
 TEST_P(Scheda, NuovaSchedaNonConfermataDalServerNonVieneSalvataDueVolte)
 {
     if (GetParam() == db::Backend::SQLite)
         GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    std::unique_ptr<SchedaContabile> contabile;
+    std::unique_ptr<SchedaAnagrafica> anagrafica;
+    // A window: a new row holding `testo` opened, saved, the code and the text it holds, whether it
+    // holds a new row; a row planted under a code; the rows holding `testo` (bound first).
+    struct Finestra {
+        const char *nome;
+        const char *salvataggio; // "della scheda": the message when the earlier save was stored
+        std::function<void(const QString &testo)> apri;
+        std::function<void()> salva;
+        std::function<int()> codice;
+        std::function<QString()> testo;
+        std::function<bool()> nuova, inDubbio;
+        const char *piantata;
+        const char *righe;
+    };
+    const Finestra finestre[] = {
+        {"scheda contabile", "della scheda",
+         [&](const QString &testo) {
+             contabile = std::make_unique<SchedaContabile>();
+             contabile->ANAGRAFICA_NUOVA_SCHEDA = 1;
+             contabile->NOMINATIVO_NUOVA_SCHEDA = s("ROSSI");
+             contabile->TIPO_NUOVA_SCHEDA = s("C");
+             contabile->PREPARA_NUOVA_SCHEDA();
+             contabile->scheda.DESCRIZIONE = s("Acconto");
+             contabile->scheda.TOTALE_IMPONIBILE = 100.0;
+             contabile->scheda.NUM_MOVIMENTO = testo;
+         },
+         [&] { contabile->SALVA(); },
+         [&] { return contabile->NUOVA_IN_CORSO() ? contabile->scheda.CODICE : contabile->codiceScheda(); },
+         [&] { return contabile->scheda.NUM_MOVIMENTO; }, [&] { return contabile->NUOVA_IN_CORSO(); },
+         [&] { return contabile->salvataggioInDubbio(); },
+         "INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, ANAGRAFICA, CLI_FOR, NUM_MOVIMENTO) VALUES "
+         "(?, 0, 2, 'C', 'Z9')",
+         "SELECT COUNT(*) FROM TB_SCHEDARIO WHERE ANAGRAFICA = 1 AND NUM_MOVIMENTO = ?"},
+        {"anagrafica", "dell'anagrafica",
+         [&](const QString &testo) {
+             anagrafica = std::make_unique<SchedaAnagrafica>();
+             anagrafica->APRI_ANAGRAFICA(0, 0, s("C"), true);
+             anagrafica->SCRIVI(s("RAGSOC"), testo);
+         },
+         [&] { anagrafica->SALVA(); }, [&] { return anagrafica->VALORE(s("CODICE")).toInt(); },
+         [&] { return anagrafica->TESTO(s("RAGSOC")); }, [&] { return anagrafica->IN_INSERIMENTO(); },
+         [&] { return anagrafica->salvataggioInDubbio(); },
+         "INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC) VALUES (?, 'C', 'ALTRA')",
+         "SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C' AND RAGSOC = ?"},
+    };
     enum class Esito { Memorizzata, NonMemorizzata, AltraSottoIlCodice };
-    for (const Esito esito : {Esito::Memorizzata, Esito::NonMemorizzata, Esito::AltraSottoIlCodice}) {
-        SCOPED_TRACE(int(esito));
-        const QString numero = s("N%1").arg(int(esito));
-        SchedaContabile a;
-        a.ANAGRAFICA_NUOVA_SCHEDA = 1;
-        a.NOMINATIVO_NUOVA_SCHEDA = s("ROSSI");
-        a.TIPO_NUOVA_SCHEDA = s("C");
-        a.PREPARA_NUOVA_SCHEDA();
-        a.scheda.DESCRIZIONE = s("Acconto");
-        a.scheda.TOTALE_IMPONIBILE = 100.0;
-        a.scheda.NUM_MOVIMENTO = numero;
-        bool una = true;
-        db::Database::setCommitHook([&](db::Database &su) {
-            if (!std::exchange(una, false))
-                return;
-            if (esito == Esito::Memorizzata) {
-                QSqlQuery conferma(su.sql());
-                ASSERT_TRUE(conferma.exec(s("COMMIT")));
+    for (const Finestra &f : finestre)
+        for (const Esito esito : {Esito::Memorizzata, Esito::NonMemorizzata, Esito::AltraSottoIlCodice}) {
+            SCOPED_TRACE(s("%1, esito %2").arg(QLatin1String(f.nome)).arg(int(esito)).toStdString());
+            const QString testo = s("LIBRERIA N%1").arg(int(esito));
+            f.apri(testo);
+            bool una = true;
+            db::Database::setCommitHook([&](db::Database &su) {
+                if (!std::exchange(una, false))
+                    return;
+                if (esito == Esito::Memorizzata) {
+                    QSqlQuery conferma(su.sql());
+                    ASSERT_TRUE(conferma.exec(s("COMMIT")));
+                }
+                testdb::adminExec(s("KILL CONNECTION %1").arg(su.serverThread()));
+            });
+            try {
+                f.salva();
+                ADD_FAILURE() << "salvata senza conferma";
+            } catch (const db::DbError &e) {
+                EXPECT_TRUE(e.isCommitInDoubt()) << e.message().toStdString();
             }
-            testdb::adminExec(s("KILL CONNECTION %1").arg(su.serverThread()));
-        });
-        try {
-            a.SALVA();
-            ADD_FAILURE() << "salvata senza conferma";
-        } catch (const db::DbError &e) {
-            EXPECT_TRUE(e.isCommitInDoubt()) << e.message().toStdString();
+            db::Database::setCommitHook({});
+            ASSERT_TRUE(f.inDubbio());
+            EXPECT_TRUE(f.nuova());
+            EXPECT_EQ(f.testo(), testo);
+            const int codice = f.codice();
+            ASSERT_GT(codice, 0);
+            if (esito == Esito::AltraSottoIlCodice)
+                esegui(s(f.piantata), {codice});
+            messaggi->messages.clear();
+            f.salva();
+            EXPECT_FALSE(f.inDubbio());
+            EXPECT_FALSE(f.nuova());
+            EXPECT_EQ(f.testo(), testo);
+            EXPECT_EQ(messaggi->messages,
+                      esito == Esito::Memorizzata
+                          ? QStringList{s("Il salvataggio precedente %1, che il server non aveva confermato, "
+                                          "è andato a buon fine.")
+                                            .arg(QLatin1String(f.salvataggio))}
+                          : QStringList());
+            EXPECT_EQ(intero(f.righe, {testo}), 1);
+            if (esito == Esito::AltraSottoIlCodice)
+                EXPECT_NE(f.codice(), codice);
+            else
+                EXPECT_EQ(f.codice(), codice);
+            EXPECT_EQ(valore(s(f.righe) + s(" AND CODICE = ?"), {testo, f.codice()}).toInt(), 1);
         }
-        db::Database::setCommitHook({});
-        ASSERT_TRUE(a.salvataggioInDubbio());
-        const int codice = a.scheda.CODICE;
-        ASSERT_GT(codice, 0);
-        if (esito == Esito::AltraSottoIlCodice)
-            esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, ANAGRAFICA, CLI_FOR, NUM_MOVIMENTO) "
-                     "VALUES "
-                     "(?, 0, 2, 'C', 'Z9')"),
-                   {codice});
-        messaggi->messages.clear();
-        a.SALVA();
-        EXPECT_FALSE(a.salvataggioInDubbio());
-        EXPECT_FALSE(a.NUOVA_IN_CORSO());
-        EXPECT_EQ(
-            messaggi->messages,
-            esito == Esito::Memorizzata
-                ? QStringList{s("Il salvataggio precedente della scheda, che il server non aveva confermato, "
-                                "è andato a buon fine.")}
-                : QStringList());
-        EXPECT_EQ(
-            intero("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE NUM_MOVIMENTO = ? AND ANAGRAFICA = 1", {numero}),
-            1);
-        if (esito == Esito::AltraSottoIlCodice)
-            EXPECT_NE(a.codiceScheda(), codice);
-        else
-            EXPECT_EQ(a.codiceScheda(), codice);
-        EXPECT_EQ(intero("SELECT ANAGRAFICA FROM TB_SCHEDARIO WHERE CODICE = ?", {a.codiceScheda()}), 1);
-    }
 }
 
 // Single due date: paid creates the entry once, unpaid deletes it; 1016 never registers; two
