@@ -416,7 +416,21 @@ bool SchedaContabile::accertaInDubbio()
     if (esito == documenti::EsitoInDubbio::NonNoto)
         throw db::DbError(documenti::messaggioEsitoNonNoto(QStringLiteral("della scheda")));
     m_inDubbio.reset();
-    if (esito == documenti::EsitoInDubbio::NonSalvato) {
+    if (d.scritta) {
+        // An update: the card is the save's when it holds what the save wrote in the columns it
+        // changed. As read, the save runs again; anything else, another workstation changed it,
+        // and the save meets that as such.
+        const std::optional<Scheda> ora = leggiScheda(db, d.codice);
+        auto tiene = [&](const Scheda &attesa) {
+            for (const documenti::ColonnaDocumento<Scheda> &c : colonneScheda())
+                if (!documenti::stessoValoreColonna(c, *d.letta, *d.scritta) &&
+                    !documenti::stessoValoreColonna(c, *ora, attesa))
+                    return false;
+            return true;
+        };
+        if (!ora || tiene(*d.letta) || !tiene(*d.scritta))
+            return false;
+    } else if (esito == documenti::EsitoInDubbio::NonSalvato) {
         // Nothing stored: saved again under the same code.
         scheda.CODICE = d.codice;
         m_codiceProprio = true;
@@ -434,6 +448,13 @@ bool SchedaContabile::accertaInDubbio()
     apriScheda(d.codice);
     tipoAnagrafica = scheda.CLI_FOR;
     apriDocumento();
+    if (d.scritta) {
+        leggiPA();
+        if (!m_agenteLetto.isEmpty())
+            leggiAgente(db, codiceDocumento());
+        datiPAModificati = false;
+        agenteModificato = false;
+    }
     NOTIFICA().information(QStringLiteral("Il salvataggio precedente della scheda, che il server non aveva "
                                           "confermato, è andato a buon fine."));
     if (d.pagamento.value_or(false)) {
@@ -501,6 +522,7 @@ void SchedaContabile::SALVA()
     const bool paCambiati = datiPAModificati;
     const DatiAgente agenteMostrato = m_agenteMostrato, agenteMio = agente;
     const bool agenteCambiato = agenteModificato;
+    const QVariantMap paLetti = m_paLetti, agenteLetto = m_agenteLetto;
     MessaggiDifferiti messaggi; // shown once the save's transaction has ended
     try {
         if (nuova && scheda.PROTOCOLLO == m_protocolloProposto) {
@@ -517,6 +539,25 @@ void SchedaContabile::SALVA()
             tr.commit();
         }
     } catch (const db::DbError &e) {
+        if (!nuova && e.isCommitInDoubt() && lettaPrima) {
+            // Perhaps stored: the window keeps what was typed, and the next save settles first
+            // whether the card holds what this one wrote.
+            m_codice = prima;
+            scheda = daScrivere;
+            scheda.PAGATO = !pagamento ? mostrato : *pagamento;
+            m_letta = lettaPrima;
+            m_documentoLetto = documentoLettoPrima;
+            documento = documentoMio;
+            m_paMostrati = paMostrati;
+            datiPA = paMiei;
+            m_paLetti = paLetti;
+            m_agenteMostrato = agenteMostrato;
+            agente = agenteMio;
+            m_agenteLetto = agenteLetto;
+            m_inDubbio = SchedaInDubbio{prima, {}, pagamento, lettaPrima, scheda};
+            m_codiceProprio = false;
+            throw;
+        }
         // nothing was stored: the card shows the archive again
         if (!nuova) {
             apriScheda(prima);

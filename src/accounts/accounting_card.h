@@ -242,6 +242,8 @@ class SchedaContabile : public QObject
         int codice = 0;
         QVariantMap scritto;
         std::optional<bool> pagamento;
+        // An update of a stored card: the card as read and as the save wrote it.
+        std::optional<Scheda> letta, scritta;
     };
     std::optional<SchedaInDubbio> m_inDubbio;
     bool m_codiceProprio = false;

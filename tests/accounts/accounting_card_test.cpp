@@ -471,6 +471,68 @@ TEST_P(Scheda, NuovaSchedaNonConfermataDalServerNonVieneSalvataDueVolte)
         }
 }
 
+// A stored card changed (its note, the paid tick) whose commit the server never confirmed, saved
+// again: the window keeps what was typed. Stored meanwhile: shown as stored, never taken for another
+// workstation's change, its cash-book entry made once. Nothing stored: saved once. The window goes
+// on from there.
+TEST_P(Scheda, SchedaEsistenteNonConfermataDalServerNonVieneSalvataDueVolte)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    IMPOSTAZIONI.ZUPCOD = 1009;
+    for (const bool memorizzata : {true, false}) {
+        SCOPED_TRACE(memorizzata ? "memorizzata" : "non memorizzata");
+        const int codice = fattura(2);
+        const int voci = registrazioni();
+        SchedaContabile c;
+        ASSERT_TRUE(c.APRI_SCHEDA_CONTABILE(codice, false));
+        c.scheda.NOTA = s("saldato in contanti");
+        c.scheda.PAGATO = true;
+        db::Database::setCommitHook([&](db::Database &su) {
+            if (memorizzata) {
+                QSqlQuery conferma(su.sql());
+                ASSERT_TRUE(conferma.exec(s("COMMIT")));
+            }
+            testdb::adminExec(s("KILL CONNECTION %1").arg(su.serverThread()));
+        });
+        try {
+            c.SALVA();
+            ADD_FAILURE() << "salvata senza conferma";
+        } catch (const db::DbError &e) {
+            EXPECT_TRUE(e.isCommitInDoubt()) << e.message().toStdString();
+        }
+        db::Database::setCommitHook({});
+        ASSERT_TRUE(c.salvataggioInDubbio());
+        EXPECT_EQ(c.scheda.NOTA, s("saldato in contanti"));
+        EXPECT_TRUE(c.scheda.PAGATO);
+        EXPECT_EQ(intero("SELECT PAGATO FROM TB_SCHEDARIO WHERE CODICE = ?", {codice}), memorizzata ? 1 : 0);
+
+        messaggi->messages.clear();
+        try {
+            c.SALVA();
+        } catch (const db::DbError &e) {
+            FAIL() << e.message().toStdString();
+        }
+        EXPECT_FALSE(c.salvataggioInDubbio());
+        EXPECT_EQ(messaggi->messages,
+                  memorizzata
+                      ? QStringList{s("Il salvataggio precedente della scheda, che il server non aveva "
+                                      "confermato, è andato a buon fine.")}
+                      : QStringList());
+        EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {codice}).toString(),
+                  s("saldato in contanti"));
+        EXPECT_EQ(registrazioni(), voci + 1);
+        EXPECT_GT(primaNota(codice), 0);
+        EXPECT_EQ(intero("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?", {codice}), 1);
+
+        c.scheda.NOTA = s("saldata");
+        c.SALVA();
+        EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {codice}).toString(),
+                  s("saldata"));
+        EXPECT_EQ(registrazioni(), voci + 1);
+    }
+}
+
 // Single due date: paid creates the entry once, unpaid deletes it; 1016 never registers; two
 // due dates change nothing.
 TEST_P(Scheda, ScadenzaUnicaPagataENonPagata)

@@ -640,7 +640,10 @@ TEST_P(Cascata, UnSalvataggioNonConfermatoDiceDiCercareIlNumero)
 // A save whose commit the server never confirmed, then "Salva" again: the window held the code the
 // save used, and the second save settles the outcome before it writes. Stored meanwhile: shown as
 // stored (its number), what follows a save runs once (one card), no second document. Nothing stored:
-// saved once, under the same code. Another document planted under the code: a new code.
+// saved once, under the same code. Another document planted under the code: a new code. The same
+// for a stored document changed (header and lines): never taken for another workstation's change,
+// its card posted once with the new figures, and the window saves on from there; changed elsewhere
+// after it was stored, said so.
 TEST_P(Cascata, UnSalvataggioNonConfermatoNonVieneSalvatoDueVolte)
 {
     if (GetParam() == db::Backend::SQLite)
@@ -649,16 +652,30 @@ TEST_P(Cascata, UnSalvataggioNonConfermatoNonVieneSalvatoDueVolte)
     const struct {
         const char *nome;
         Esito esito;
-    } casi[] = {{"memorizzato", Esito::Memorizzato},
-                {"non memorizzato", Esito::NonMemorizzato},
-                {"un altro documento sotto il codice", Esito::AltroSottoIlCodice}};
+        bool esistente;
+        bool altrove = false; // another workstation changes the header after the commit
+    } casi[] = {{"memorizzato", Esito::Memorizzato, false},
+                {"non memorizzato", Esito::NonMemorizzato, false},
+                {"un altro documento sotto il codice", Esito::AltroSottoIlCodice, false},
+                {"modifica memorizzata", Esito::Memorizzato, true},
+                {"modifica non memorizzata", Esito::NonMemorizzato, true},
+                {"modifica memorizzata, poi cambiata altrove", Esito::Memorizzato, true, true}};
     for (const auto &c : casi) {
         SCOPED_TRACE(c.nome);
         const int documenti = conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI"));
         auto e = nuovo(1, 1);
-        const QString numero = s("X%1").arg(int(c.esito) + 1);
+        const QString numero = s("X%1%2").arg(int(c.esito) + 1).arg(c.esistente ? s("E") : QString());
         e->modificaTestata([&](auto &t) { t.MOVIM_NUM = numero; });
         e->impostaRighe({riga(7, 1, 100)});
+        if (c.esistente) {
+            // Stored and posted, then changed: a header field, a line's quantity, a line added.
+            salva(*e);
+            e->modificaTestata([&](auto &t) { t.PORTO = s("Franco"); });
+            scriviQuantita(*e, 0, 3);
+            QList<RigaGriglia> righe = e->righe();
+            righe << riga(8, 1, 50);
+            e->impostaRighe(righe);
+        }
         const int codice = e->codice();
         // The commit reaches the server (or not), then the connection is lost before the answer.
         db::Database::setCommitHook([&](db::Database &su) {
@@ -677,18 +694,32 @@ TEST_P(Cascata, UnSalvataggioNonConfermatoNonVieneSalvatoDueVolte)
         EXPECT_TRUE(e->salvataggioInDubbio());
         EXPECT_EQ(e->codice(), codice);
         EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice}),
-                  c.esito == Esito::Memorizzato ? 1 : 0);
+                  c.esito == Esito::Memorizzato || c.esistente ? 1 : 0);
+        if (c.esistente) {
+            // What was typed stays in the window.
+            EXPECT_EQ(e->testata().PORTO, s("Franco"));
+            ASSERT_EQ(e->righe().size(), 2);
+            EXPECT_EQ(e->righe().at(0).quantita, 3);
+        }
         if (c.esito == Esito::AltroSottoIlCodice)
             esegui(s("INSERT INTO TB_DOCUMENTI (CODICE, COD_TIPO, COD_ANAG, MOVIM_NUM, MOVIM_DATA) VALUES "
                      "(?, 1, "
                      "2, 'Z9', ?)"),
                    {codice, bound::day(QDate(2024, 1, 2))});
+        if (c.altrove) {
+            esegui(s("UPDATE TB_DOCUMENTI SET PORTO = 'Assegnato' WHERE CODICE = ?"), {codice});
+            const EsitoSalvataggio rifiutato = e->salva(false);
+            EXPECT_FALSE(rifiutato.salvato);
+            EXPECT_TRUE(rifiutato.messaggio.contains(s("altra postazione")))
+                << rifiutato.messaggio.toStdString();
+            EXPECT_FALSE(e->salvataggioInDubbio());
+            continue;
+        }
 
         const EsitoSalvataggio dopo = e->salva(false);
         ASSERT_TRUE(dopo.salvato) << dopo.messaggio.toStdString();
         EXPECT_FALSE(e->salvataggioInDubbio());
-        EXPECT_FALSE(dopo.messaggio.contains(s("preso da un'altra postazione")))
-            << dopo.messaggio.toStdString();
+        EXPECT_FALSE(dopo.messaggio.contains(s("altra postazione"))) << dopo.messaggio.toStdString();
         const EsitoCascata cascata = CASCATA_DOPO_SALVATAGGIO(*e, dopo.nuovo);
         EXPECT_TRUE(cascata.avvisi.isEmpty()) << cascata.avvisi.join(s("; ")).toStdString();
         if (c.esito == Esito::Memorizzato)
@@ -704,13 +735,31 @@ TEST_P(Cascata, UnSalvataggioNonConfermatoNonVieneSalvatoDueVolte)
             EXPECT_EQ(e->codice(), codice);
         EXPECT_EQ(e->testata().MOVIM_NUM, numero);
         EXPECT_TRUE(e->esistente());
-        // One document of this save, with its line, and one card posted from it.
+        // One document of this save, with its lines, and one card posted from it.
         EXPECT_EQ(
             conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE MOVIM_NUM = ? AND COD_ANAG = 1"), {numero}), 1);
-        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {e->codice()}), 1);
+        EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {e->codice()}),
+                  c.esistente ? 2 : 1);
         EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {e->codice()}), 1);
         EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI")),
                   documenti + (c.esito == Esito::AltroSottoIlCodice ? 2 : 1));
+        if (!c.esistente)
+            continue;
+        EXPECT_EQ(valore(s("SELECT PORTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice}).toString().trimmed(),
+                  s("Franco"));
+        EXPECT_EQ(this->numero(s("SELECT SUM(QTA) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}), 4);
+        EXPECT_EQ(
+            this->numero(s("SELECT TOTALE_IMPONIBILE + TOTALE_IVA FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+                         {codice}),
+            427);
+        // The window goes on from the document as stored: the next change is its own.
+        scriviQuantita(*e, 1, 2);
+        salva(*e);
+        EXPECT_EQ(this->numero(s("SELECT SUM(QTA) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}), 5);
+        EXPECT_EQ(
+            this->numero(s("SELECT TOTALE_IMPONIBILE + TOTALE_IVA FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+                         {codice}),
+            488);
     }
 }
 

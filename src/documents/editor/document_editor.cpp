@@ -1003,14 +1003,77 @@ QString numeroPreso(const QString &mostrato, int salvato)
         .arg(salvato);
 }
 
+QString messaggioSalvatoDopoDubbio(const QString &numero)
+{
+    return QStringLiteral("Il salvataggio precedente, che il server non aveva confermato, è andato a buon "
+                          "fine: %1 è salvato.")
+        .arg(numero.isEmpty() ? QStringLiteral("il documento") : QStringLiteral("il documento n. ") + numero);
+}
+
+// The stored lines (in the store's order) hold, in the editor's columns, the lines given.
+bool stesseRighe(const QVector<RigaDocumento> &archivio, QVector<RigaDocumento> attese)
+{
+    if (archivio.size() != attese.size())
+        return false;
+    std::stable_sort(attese.begin(), attese.end(),
+                     [](const RigaDocumento &a, const RigaDocumento &b) { return a.ORDINE_2 < b.ORDINE_2; });
+    const auto colonne = colonneScelte(colonneRiga(), regoleRigheEditor().colonne);
+    for (qsizetype i = 0; i < attese.size(); ++i) {
+        if (archivio.at(i).ORDINE_2 != attese.at(i).ORDINE_2)
+            return false;
+        for (const ColonnaDocumento<RigaDocumento> *c : colonne)
+            if (!stessoValoreColonna(*c, archivio.at(i), attese.at(i)))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool EditorDocumento::accertaAggiornamento(const SalvataggioInDubbio &d, EsitoSalvataggio &e)
+{
+    // The connection given up on is ended first; then the header's columns the save changed and
+    // the lines tell whose the document is.
+    const EsitoInDubbio esito =
+        accertaRiga(m_db, QStringLiteral("TB_DOCUMENTI"), QStringLiteral("CODICE = ?"), {d.codice}, {});
+    if (esito == EsitoInDubbio::NonNoto) {
+        e.messaggio =
+            messaggioEsitoNonNoto(d.numero.isEmpty() ? QStringLiteral("del documento")
+                                                     : QStringLiteral("del documento n. ") + d.numero);
+        return true;
+    }
+    m_inDubbio.reset();
+    const std::optional<TestataDocumento> ora = leggiTestata(m_db, d.codice);
+    if (!ora || !m_letta)
+        return false;
+    const QVector<RigaDocumento> righe = leggiRighe(m_db, d.codice);
+    auto tiene = [&](const TestataDocumento &attesa, const QVector<RigaDocumento> &righeAttese) {
+        for (const ColonnaDocumento<TestataDocumento> *c :
+             colonneScelte(colonneTestata(), colonneTestataEditor()))
+            if (!stessoValoreColonna(*c, *m_letta, *d.testataScritta) &&
+                !stessoValoreColonna(*c, *ora, attesa))
+                return false;
+        return stesseRighe(righe, righeAttese);
+    };
+    // As read: nothing stored, the save runs again; anything other than what it wrote: another
+    // workstation's change, which the save meets as such.
+    if (tiene(*m_letta, m_righeLette) || !tiene(*d.testataScritta, d.righeScritte))
+        return false;
+    mostraSalvato(d.codice);
+    for (int r = 0; r < m_righe.size() && r < d.righeScritte.size(); ++r)
+        m_righe[r].ordine2 = d.righeScritte.at(r).ORDINE_2;
+    e.salvato = true;
+    e.nuovo = false;
+    e.messaggio = messaggioSalvatoDopoDubbio(d.numero);
+    return true;
+}
 
 bool EditorDocumento::accertaInDubbio(EsitoSalvataggio &e)
 {
     const SalvataggioInDubbio d = *m_inDubbio;
-    const QString cosa =
-        d.numero.isEmpty() ? QStringLiteral("il documento") : QStringLiteral("il documento n. ") + d.numero;
     try {
+        if (d.testataScritta)
+            return accertaAggiornamento(d, e);
         switch (accertaInserimento(m_db, QStringLiteral("TB_DOCUMENTI"), QStringLiteral("CODICE"), d.codice,
                                    {{QStringLiteral("COD_TIPO"), d.tipo},
                                     {QStringLiteral("COD_ANAG"), d.anagrafica},
@@ -1027,9 +1090,7 @@ bool EditorDocumento::accertaInDubbio(EsitoSalvataggio &e)
             m_inDubbio.reset();
             e.salvato = true;
             e.nuovo = true;
-            e.messaggio = QStringLiteral("Il salvataggio precedente, che il server non aveva confermato, è "
-                                         "andato a buon fine: %1 è salvato.")
-                              .arg(cosa);
+            e.messaggio = messaggioSalvatoDopoDubbio(d.numero);
             return true;
         case EsitoInDubbio::NonSalvato:
             // Nothing stored: the save runs again under the same code.
@@ -1187,6 +1248,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
         const QString inviato = m_testata.MOVIM_NUM.trimmed();
         const int codiceUsato = m_codice;
         const auto dataInviata = m_testata.MOVIM_DATA;
+        const TestataDocumento testataInviata = m_testata;
         m_testata = testataPrima;
         m_codice = codicePrima;
         m_numeroProposto = propostoPrima;
@@ -1196,6 +1258,10 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
             m_inDubbio = SalvataggioInDubbio{codiceUsato, inviato, m_tipo, m_anagrafica.CODICE, dataInviata};
             m_codice = codiceUsato;
             m_testata.CODICE = codiceUsato;
+        } else if (!nuovo && m_letta && err.isCommitInDoubt()) {
+            // The next save settles first whether the document holds what this one wrote.
+            m_inDubbio = SalvataggioInDubbio{codiceUsato, inviato,        m_tipo, m_anagrafica.CODICE,
+                                             dataInviata, testataInviata, scritte};
         }
         m_codiceProprio = false;
         e.messaggio = err.message();

@@ -352,11 +352,16 @@ class EditorDocumento
         int tipo = 0;
         int anagrafica = 0;
         QDate data;
+        // An update of a stored document: its header and lines as the save wrote them.
+        std::optional<TestataDocumento> testataScritta;
+        QVector<RigaDocumento> righeScritte;
     };
     std::optional<SalvataggioInDubbio> m_inDubbio;
     bool m_codiceProprio = false; // the save runs again under the code of a commit left in doubt
     // Settles m_inDubbio; true when the save stops there with e (shown as stored, or not known yet).
     bool accertaInDubbio(EsitoSalvataggio &e);
+    // The same for an update of a stored document.
+    bool accertaAggiornamento(const SalvataggioInDubbio &d, EsitoSalvataggio &e);
     // The window after a save found stored: the document as the archive holds it.
     void mostraSalvato(int codice);
 
