@@ -522,7 +522,7 @@ TEST_P(ScrittoreFE, StatementsOfAFileDoNotGrowWithItsLines)
     EXPECT_LT(perPoche, 60);
 }
 
-// --- A send progressive is never given twice ---------------------------------------------------
+// --- A send progressive is never used twice ----------------------------------------------------
 
 class ProgressivoFE : public ScrittoreFE
 {

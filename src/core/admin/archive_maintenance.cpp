@@ -553,7 +553,7 @@ bool SistemazioneArchivi::INIZIALIZZAZIONE_ANNUA()
     // Whole-table statements of a big archive may outlast the wait that finds a frozen server.
     const db::LongStatements lunghe(db);
     inUnaTransazione(db, [&] {
-        // Codes go on after the reset: the marks of the codes given cover the rows emptied.
+        // Codes go on after the reset: the highest codes handed out cover the rows emptied.
         for (const char *tabella : {"TB_DOCUMENTI", "TB_SCHEDARIO"})
             alzaUltimoCodiceDato(
                 QLatin1String(tabella),

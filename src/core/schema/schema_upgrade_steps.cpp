@@ -1060,9 +1060,9 @@ void passoLottiNoteFatturaElettronica()
         indici(tabella);
 }
 
-// The marks of the codes given (TB_ULTIMI_CODICI): made once and seeded, before any code is
-// taken, from the largest value stored of every integer CODICE and of the other key fields the
-// generators serve, so that no code of a row deleted since comes back.
+// TB_ULTIMI_CODICI, the highest code handed out per table (and key field): made once and filled,
+// before any code is taken, from the largest value stored of every integer CODICE and of the other
+// key fields the generators serve, so that no code of a row deleted since comes back.
 void ultimiCodici()
 {
     db::Database &db = archivio();

@@ -637,8 +637,8 @@ TEST_P(InizializzazioneAnnua, UnGuastoNonLasciaMezzoAzzeramento)
 
 TEST_P(InizializzazioneAnnua, ICodiciProseguonoDopoLAzzeramento)
 {
-    // Last year's invoice 1 with card 1 and its entry 1, in an archive written before the marks
-    // of the codes given: the upgrade seeds them, and no code has been taken since.
+    // Last year's invoice 1 with card 1 and its entry 1, in an archive written before the table of
+    // the highest codes handed out: the upgrade fills it, and no code has been taken since.
     ultimoDocumento = 0;
     Testata t;
     t.pagamento = 1;

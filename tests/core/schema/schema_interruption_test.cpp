@@ -111,8 +111,8 @@ QMap<QString, QByteArray> istantanea(db::Database &d)
         indici.sort();
         QStringList righe;
         QSqlQuery r(d.sql());
-        // The highest codes given: a unit killed after it took codes leaves them higher (gaps, as
-        // codes are never given twice), so only their keys are compared.
+        // The highest codes handed out: a unit killed after it took codes leaves them higher (gaps,
+        // as a code is never handed out again), so only their keys are compared.
         r.exec(tabella.compare(s("TB_ULTIMI_CODICI"), Qt::CaseInsensitive) == 0
                    ? s("SELECT CHIAVE FROM ") + tabella
                    : s("SELECT * FROM ") + tabella);

@@ -286,7 +286,7 @@ TEST_P(Aggiornamento, OlderArchiveGainsOnlyTheMissingColumnsWithTheirFirstValues
     AGGIORNA_STRUTTURA_DATABASE();
 
     EXPECT_EQ(struttura(), attesa()); // exactly the missing columns, no others
-    // the highest codes given so far, seeded from the rows stored
+    // the highest code of each table, filled from the rows stored
     for (const auto &[chiave, ultimo] :
          {std::pair{"TB_ANAGRAFICA", 2}, {"TB_SCHEDARIO", 2}, {"TB_ARTICOLO", 10}})
         EXPECT_EQ(
