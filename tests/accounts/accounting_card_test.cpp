@@ -427,16 +427,7 @@ TEST_P(Scheda, NuovaSchedaNonConfermataDalServerNonVieneSalvataDueVolte)
             SCOPED_TRACE(s("%1, esito %2").arg(QLatin1String(f.nome)).arg(int(esito)).toStdString());
             const QString testo = s("LIBRERIA N%1").arg(int(esito));
             f.apri(testo);
-            bool una = true;
-            db::Database::setCommitHook([&](db::Database &su) {
-                if (!std::exchange(una, false))
-                    return;
-                if (esito == Esito::Memorizzata) {
-                    QSqlQuery conferma(su.sql());
-                    ASSERT_TRUE(conferma.exec(s("COMMIT")));
-                }
-                testdb::adminExec(s("KILL CONNECTION %1").arg(su.serverThread()));
-            });
+            testdb::loseNextCommitAnswer(esito == Esito::Memorizzata);
             try {
                 f.salva();
                 ADD_FAILURE() << "salvata senza conferma";
@@ -488,13 +479,7 @@ TEST_P(Scheda, SchedaEsistenteNonConfermataDalServerNonVieneSalvataDueVolte)
         ASSERT_TRUE(c.APRI_SCHEDA_CONTABILE(codice, false));
         c.scheda.NOTA = s("saldato in contanti");
         c.scheda.PAGATO = true;
-        db::Database::setCommitHook([&](db::Database &su) {
-            if (memorizzata) {
-                QSqlQuery conferma(su.sql());
-                ASSERT_TRUE(conferma.exec(s("COMMIT")));
-            }
-            testdb::adminExec(s("KILL CONNECTION %1").arg(su.serverThread()));
-        });
+        testdb::loseNextCommitAnswer(memorizzata);
         try {
             c.SALVA();
             ADD_FAILURE() << "salvata senza conferma";

@@ -187,16 +187,7 @@ TEST_P(PrimaNota, VoceNonConfermataDalServerNonVieneSalvataDueVolte)
         v.DESCRIZIONE = s("Versamento");
         v.IMPORTO_IMPONIBILE = 30;
         v.MOV_DATA = QDate(2025, 2, 3);
-        bool una = true;
-        db::Database::setCommitHook([&](db::Database &su) {
-            if (!std::exchange(una, false))
-                return;
-            if (memorizzata) {
-                QSqlQuery conferma(su.sql());
-                ASSERT_TRUE(conferma.exec(s("COMMIT")));
-            }
-            testdb::adminExec(s("KILL CONNECTION %1").arg(su.serverThread()));
-        });
+        testdb::loseNextCommitAnswer(memorizzata);
         try {
             r.SALVA(v);
             ADD_FAILURE() << "salvata senza conferma";

@@ -252,16 +252,7 @@ TEST_P(FinestreSulServer, SpuntaNonConfermataDalServerAccertataAlSalvaSeguente)
         TFRM_SCHEDA_004 f;
         apri(f, 0);
         w<QCheckBox>(f, "CK_STATO")->setChecked(true);
-        bool una = true;
-        db::Database::setCommitHook([&](db::Database &su) {
-            if (!std::exchange(una, false))
-                return;
-            if (memorizzata) {
-                QSqlQuery conferma(su.sql());
-                ASSERT_TRUE(conferma.exec(s("COMMIT")));
-            }
-            testdb::adminExec(s("KILL CONNECTION %1").arg(su.serverThread()));
-        });
+        testdb::loseNextCommitAnswer(memorizzata);
         messaggi->messages.clear();
         QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
         db::Database::setCommitHook({});

@@ -678,13 +678,7 @@ TEST_P(Cascata, UnSalvataggioNonConfermatoNonVieneSalvatoDueVolte)
         }
         const int codice = e->codice();
         // The commit reaches the server (or not), then the connection is lost before the answer.
-        db::Database::setCommitHook([&](db::Database &su) {
-            if (c.esito == Esito::Memorizzato) {
-                QSqlQuery conferma(su.sql());
-                ASSERT_TRUE(conferma.exec(s("COMMIT")));
-            }
-            testdb::adminExec(s("KILL CONNECTION %1").arg(su.serverThread()));
-        });
+        testdb::loseNextCommitAnswer(c.esito == Esito::Memorizzato);
         const EsitoSalvataggio prima = e->salva(false);
         db::Database::setCommitHook({});
         ASSERT_FALSE(prima.salvato);

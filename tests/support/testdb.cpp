@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <utility>
 
 namespace testdb
 {
@@ -66,6 +68,20 @@ void adminExec(const QString &statement)
     QSqlQuery q(adminConnection());
     if (!q.exec(statement))
         throw db::DbError(q.lastError(), statement, QStringLiteral("adminExec"));
+}
+
+void loseNextCommitAnswer(bool stored)
+{
+    auto pending = std::make_shared<bool>(true);
+    db::Database::setCommitHook([pending, stored](db::Database &on) {
+        if (!std::exchange(*pending, false))
+            return;
+        if (stored) {
+            QSqlQuery commit(on.sql());
+            ASSERT_TRUE(commit.exec(QStringLiteral("COMMIT")));
+        }
+        adminExec(QStringLiteral("KILL CONNECTION %1").arg(on.serverThread()));
+    });
 }
 
 bool serverAvailable()

@@ -32,6 +32,10 @@ db::Backend backendNamed(const QString &name);
 QSqlDatabase adminConnection();
 // Runs one administrative statement on the test server; throws db::DbError.
 void adminExec(const QString &statement);
+// The answer to the next commit on the server is lost: the transaction is committed first when
+// stored, then its connection killed before the program hears back. Later commits go through;
+// the hook stays until db::Database::setCommitHook({}).
+void loseNextCommitAnswer(bool stored);
 
 // Makes the test server's database `to` a copy of `from`: its tables with their rows, keys,
 // indexes and counters, and its views over the copy's own tables. Throws db::DbError (and leaves
