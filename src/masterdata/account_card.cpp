@@ -6,6 +6,7 @@
 #include "core/base/numbers.h"
 #include "core/base/settings.h"
 #include "core/data/archive.h"
+#include "core/data/bound_sql.h"
 #include "core/data/commit_in_doubt.h"
 #include "core/data/temporary_query.h"
 #include "core/records/codes.h"
@@ -114,50 +115,36 @@ InfoBanca INFO_BANCA(int codice)
     return info;
 }
 
+namespace
+{
+
+// The largest customer code made only of digits ("C..." codes left out), read on db: the codes
+// up to it are in use, whatever the counter says.
+int massimoCodiceInterno(db::Database &db)
+{
+    bound::Rows q(db, QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA WHERE COD_TIPO = 'C' AND "
+                                     "COD_INTERNO <> '' AND NOT (COD_INTERNO LIKE 'C%')"));
+    qint64 massimo = 0;
+    while (q.next()) {
+        const QString codice = q.text(0).trimmed();
+        bool numero = !codice.isEmpty() && codice.size() < 10;
+        for (QChar c : codice)
+            numero = numero && c.isDigit();
+        if (numero)
+            massimo = std::max(massimo, codice.toLongLong());
+    }
+    return int(massimo);
+}
+
+} // namespace
+
 QString CALCOLA_CODICE_INTERNO()
 {
     if (!VARIANTE_SCHEDA(installazione::codice()).codiceInterno)
         return {};
-    const QString chiave = QStringLiteral("TB_ANAGRAFICA.COD_INTERNO");
-    db::Database &db = archivio();
-    int n = 0;
-    {
-        // under the numbering lock: two workstations never take the same code
-        db::Transaction tr(db);
-        db.lockSeries(QStringLiteral("TB_PROTOCOLLI/") + chiave);
-        const bool senzaContatore =
-            db.scalar(QStringLiteral("SELECT COUNT(*) FROM TB_PROTOCOLLI WHERE TABELLA = :TABELLA"),
-                      {{QStringLiteral("TABELLA"), chiave}})
-                .toInt() == 0;
-        n = GENERA_CODICE_CAMPO(QStringLiteral("COD_INTERNO"), kTabella, ARCHIVIO_DATI);
-        // The largest customer code made only of digits ("C..." codes left out), plus 1: a counter
-        // that is missing, restarted or behind never hands out a code that exists.
-        QueryTempo q;
-        q->SQL = {
-            QStringLiteral("SELECT COD_INTERNO FROM TB_ANAGRAFICA"),
-            QStringLiteral("WHERE COD_TIPO = 'C' and (COD_INTERNO<>'') and not(COD_INTERNO like 'C%')")};
-        OPEN_SQL(*q);
-        qint64 massimo = 0;
-        for (q->First(); !q->Eof(); q->Next()) {
-            const QString codice = q->FieldByName(QStringLiteral("COD_INTERNO")).AsString().trimmed();
-            bool numero = !codice.isEmpty() && codice.size() < 10;
-            for (QChar c : codice)
-                numero = numero && c.isDigit();
-            if (numero)
-                massimo = std::max(massimo, codice.toLongLong());
-        }
-        q->Close();
-        if (senzaContatore || n == 1 || n <= massimo) {
-            n = int(massimo + 1);
-            QueryTempo u;
-            u->SQL = {QStringLiteral("UPDATE TB_PROTOCOLLI"), QStringLiteral("SET NPROTOCOLLO=:N"),
-                      QStringLiteral("WHERE TABELLA = :TABELLA")};
-            u->SetParam(QStringLiteral("N"), n);
-            u->SetParam(QStringLiteral("TABELLA"), chiave);
-            EXEC_SQL(*u);
-        }
-        tr.commit();
-    }
+    // From the counter (the codes' own transaction and lock), above every numeric customer code: a
+    // counter that is missing, restarted or behind never hands out a code that exists.
+    const int n = GENERA_CODICE_CAMPO_OLTRE(QStringLiteral("COD_INTERNO"), kTabella, massimoCodiceInterno);
     return RIEMPI_NUMERO_A_SINISTRA(n, 7, QStringLiteral("0"));
 }
 

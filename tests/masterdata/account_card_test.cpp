@@ -1,6 +1,7 @@
 // The account card: a new private customer's fiscal code from the shipped municipalities, the
 // field checks, the province -> town -> postal code aids, a multi-postcode city's streets, a
-// save on a code taken meanwhile, the causal, and the note window.
+// save on a code taken meanwhile, the causal, and the note window; on every backend, installation
+// 1068's internal code and a codes' connection ended by the server while a new account takes its code.
 
 #include "masterdata/forms/account_card.h"
 #include "masterdata/forms/account_note.h"
@@ -797,3 +798,94 @@ TEST_F(SchedaTest, DiscountTypedAndPasted)
     w<QPushButton>(scheda, "SB_SALVA")->click();
     EXPECT_EQ(sconto->text(), QStringLiteral("7,5"));
 }
+
+namespace
+{
+
+// The account card's codes on every backend (the server's codes taken on a connection of their own).
+class SchedaSuOgniArchivio : public ::testing::TestWithParam<db::Backend>
+{
+  protected:
+    void TearDown() override
+    {
+        db::Database::setStatementHook({});
+        OPZIONI_GENERALI = m_opzioni;
+    }
+    // A new customer typed and saved in the card; the error of its save, empty when saved.
+    QString salvaNuovo(const QString &ragsoc)
+    {
+        SchedaAnagrafica scheda;
+        scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
+        scheda.SCRIVI(QStringLiteral("RAGSOC"), ragsoc);
+        try {
+            scheda.SALVA();
+        } catch (const db::DbError &e) {
+            return e.message();
+        }
+        return {};
+    }
+    QVariant diNome(const char *colonna, const QString &ragsoc)
+    {
+        return a.valore(QStringLiteral("SELECT %1 FROM TB_ANAGRAFICA WHERE RAGSOC = :R").arg(QLatin1String(colonna)),
+                        {{QStringLiteral("R"), ragsoc}});
+    }
+
+    Archivio a{GetParam()};
+
+  private:
+    Parametri_Generali m_opzioni = OPZIONI_GENERALI;
+};
+
+} // namespace
+
+// Installation 1068 numbers the customers' internal codes from its counter, above the numeric codes
+// in use: a new customer is saved at once, with no other workstation connected, whether the
+// counter's row is there, ahead or behind.
+TEST_P(SchedaSuOgniArchivio, Installation1068SavesANewCustomerWithItsInternalCodeFromTheCounter)
+{
+    IMPOSTAZIONI.ZUPCOD = 1068;
+    OPZIONI_GENERALI.FIND_CODICE = 1;
+    a.esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (1, 'C', 'UNO', '0000041')"});
+    const struct {
+        int contatore; // -1: no counter row
+        const char *ragsoc;
+        const char *atteso;
+    } casi[] = {{-1, "SENZA CONTATORE", "0000042"}, {60, "CONTATORE AVANTI", "0000061"},
+                {10, "CONTATORE INDIETRO", "0000062"}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.ragsoc);
+        a.esegui({"DELETE FROM TB_PROTOCOLLI WHERE TABELLA = 'TB_ANAGRAFICA.COD_INTERNO'"});
+        if (c.contatore >= 0)
+            a.archivio.db().exec(QStringLiteral("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES "
+                                                "('TB_ANAGRAFICA.COD_INTERNO', :N)"),
+                                 {{QStringLiteral("N"), c.contatore}});
+        const QString ragsoc = QString::fromUtf8(c.ragsoc);
+        EXPECT_EQ(salvaNuovo(ragsoc), QString());
+        EXPECT_EQ(diNome("COD_INTERNO", ragsoc).toString(), QString::fromUtf8(c.atteso));
+        EXPECT_EQ(a.valore(QStringLiteral("SELECT NPROTOCOLLO FROM TB_PROTOCOLLI WHERE TABELLA = "
+                                          "'TB_ANAGRAFICA.COD_INTERNO'"))
+                      .toInt(),
+                  QString::fromUtf8(c.atteso).toInt());
+    }
+}
+
+// The server ends the card's codes' connection after it raised the mark for the new account's code:
+// the code is taken again on the new connection, and the account is stored under it, never under 0.
+TEST_P(SchedaSuOgniArchivio, ACodesConnectionEndedWhileTheCardTakesItsCodeStoresNothingUnderZero)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "codes are taken on the main connection";
+    OPZIONI_GENERALI.FIND_CODICE = 0;
+    const int prima = std::max(
+        a.valore(QStringLiteral("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = 'TB_ANAGRAFICA'")).toInt(),
+        a.valore(QStringLiteral("SELECT MAX(CODICE) FROM TB_ANAGRAFICA")).toInt());
+    const auto chiusa = testdb::endCodesConnectionAfterItsMark();
+    EXPECT_EQ(salvaNuovo(QStringLiteral("NUOVA")), QString());
+    db::Database::setStatementHook({});
+    ASSERT_TRUE(*chiusa);
+    EXPECT_GT(diNome("CODICE", QStringLiteral("NUOVA")).toInt(), prima);
+    EXPECT_EQ(a.valore(QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE CODICE <= 0")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, SchedaSuOgniArchivio, ::testing::ValuesIn(testdb::availableBackends()),
+                         testdb::BackendName());

@@ -84,6 +84,27 @@ void loseNextCommitAnswer(bool stored)
     });
 }
 
+std::shared_ptr<bool> endCodesConnectionAfterItsMark()
+{
+    auto ended = std::make_shared<bool>(false);
+    auto previous = std::make_shared<QString>();
+    db::Database::setStatementHook([ended, previous](db::Database &on, const QString &statement) {
+        if (!on.name().endsWith(QLatin1String("#CODICI")))
+            return;
+        if (!*ended && previous->startsWith(QLatin1String("INSERT INTO TB_ULTIMI_CODICI"))) {
+            *ended = true;
+            endFromTheServer(on);
+        }
+        *previous = statement;
+    });
+    return ended;
+}
+
+void endFromTheServer(db::Database &connection)
+{
+    adminExec(QStringLiteral("KILL CONNECTION %1").arg(connection.serverThread()));
+}
+
 bool serverAvailable()
 {
     return !qEnvironmentVariableIsEmpty("ZUP_TEST_MYSQL_HOST");

@@ -36,6 +36,12 @@ void adminExec(const QString &statement);
 // stored, then its connection killed before the program hears back. Later commits go through;
 // the hook stays until db::Database::setCommitHook({}).
 void loseNextCommitAnswer(bool stored);
+// The next time a codes' connection (the generators' own on the server) has raised a code's mark,
+// the server ends it before the statement that follows. The flag says whether it was done; the
+// hook stays until db::Database::setStatementHook({}).
+std::shared_ptr<bool> endCodesConnectionAfterItsMark();
+// Ends a server connection from the server's side (a restart, a night's idle timeout).
+void endFromTheServer(db::Database &connection);
 
 // Makes the test server's database `to` a copy of `from`: its tables with their rows, keys,
 // indexes and counters, and its views over the copy's own tables. Throws db::DbError (and leaves

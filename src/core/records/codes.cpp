@@ -12,6 +12,7 @@
 #include "core/records/records.h"
 
 #include <QElapsedTimer>
+#include <optional>
 
 namespace
 {
@@ -129,10 +130,10 @@ int alzaOltre(db::Database &db, const QString &chiave, int massimo)
 }
 
 // On the server: codes of chiave reserved by this program, the mark raised past them and committed
-// on the codes' connection before one is handed out (LAST_INSERT_ID gives the new mark back to that
-// connection alone). One code at a time; codes taken in quick succession (an import) reserve
-// growing blocks, up to 64, so that a row is not a commit of its own. Codes left over when the
-// burst ends are dropped (harmless gaps), so that codes keep following the order they are taken in.
+// on the codes' connection before one is handed out. One code at a time; codes taken in quick
+// succession (an import) reserve growing blocks, up to 64, so that a row is not a commit of its
+// own. Codes left over when the burst ends are dropped (harmless gaps), so that codes keep
+// following the order they are taken in.
 struct Riserva {
     int prossimo = 0;
     int ultimo = -1;
@@ -140,25 +141,58 @@ struct Riserva {
     QElapsedTimer quando; // the last code handed out
 };
 
-int riservaOltre(db::Database &db, const QString &chiave, int massimo)
+// Raises chiave's mark past a block of blocco codes above it and massimo, committed at once, and
+// returns the block's last code. The new mark comes back with the id of the connection that
+// raised it (LAST_INSERT_ID belongs to that connection alone): an answer from a connection opened
+// again meanwhile, where it is 0, is never taken for it. A connection lost between the two
+// statements, or closed by the server before the first (a restart, an idle night), makes the
+// whole reservation run again once on the connection opened again; a mark the lost attempt may
+// have raised is a harmless gap.
+int riservaBlocco(db::Database &db, const QString &chiave, int massimo, int blocco)
+{
+    for (int prova = 0; prova < 2; ++prova) {
+        try {
+            bound::exec(
+                db,
+                QStringLiteral("INSERT INTO TB_ULTIMI_CODICI (CHIAVE, ULTIMO) VALUES (?, LAST_INSERT_ID(?)) "
+                               "ON DUPLICATE KEY UPDATE ULTIMO = LAST_INSERT_ID(GREATEST(ULTIMO, ?) + ?)"),
+                {chiave, massimo + blocco, massimo, blocco});
+            const qint64 connessione = db.serverThread();
+            bound::Rows segno(db, QStringLiteral("SELECT LAST_INSERT_ID(), CONNECTION_ID()"));
+            if (segno.next() && segno.value(1).toLongLong() == connessione) {
+                const qint64 ultimo = segno.value(0).toLongLong();
+                if (ultimo >= qint64(massimo) + blocco)
+                    return int(ultimo);
+            }
+        } catch (const db::DbError &e) {
+            if (!e.isConnectionLost() || db.inTransaction() || prova > 0)
+                throw;
+        }
+    }
+    throw db::DbError(QStringLiteral("Il collegamento con il server dell'archivio si è interrotto mentre veniva "
+                                     "preso un nuovo codice: i dati non sono stati salvati. Ripetere "
+                                     "l'operazione."),
+                      chiave, QStringLiteral("riservaBlocco"));
+}
+
+// The next code of chiave above the mark and massimo (the largest value stored). During a burst
+// the rest of the block reserved is handed out whatever codes other workstations stored since (the
+// mark was raised past the block, so no generator gives its codes); a code of the block that
+// occupato finds held (a row written around the generator) is skipped.
+int riservaOltre(db::Database &db, const QString &chiave, int massimo, const std::function<bool(int)> &occupato)
 {
     static QHash<QString, Riserva> riserve;
     Riserva &r = riserve[db.sql().connectionName() + QLatin1Char('/') + chiave];
     const bool raffica = r.quando.isValid() && r.quando.elapsed() < 1000;
+    if (raffica)
+        for (; r.prossimo <= r.ultimo; ++r.prossimo)
+            if (r.prossimo != 99999 && (r.prossimo > massimo || !occupato(r.prossimo))) {
+                r.quando.restart();
+                return r.prossimo++;
+            }
     for (;;) {
-        if (raffica && r.prossimo == 99999)
-            ++r.prossimo;
-        if (raffica && r.prossimo <= r.ultimo && r.prossimo > massimo) {
-            r.quando.restart();
-            return r.prossimo++;
-        }
         r.blocco = raffica ? std::min(r.blocco * 2, 64) : 1;
-        bound::exec(
-            db,
-            QStringLiteral("INSERT INTO TB_ULTIMI_CODICI (CHIAVE, ULTIMO) VALUES (?, LAST_INSERT_ID(?)) "
-                           "ON DUPLICATE KEY UPDATE ULTIMO = LAST_INSERT_ID(GREATEST(ULTIMO, ?) + ?)"),
-            {chiave, massimo + r.blocco, massimo, r.blocco});
-        r.ultimo = bound::scalar(db, QStringLiteral("SELECT LAST_INSERT_ID()")).toInt();
+        r.ultimo = riservaBlocco(db, chiave, massimo, r.blocco);
         r.prossimo = r.ultimo - r.blocco + 1;
         if (r.prossimo == 99999)
             ++r.prossimo;
@@ -169,35 +203,68 @@ int riservaOltre(db::Database &db, const QString &chiave, int massimo)
     }
 }
 
+// A code about to be handed out: never one that means "none".
+int emesso(int codice, const QString &chiave)
+{
+    if (codice <= 0)
+        throw db::DbError(QStringLiteral("Non è stato possibile ottenere un nuovo codice (%1): i dati non sono "
+                                         "stati salvati. Ripetere l'operazione.")
+                              .arg(chiave),
+                          chiave, QStringLiteral("prendiCodice"));
+    return codice;
+}
+
+// The largest value of campo in tabella on db: Max(campo), or what massimoInUso reads there (a
+// text field holding numbers among other values); never below 0.
+int massimoMemorizzato(db::Database &db, const QString &tabella, const QString &campo,
+                       const MassimoInUso &massimoInUso)
+{
+    const int massimo =
+        massimoInUso ? massimoInUso(db)
+                     : bound::scalar(db, QStringLiteral("SELECT Max(") + campo + QStringLiteral(") FROM ") + tabella)
+                           .toInt();
+    return std::max(massimo, 0);
+}
+
 // A new value of campo in tabella on database: above the mark of the field and the largest value
 // stored (0 -> 1, 99999 -> 100000), or from the counter contatore of TB_PROTOCOLLI when not empty
 // (moved above both when the counter's next value is not). The mark is raised to it at once (see
 // connessioneCodici): on the server committed before the code is handed out. A counter is read and
-// advanced in a transaction of its own; a failing attempt is rolled back and tried again (three
+// advanced in a transaction of its own, under the counter's lock, on the codes' connection (the
+// largest value stored read there too); a failing attempt is rolled back and tried again (three
 // times); an archive busy past the wait throws its message at once, and no code is handed out that
 // is not recorded. Inside the caller's transaction (SQLite) the failure reaches the caller, whose
-// unit it dooms or rolls back.
+// unit it dooms or rolls back. massimoInUso: how the largest value stored is read, when not by Max
+// (the codes up to it then count as held).
 int prendiCodice(const QString &database, const QString &tabella, const QString &campo,
-                 const QString &contatore)
+                 const QString &contatore, const MassimoInUso &massimoInUso = {})
 {
     const QString chiave = chiaveUltimo(tabella, campo);
     if (contatore.isEmpty()) {
         // Above the mark and the largest stored: one statement raises the mark and gives the code.
         // The largest stored as the caller sees it (its own rows not committed yet too; a server
         // reading past another connection's rows not committed would walk back over all of them).
-        const int massimo =
-            bound::scalar(db::Database::byName(database),
-                          QStringLiteral("SELECT Max(") + campo + QStringLiteral(") FROM ") + tabella)
-                .toInt();
+        db::Database &principale = db::Database::byName(database);
+        const int massimo = massimoMemorizzato(principale, tabella, campo, massimoInUso);
         db::Database &db = connessioneCodici(database);
         if (!haUltimiCodici(db))
-            return codiceEmettibile(massimo + 1);
+            return emesso(codiceEmettibile(massimo + 1), chiave);
         if (db.backend() != db::Backend::SQLite)
-            return riservaOltre(db, chiave, massimo);
+            return emesso(riservaOltre(db, chiave, massimo,
+                                       [&](int codice) {
+                                           return massimoInUso ||
+                                                  bound::scalar(principale,
+                                                                QStringLiteral("SELECT COUNT(*) FROM ") +
+                                                                    tabella + QStringLiteral(" WHERE ") + campo +
+                                                                    QStringLiteral(" = ?"),
+                                                                {codice})
+                                                          .toInt() > 0;
+                                       }),
+                          chiave);
         if (db.inTransaction())
-            return alzaOltre(db, chiave, massimo);
+            return emesso(alzaOltre(db, chiave, massimo), chiave);
         db::Transaction transazione(db);
-        const int codice = alzaOltre(db, chiave, massimo);
+        const int codice = emesso(alzaOltre(db, chiave, massimo), chiave);
         transazione.commit();
         return codice;
     }
@@ -208,12 +275,13 @@ int prendiCodice(const QString &database, const QString &tabella, const QString 
             db::Transaction transazione(db, db::TransactionMode::Numbering);
             const bool marcato = haUltimiCodici(db);
             const int ultimo = marcato ? leggiUltimo(db, chiave) : 0;
-            const auto oltre = [&] {
-                const int massimo = bound::scalar(db, QStringLiteral("SELECT Max(") + campo +
-                                                          QStringLiteral(") FROM ") + tabella)
-                                        .toInt();
-                return codiceEmettibile(std::max(ultimo, massimo) + 1);
+            std::optional<int> massimo;
+            const auto memorizzato = [&] {
+                if (!massimo)
+                    massimo = massimoMemorizzato(db, tabella, campo, massimoInUso);
+                return *massimo;
             };
+            const auto oltre = [&] { return codiceEmettibile(std::max(ultimo, memorizzato()) + 1); };
             int codice = 0;
             // Serialises the making of a missing counter row too (no key stops two of them).
             db.lockSeries(QStringLiteral("TB_PROTOCOLLI/") + contatore);
@@ -229,12 +297,16 @@ int prendiCodice(const QString &database, const QString &tabella, const QString 
                 codice = codiceEmettibile(letto);
                 // Never a code given before or that the table holds, whatever was written
                 // around the counter.
-                if (codice <= ultimo ||
-                    bound::scalar(db,
-                                  QStringLiteral("SELECT COUNT(*) FROM ") + tabella +
-                                      QStringLiteral(" WHERE ") + campo + QStringLiteral(" = ?"),
-                                  {codice})
-                            .toInt() > 0)
+                const auto tenuto = [&] {
+                    if (massimoInUso)
+                        return codice <= memorizzato();
+                    return bound::scalar(db,
+                                         QStringLiteral("SELECT COUNT(*) FROM ") + tabella +
+                                             QStringLiteral(" WHERE ") + campo + QStringLiteral(" = ?"),
+                                         {codice})
+                               .toInt() > 0;
+                };
+                if (codice <= ultimo || tenuto())
                     codice = std::max(codice, oltre());
                 if (codice != letto)
                     bound::exec(db,
@@ -246,6 +318,7 @@ int prendiCodice(const QString &database, const QString &tabella, const QString 
                             QStringLiteral("INSERT INTO TB_PROTOCOLLI (TABELLA, NPROTOCOLLO) VALUES (?, ?)"),
                             {contatore, codice});
             }
+            emesso(codice, chiave);
             if (marcato)
                 alzaUltimo(db, chiave, codice);
             transazione.commit();
@@ -253,11 +326,18 @@ int prendiCodice(const QString &database, const QString &tabella, const QString 
         } catch (const db::DbError &e) {
             // Rolled back. A code is handed out only once it is recorded and committed: an
             // archive still busy after the wait gives its message and no code; a row made
-            // meanwhile resolves on the next try.
+            // meanwhile, or a connection the server closed, resolves on the next try.
             if (interna || e.isBusy() || tentativo == 2)
                 throw;
         }
     }
+}
+
+// The counter of a field of a table: one per table and field for installation 1068.
+QString contatoreCampo(const QString &campo, const QString &tabella)
+{
+    return variantiCodici().attiva(VarianteCodici::ContatorePerCampo) ? tabella + QLatin1Char('.') + campo
+                                                                       : tabella;
 }
 
 } // namespace
@@ -320,9 +400,14 @@ int GENERA_CODICE_CAMPO(const QString &campo, const QString &tabella, const QStr
     const QString nome = tabella.trimmed();
     if (OPZIONI_GENERALI.FIND_CODICE != 1)
         return TROVA_CAMPO_DISPONIBILE(campo, nome, database);
-    const QString chiave =
-        variantiCodici().attiva(VarianteCodici::ContatorePerCampo) ? nome + QLatin1Char('.') + campo : nome;
-    return prendiCodice(database, nome, campo.trimmed(), chiave);
+    return prendiCodice(database, nome, campo.trimmed(), contatoreCampo(campo, nome));
+}
+
+int GENERA_CODICE_CAMPO_OLTRE(const QString &campo, const QString &tabella, const MassimoInUso &massimo)
+{
+    const QString nome = tabella.trimmed();
+    return prendiCodice(ARCHIVIO_DATI, nome, campo.trimmed(),
+                        OPZIONI_GENERALI.FIND_CODICE == 1 ? contatoreCampo(campo, nome) : QString(), massimo);
 }
 
 bool CONTROLLA_CHIAVE_DUPLICATA(const db::DbError &errore)

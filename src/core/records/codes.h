@@ -26,6 +26,15 @@ int GENERA_CODICE(const QString &tabella);
 // As GENERA_CODICE for a key field of a table on a database; installation 1068 keeps one counter
 // per table and field ("<table>.<field>").
 int GENERA_CODICE_CAMPO(const QString &campo, const QString &tabella, const QString &database);
+// How the largest value in use of a field is read when it is not its Max (a text field holding
+// numbers among other values): on the connection given, never below 0.
+using MassimoInUso = std::function<int(db::Database &)>;
+// As GENERA_CODICE_CAMPO on the main archive for such a field: the code is above what massimo
+// reads (and the field's mark), and the values up to it count as held. With FIND_CODICE 1 the
+// counter, the read of massimo and the counter written back run in one transaction of the codes'
+// connection under the counter's lock, committed before the code is handed out (on SQLite inside
+// the caller's transaction); the caller holds no lock of the counter itself.
+int GENERA_CODICE_CAMPO_OLTRE(const QString &campo, const QString &tabella, const MassimoInUso &massimo);
 
 // A new CODICE of a table: above its mark and its Max(CODICE) (0 -> 1, 99999 -> 100000).
 int TROVA_CODICE_DISPONIBILE_TABELLA(const QString &tabella);

@@ -1,6 +1,7 @@
 // Codes, counters and document numbers on every backend, on the archive the upgrade leaves:
 // maximum plus one, the counters of TB_PROTOCOLLI (also from two processes at once), the
-// numbering series, progressive numbers, and a post that meets a duplicate key. The archive's
+// numbering series, progressive numbers, a post that meets a duplicate key, the codes' connection
+// ended by the server, and the blocks of codes taken in quick succession. The archive's
 // initial rows (TB_MARCA's row 0) and counters are read, and the cases count from them.
 
 #include "core/base/log.h"
@@ -110,7 +111,11 @@ TEST_P(Codes, MaximumPlusOneSkipsZeroAnd99999)
     EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), inizio + 6);
     EXPECT_EQ(TROVA_CODICE_DISPONIBILE(3), inizio + 6);
     marche({99998});
-    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), 100000);
+    // On the server the rest of the block reserved in this burst may come first.
+    int codice = GENERA_CODICE(s("TB_MARCA"));
+    if (GetParam() != db::Backend::SQLite && codice == inizio + 7)
+        codice = GENERA_CODICE(s("TB_MARCA"));
+    EXPECT_EQ(codice, 100000);
     // Each of them takes a code: never one given before.
     EXPECT_EQ(TROVA_CAMPO_DISPONIBILE(s("CODICE"), s("TB_MARCA"), s("ARCHIVIO_DATI")), 100001);
     db::Query q;
@@ -323,6 +328,72 @@ TEST_P(Codes, AWorkstationHoldingItsSaveOpenKeepsNoOtherWaiting)
         EXPECT_EQ(
             t->db().scalar(s("SELECT COUNT(*) FROM TB_MARCA WHERE CODICE = :C"), {{s("C"), suo}}).toInt(), 1);
     }
+}
+
+// The server ends the codes' connection of the workstation: while it sat idle (a restart, a night),
+// or between the statements that take a code, where the connection opened again would answer for
+// a mark it never raised. The code is taken again whole on the new connection: above every code
+// given and the mark, never 0, and no question whether the save went through.
+TEST_P(Codes, ACodesConnectionEndedByTheServerTakesTheCodeAgainWhole)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "codes are taken on the main connection";
+    const auto ultimo = [&] {
+        return t->db().scalar(s("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = 'TB_MARCA'")).toInt();
+    };
+    for (const int modo : {0, 1}) {
+        SCOPED_TRACE(modo);
+        OPZIONI_GENERALI.FIND_CODICE = modo;
+        QList<int> codici{GENERA_CODICE(s("TB_MARCA"))};
+        testdb::endFromTheServer(db::Database::byName(s("ARCHIVIO_DATI#CODICI")));
+        EXPECT_NO_THROW(codici << GENERA_CODICE(s("TB_MARCA")));
+
+        // Ended after the mark is raised, before anything else runs on it (codes still left in
+        // a block of this burst come without a statement: taken until one reaches the server).
+        const auto chiusa = testdb::endCodesConnectionAfterItsMark();
+        int preso = 0, prima = 0;
+        for (int i = 0; i < 10 && !*chiusa; ++i) {
+            prima = ultimo();
+            try {
+                preso = GENERA_CODICE(s("TB_MARCA"));
+            } catch (const db::DbError &e) {
+                ADD_FAILURE() << e.message().toStdString();
+                break;
+            }
+            codici << preso;
+        }
+        db::Database::setStatementHook({});
+        ASSERT_TRUE(*chiusa);
+        EXPECT_GT(preso, prima);
+        EXPECT_GE(ultimo(), preso);
+        for (int i = 1; i < codici.size(); ++i)
+            EXPECT_GT(codici[i], codici[i - 1]) << i;
+        EXPECT_GT(codici.first(), 0);
+    }
+}
+
+// Codes taken in quick succession on the server come from a block reserved above the mark: the rest
+// of the block is handed out after another workstation stored a higher code, and a code of the
+// block that a row written around the generator holds is skipped.
+TEST_P(Codes, ABurstHandsOutTheRestOfItsBlockPastHigherCodesStoredElsewhere)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "no blocks: codes are taken inside the caller's transaction";
+    OPZIONI_GENERALI.FIND_CODICE = 0;
+    // One code, then blocks of 2 and 4: the fourth code is the first of a block of four.
+    QList<int> codici;
+    for (int i = 0; i < 4; ++i)
+        codici << GENERA_CODICE(s("TB_MARCA"));
+    const int blocco = codici.last();
+    ASSERT_EQ(codici, (QList<int>{blocco - 3, blocco - 2, blocco - 1, blocco}));
+    db::Database &altra = db::Database::open(s("ALTRA"), t->params());
+    altra.exec(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (:C, 'altra')"), {{s("C"), blocco + 100}});
+    db::Database::close(s("ALTRA"));
+    marche({blocco + 1});
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), blocco + 2);
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), blocco + 3);
+    // The block used up: above the codes stored.
+    EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), blocco + 101);
 }
 
 TEST_P(Codes, DuplicateCodeOnPostTakesAFreshCode)
