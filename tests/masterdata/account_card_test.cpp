@@ -826,8 +826,9 @@ class SchedaSuOgniArchivio : public ::testing::TestWithParam<db::Backend>
     }
     QVariant diNome(const char *colonna, const QString &ragsoc)
     {
-        return a.valore(QStringLiteral("SELECT %1 FROM TB_ANAGRAFICA WHERE RAGSOC = :R").arg(QLatin1String(colonna)),
-                        {{QStringLiteral("R"), ragsoc}});
+        return a.valore(
+            QStringLiteral("SELECT %1 FROM TB_ANAGRAFICA WHERE RAGSOC = :R").arg(QLatin1String(colonna)),
+            {{QStringLiteral("R"), ragsoc}});
     }
 
     Archivio a{GetParam()};
@@ -845,12 +846,14 @@ TEST_P(SchedaSuOgniArchivio, Installation1068SavesANewCustomerWithItsInternalCod
 {
     IMPOSTAZIONI.ZUPCOD = 1068;
     OPZIONI_GENERALI.FIND_CODICE = 1;
-    a.esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (1, 'C', 'UNO', '0000041')"});
+    a.esegui({"INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, RAGSOC, COD_INTERNO) VALUES (1, 'C', 'UNO', "
+              "'0000041')"});
     const struct {
         int contatore; // -1: no counter row
         const char *ragsoc;
         const char *atteso;
-    } casi[] = {{-1, "SENZA CONTATORE", "0000042"}, {60, "CONTATORE AVANTI", "0000061"},
+    } casi[] = {{-1, "SENZA CONTATORE", "0000042"},
+                {60, "CONTATORE AVANTI", "0000061"},
                 {10, "CONTATORE INDIETRO", "0000062"}};
     for (const auto &c : casi) {
         SCOPED_TRACE(c.ragsoc);
@@ -877,7 +880,8 @@ TEST_P(SchedaSuOgniArchivio, ACodesConnectionEndedWhileTheCardTakesItsCodeStores
         GTEST_SKIP() << "codes are taken on the main connection";
     OPZIONI_GENERALI.FIND_CODICE = 0;
     const int prima = std::max(
-        a.valore(QStringLiteral("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = 'TB_ANAGRAFICA'")).toInt(),
+        a.valore(QStringLiteral("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = 'TB_ANAGRAFICA'"))
+            .toInt(),
         a.valore(QStringLiteral("SELECT MAX(CODICE) FROM TB_ANAGRAFICA")).toInt());
     const auto chiusa = testdb::endCodesConnectionAfterItsMark();
     EXPECT_EQ(salvaNuovo(QStringLiteral("NUOVA")), QString());

@@ -169,17 +169,19 @@ int riservaBlocco(db::Database &db, const QString &chiave, int massimo, int bloc
                 throw;
         }
     }
-    throw db::DbError(QStringLiteral("Il collegamento con il server dell'archivio si è interrotto mentre veniva "
-                                     "preso un nuovo codice: i dati non sono stati salvati. Ripetere "
-                                     "l'operazione."),
-                      chiave, QStringLiteral("riservaBlocco"));
+    throw db::DbError(
+        QStringLiteral("Il collegamento con il server dell'archivio si è interrotto mentre veniva "
+                       "preso un nuovo codice: i dati non sono stati salvati. Ripetere "
+                       "l'operazione."),
+        chiave, QStringLiteral("riservaBlocco"));
 }
 
 // The next code of chiave above the mark and massimo (the largest value stored). During a burst
 // the rest of the block reserved is handed out whatever codes other workstations stored since (the
 // mark was raised past the block, so no generator gives its codes); a code of the block that
 // occupato finds held (a row written around the generator) is skipped.
-int riservaOltre(db::Database &db, const QString &chiave, int massimo, const std::function<bool(int)> &occupato)
+int riservaOltre(db::Database &db, const QString &chiave, int massimo,
+                 const std::function<bool(int)> &occupato)
 {
     static QHash<QString, Riserva> riserve;
     Riserva &r = riserve[db.sql().connectionName() + QLatin1Char('/') + chiave];
@@ -207,10 +209,11 @@ int riservaOltre(db::Database &db, const QString &chiave, int massimo, const std
 int emesso(int codice, const QString &chiave)
 {
     if (codice <= 0)
-        throw db::DbError(QStringLiteral("Non è stato possibile ottenere un nuovo codice (%1): i dati non sono "
-                                         "stati salvati. Ripetere l'operazione.")
-                              .arg(chiave),
-                          chiave, QStringLiteral("prendiCodice"));
+        throw db::DbError(
+            QStringLiteral("Non è stato possibile ottenere un nuovo codice (%1): i dati non sono "
+                           "stati salvati. Ripetere l'operazione.")
+                .arg(chiave),
+            chiave, QStringLiteral("prendiCodice"));
     return codice;
 }
 
@@ -220,9 +223,10 @@ int massimoMemorizzato(db::Database &db, const QString &tabella, const QString &
                        const MassimoInUso &massimoInUso)
 {
     const int massimo =
-        massimoInUso ? massimoInUso(db)
-                     : bound::scalar(db, QStringLiteral("SELECT Max(") + campo + QStringLiteral(") FROM ") + tabella)
-                           .toInt();
+        massimoInUso
+            ? massimoInUso(db)
+            : bound::scalar(db, QStringLiteral("SELECT Max(") + campo + QStringLiteral(") FROM ") + tabella)
+                  .toInt();
     return std::max(massimo, 0);
 }
 
@@ -255,8 +259,8 @@ int prendiCodice(const QString &database, const QString &tabella, const QString 
                                            return massimoInUso ||
                                                   bound::scalar(principale,
                                                                 QStringLiteral("SELECT COUNT(*) FROM ") +
-                                                                    tabella + QStringLiteral(" WHERE ") + campo +
-                                                                    QStringLiteral(" = ?"),
+                                                                    tabella + QStringLiteral(" WHERE ") +
+                                                                    campo + QStringLiteral(" = ?"),
                                                                 {codice})
                                                           .toInt() > 0;
                                        }),
@@ -337,7 +341,7 @@ int prendiCodice(const QString &database, const QString &tabella, const QString 
 QString contatoreCampo(const QString &campo, const QString &tabella)
 {
     return variantiCodici().attiva(VarianteCodici::ContatorePerCampo) ? tabella + QLatin1Char('.') + campo
-                                                                       : tabella;
+                                                                      : tabella;
 }
 
 } // namespace

@@ -387,7 +387,8 @@ TEST_P(Codes, ABurstHandsOutTheRestOfItsBlockPastHigherCodesStoredElsewhere)
     const int blocco = codici.last();
     ASSERT_EQ(codici, (QList<int>{blocco - 3, blocco - 2, blocco - 1, blocco}));
     db::Database &altra = db::Database::open(s("ALTRA"), t->params());
-    altra.exec(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (:C, 'altra')"), {{s("C"), blocco + 100}});
+    altra.exec(s("INSERT INTO TB_MARCA (CODICE, DESCRIZIONE) VALUES (:C, 'altra')"),
+               {{s("C"), blocco + 100}});
     db::Database::close(s("ALTRA"));
     marche({blocco + 1});
     EXPECT_EQ(GENERA_CODICE(s("TB_MARCA")), blocco + 2);
