@@ -700,6 +700,89 @@ TEST_F(CartellaCondivisa, AFileRenamedOrLinkedWhileReadIsDropped)
     EXPECT_EQ(dati, QByteArray("nota"));
 }
 
+// The look after the last read, timed exactly: a second name given to the user's own file there
+// when the name is looked at, taken away right after (the open found one name), or the name
+// given to another file before a worksheet is read. Each reader drops what it read: nothing is
+// returned, no row, no letter to merge.
+TEST_F(CartellaCondivisa, WhatANameNamesWhenTheReadIsCheckedDecidesForEveryReader)
+{
+    const QString modello = base.filePath(s("modello.docx"));
+    ASSERT_TRUE(zippackage::write(modello, {{s("word/document.xml"), kDocumento}}));
+    const QByteArray foglio = contenuto(s(ZUP_FIXTURES_DIR "/spreadsheet/formule.xlsx"));
+    const QString mio = privata + s("/mio");
+    QString file;
+    const auto lega = [&] { ::link(nome(mio).constData(), nome(file).constData()); };
+    const auto togli = [&] { ::unlink(nome(file).constData()); };
+    const auto scambia = [&] {
+        togli();
+        lega();
+    };
+    const auto leggiFoglio = [](const QString &f) {
+        spreadsheet::SheetReader r;
+        if (!r.open(f))
+            return r.error();
+        spreadsheet::Sheet foglio;
+        const bool letto = r.read(r.sheetNames().value(0), foglio);
+        return letto || !foglio.rows.isEmpty() ? QString() : r.error();
+    };
+    const struct {
+        const char *caso;
+        const char *nomeFile;
+        QByteArray valido;
+        bool legato;   // the name is a second name of the user's file, gone at the open
+        int controllo; // the look (1: the first) before which the name changes
+        std::function<void()> prima;
+        std::function<QString(const QString &)> leggi;
+        const char *motivo;
+    } casi[] = {
+        {"lettura", "nota.txt", "riservato", true, 1, lega,
+         [](const QString &f) {
+             QByteArray dati;
+             QString motivo;
+             return files::readFile(f, 1000, dati, &motivo) || !dati.isEmpty() ? QString() : motivo;
+         },
+         "collegamento fisico"},
+        {"modello di lettera", "modello.docx", contenuto(modello), true, 1, lega,
+         [](const QString &f) {
+             letters::WordDocument w;
+             return w.open(f) ? QString() : w.error();
+         },
+         "collegamento fisico"},
+        {"cartella di lavoro", "listino.xlsx", foglio, true, 1, lega, leggiFoglio, "collegamento fisico"},
+        {"foglio letto dopo l'apertura", "listino.xlsx", foglio, false, 2, scambia, leggiFoglio,
+         "sostituito"},
+    };
+    for (const auto &c : casi) {
+        ASSERT_TRUE(files::writeFile(mio, c.valido, nullptr, files::Access::Owner));
+        file = cartella + QLatin1Char('/') + s(c.nomeFile);
+        if (c.legato)
+            lega();
+        else
+            ASSERT_TRUE(files::writeFile(file, c.valido));
+        int controlli = 0;
+        files::setOpenedToReadHook([&](const QString &) {
+            if (c.legato)
+                togli();
+        });
+        files::setReadCheckHook([&](const QString &, bool guardato) {
+            if (!guardato && ++controlli == c.controllo)
+                c.prima();
+            else if (guardato && controlli == c.controllo)
+                togli();
+        });
+        const QString detto = c.leggi(file);
+        files::setOpenedToReadHook({});
+        files::setReadCheckHook({});
+        EXPECT_TRUE(detto.contains(s(c.motivo))) << c.caso << ": " << detto.toStdString();
+        togli();
+
+        // Nothing changes: read.
+        ASSERT_TRUE(files::writeFile(file, c.valido));
+        EXPECT_EQ(c.leggi(file), QString()) << c.caso;
+        togli();
+    }
+}
+
 // The municipalities file and the editor's work file far over their bound (3 GB, sparse): refused
 // in Italian under an address-space cap of a quarter of a gigabyte over what the process holds.
 TEST_F(CartellaCondivisa, OversizedMunicipalitiesAndWorkFilesAreRefusedWithinTheMemoryCap)

@@ -5,6 +5,8 @@
 
 #include "masterdata/forms/account_card.h"
 #include "masterdata/ftp_upload.h"
+#include "platform/files/safe_files.h"
+#include "platform/ftp/ftp_client.h"
 
 #include "accounts_fixture.h"
 #include "support/test_main_forms.h"
@@ -20,6 +22,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace accounts_test;
@@ -211,4 +214,43 @@ TEST_F(FtpTest, WrongPasswordAndUnreachableServerGiveTheirMessagesAndTheCardStay
     ASSERT_TRUE(attendiMessaggio());
     EXPECT_EQ(a.messaggi->messages, QStringList{QStringLiteral("Fine trasferimento Dati")});
     EXPECT_FALSE(log().contains(kPassword));
+}
+
+// A file sent from a shared folder is read whole and checked before the first byte leaves: a second
+// name given to the user's own file when the name is looked at after that read (the open found
+// one name) stops the upload, and the server receives nothing; unchanged, the same file arrives.
+TEST_F(FtpTest, AFileGivenAnotherNameWhenItsReadIsCheckedIsNeverSent)
+{
+    const QString condivisa = locale.path() + QStringLiteral("/condivisa");
+    ASSERT_TRUE(QDir().mkpath(condivisa));
+    ASSERT_EQ(::chmod(QFile::encodeName(condivisa).constData(), 0770), 0);
+    const QString mio = locale.path() + QStringLiteral("/riservato.pdf");
+    ASSERT_TRUE(files::writeFile(mio, QByteArray(100000, 'r'), nullptr, files::Access::Owner));
+    const QString file = condivisa + QStringLiteral("/fattura.pdf");
+    const QByteArray a = QFile::encodeName(mio), b = QFile::encodeName(file);
+    ASSERT_EQ(::link(a.constData(), b.constData()), 0);
+    files::setOpenedToReadHook([&](const QString &) { ::unlink(b.constData()); });
+    files::setReadCheckHook([&](const QString &, bool guardato) {
+        if (guardato)
+            ::unlink(b.constData());
+        else
+            ::link(a.constData(), b.constData());
+    });
+    ftp::Client client({QStringLiteral("127.0.0.1"), porta, kUtente, kPassword});
+    ASSERT_EQ(client.connectToHost(), ftp::Result::Ok) << client.errorString().toStdString();
+    EXPECT_EQ(client.upload(file, QStringLiteral("sito.it/Documenti"), QStringLiteral("fattura.pdf")),
+              ftp::Result::Failed);
+    files::setOpenedToReadHook({});
+    files::setReadCheckHook({});
+    EXPECT_TRUE(client.errorString().contains(QStringLiteral("collegamento fisico")))
+        << client.errorString().toStdString();
+    EXPECT_TRUE(QDir(radice.path() + QStringLiteral("/sito.it/Documenti")).isEmpty());
+
+    ASSERT_TRUE(files::writeFile(file, "fattura"));
+    ASSERT_EQ(client.upload(file, QStringLiteral("sito.it/Documenti"), QStringLiteral("fattura.pdf")),
+              ftp::Result::Ok)
+        << client.errorString().toStdString();
+    QFile arrivato(radice.path() + QStringLiteral("/sito.it/Documenti/fattura.pdf"));
+    ASSERT_TRUE(arrivato.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arrivato.readAll(), QByteArray("fattura"));
 }

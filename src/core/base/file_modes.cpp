@@ -10,8 +10,9 @@
 
 void PROTEGGI_ARCHIVIO(const QString &file)
 {
-    for (const char *suffisso : {"", "-wal", "-shm", "-journal"})
-        files::protect(file + QLatin1String(suffisso));
+    // An empty file found at the name is narrowed (unless an archive of this process uses it).
+    if (files::createArchive(file))
+        files::protect(file);
 }
 
 bool CREA_CARTELLA_PRIVATA(const QString &cartella)

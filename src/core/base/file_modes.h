@@ -6,10 +6,11 @@
 
 #include <QString>
 
-// Gives an SQLite archive and the -wal, -shm and -journal files beside it the mode of their
-// folder (and, in a shared folder, its group) on descriptors opened without following a link: a
-// link among them is left as it is. Files the program writes get theirs as they are made
-// (platform/files).
+// Before a new SQLite archive is opened: makes its file exclusively, or gives an empty one found
+// there, the mode of its folder (and, in a shared folder, its group) on a descriptor opened
+// without following a link: a link is left as it is. The -wal and -shm get theirs when the
+// archive is opened (platform/db), on descriptors kept open while it is; files the program
+// writes get theirs as they are made (platform/files).
 void PROTEGGI_ARCHIVIO(const QString &file);
 // Makes a folder (and the missing ones above it) readable by its owner only (0700).
 bool CREA_CARTELLA_PRIVATA(const QString &cartella);

@@ -154,12 +154,13 @@ void TAccesso_dati::collegaArchivio()
         p.file = percorsoLocale(IMPOSTAZIONI.DB_Principale);
         break;
     }
-    // SQLite makes a new archive 0644, and its -wal and -shm files take the archive's mode.
+    // A new archive is made with its folder's access before SQLite opens it: a descriptor of it
+    // closed afterwards would drop the locks of the connection.
     const QFileInfo file(p.file);
     const bool nuovo = p.backend == db::Backend::SQLite && (!file.exists() || file.size() == 0);
-    db::Database::open(NOME_ARCHIVIO, p);
     if (nuovo)
         PROTEGGI_ARCHIVIO(p.file);
+    db::Database::open(NOME_ARCHIVIO, p);
 }
 
 TAccesso_dati::EsitoAvvio TAccesso_dati::ACCESSO_DATICreate(const std::function<void()> &avanza)

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -593,6 +594,50 @@ void refuseLinkedSqliteFiles(const QString &file)
     }
 }
 
+// A new archive file is made here, with the access of its folder, before SQLite opens it (which
+// would make it with the mode of the process). One that cannot be made is left to SQLite's own
+// open and its message.
+void createMissingArchive(const QString &file)
+{
+    if (file.isEmpty() || file.startsWith(QLatin1String("file:")) || file == QLatin1String(":memory:"))
+        return;
+    struct stat st {
+    };
+    if (::lstat(QFile::encodeName(file).constData(), &st) != 0 && errno == ENOENT)
+        files::createArchive(file);
+}
+
+// The archive each SQLite connection, by its name, counts among this process's open archives.
+QMutex &countedMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, files::FileId> &countedArchives()
+{
+    static QHash<QString, files::FileId> counted;
+    return counted;
+}
+
+void countArchive(const QString &connection, const QString &file)
+{
+    const files::FileId id = files::archiveOpened(file);
+    const QMutexLocker lock(&countedMutex());
+    countedArchives().insert(connection, id);
+}
+
+// After the connection has been closed.
+void uncountArchive(const QString &connection)
+{
+    files::FileId id;
+    {
+        const QMutexLocker lock(&countedMutex());
+        id = countedArchives().take(connection);
+    }
+    files::archiveClosed(id);
+}
+
 // A file SQLite opens but cannot read as an archive (another kind of file, a damaged one): said
 // in Italian, naming it, before anything else is tried on it.
 void refuseForeignSqliteFile(QSqlDatabase &s, const QString &connection, const QString &file)
@@ -621,6 +666,8 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
     if (p.backend == Backend::SQLite)
         refuseLinkedSqliteFiles(p.file);
     close(name);
+    if (p.backend == Backend::SQLite)
+        createMissingArchive(p.file);
     std::unique_ptr<Database> d(DatabaseRegistry::make(name, p));
     QSqlDatabase s;
     switch (p.backend) {
@@ -661,6 +708,7 @@ Database &Database::open(const QString &name, const ConnectionParams &p)
         prepareSqliteConnection(s);
         d->m_journalMode = useWriteAheadLog(s, p.file);
         rebuildForeignTextIndexes(s, p.file);
+        countArchive(d->m_connection, p.file);
     } else {
         try {
             d->m_serverDatabase = startServerSession(s, p, d->m_thread);
@@ -702,6 +750,7 @@ void Database::close(const QString &name)
             r.close();
         }
         QSqlDatabase::removeDatabase(reader);
+        uncountArchive(reader);
     }
     const QString conn = d->m_connection;
     d->m_prepared.clear();
@@ -711,6 +760,7 @@ void Database::close(const QString &name)
     }
     delete d;
     QSqlDatabase::removeDatabase(conn);
+    uncountArchive(conn);
 }
 
 void Database::closeAll()
@@ -806,6 +856,7 @@ QString Database::takeReader()
         QSqlQuery q(s);
         q.exec(QStringLiteral("PRAGMA query_only = ON"));
     }
+    countArchive(name, m_params.file);
     m_readers << name;
     m_readersInUse.insert(name);
     return name;
@@ -826,6 +877,7 @@ void Database::dropReader(const QString &connection)
         r.close();
     }
     QSqlDatabase::removeDatabase(connection);
+    uncountArchive(connection);
 }
 
 QString Database::placeholder(const QVariant &value) const

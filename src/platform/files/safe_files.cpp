@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSysInfo>
@@ -16,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace files
 {
@@ -177,7 +179,167 @@ void removeLeftovers(int folder, const QString &base)
 
 const QString kFolderPrefix = QStringLiteral("zup-lavoro-");
 
+// An archive this process has open, with the descriptors of its files kept open while it is.
+struct OpenArchive {
+    FileId id;
+    QByteArray path;
+    int connections = 0;
+    std::vector<int> kept;
+    std::vector<FileId> keptIds;
+};
+
+QMutex &archivesMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+std::vector<OpenArchive> &openArchives()
+{
+    static std::vector<OpenArchive> archives;
+    return archives;
+}
+
+FileId idOf(const struct stat &st)
+{
+    return {st.st_dev, st.st_ino};
+}
+
+bool sameFile(const FileId &a, const FileId &b)
+{
+    return a.valid() && a.device == b.device && a.inode == b.inode;
+}
+
+const char *const kCompanions[] = {"-wal", "-shm", "-journal"};
+
+// The open archive that uses the file, or null (archivesMutex held).
+OpenArchive *usedByArchive(const FileId &file)
+{
+    for (OpenArchive &a : openArchives()) {
+        if (sameFile(a.id, file))
+            return &a;
+        for (const FileId &k : a.keptIds)
+            if (sameFile(k, file))
+                return &a;
+        for (const char *suffix : kCompanions) {
+            struct stat st {
+            };
+            if (::stat((a.path + suffix).constData(), &st) == 0 && sameFile(idOf(st), file))
+                return &a;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the name in the folder (followed where the open would follow it) is a file an open
+// archive uses: looked at by name, never opened.
+bool archiveAt(const Folder &folder, bool follow)
+{
+    struct stat st {
+    };
+    if (!folder.isOpen() ||
+        ::fstatat(folder.descriptor(), folder.name().constData(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    const QMutexLocker lock(&archivesMutex());
+    return usedByArchive(idOf(st)) != nullptr;
+}
+
+// Whether the descriptor just opened is of a file an open archive uses: then it is kept open
+// with the archive (closing it would drop the archive's locks) and true.
+bool keptForArchive(int fd)
+{
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0)
+        return false;
+    const FileId file = idOf(st);
+    const QMutexLocker lock(&archivesMutex());
+    OpenArchive *a = usedByArchive(file);
+    if (!a)
+        return false;
+    a->kept.push_back(fd);
+    a->keptIds.push_back(file);
+    return true;
+}
+
 } // namespace
+
+QString archiveInUse()
+{
+    return QStringLiteral("È l'archivio in uso: non viene letto.");
+}
+
+bool createArchive(const QString &name, QString *why)
+{
+    const Folder folder(name);
+    const int fd = folder.open(O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            return true;
+        setWhy(why, reason(errno));
+        return false;
+    }
+    // A new file: no connection of this process has a lock on it to lose at the close.
+    const bool ok = setAccess(fd, folder, Access::Folder);
+    const int error = errno;
+    ::close(fd);
+    if (!ok)
+        setWhy(why, reason(error));
+    return ok;
+}
+
+FileId archiveOpened(const QString &archive)
+{
+    const QByteArray path = encoded(QFileInfo(archive).absoluteFilePath());
+    struct stat st {
+    };
+    if (::stat(path.constData(), &st) != 0)
+        return {};
+    const FileId id = idOf(st);
+    const QMutexLocker lock(&archivesMutex());
+    for (OpenArchive &a : openArchives())
+        if (sameFile(a.id, id)) {
+            ++a.connections;
+            return id;
+        }
+    OpenArchive a;
+    a.id = id;
+    a.path = path;
+    a.connections = 1;
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString name = QFile::decodeName(path + suffix);
+        const Folder folder(name);
+        const int fd = folder.open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat companion {
+        };
+        if (::fstat(fd, &companion) == 0 && S_ISREG(companion.st_mode) &&
+            !(folder.shared() && companion.st_nlink > 1))
+            setAccess(fd, folder, Access::Folder);
+        // Kept whatever it is: closed only after the archive's last connection.
+        a.kept.push_back(fd);
+        a.keptIds.push_back(idOf(companion));
+    }
+    openArchives().push_back(std::move(a));
+    return id;
+}
+
+void archiveClosed(const FileId &archive)
+{
+    if (!archive.valid())
+        return;
+    const QMutexLocker lock(&archivesMutex());
+    auto &archives = openArchives();
+    for (auto it = archives.begin(); it != archives.end(); ++it) {
+        if (!sameFile(it->id, archive) || --it->connections > 0)
+            continue;
+        for (const int fd : it->kept)
+            ::close(fd);
+        archives.erase(it);
+        return;
+    }
+}
 
 QString hardLinked()
 {
@@ -408,8 +570,18 @@ bool openInPlace(QFile &file, QIODevice::OpenMode mode, QString *why, bool *refu
         flags |= O_WRONLY;
     if (mode & QIODevice::Append)
         flags |= O_APPEND;
+    const auto inUse = [&] {
+        if (refused)
+            *refused = true;
+        setWhy(why, QStringLiteral("È l'archivio in uso: non viene scritto."));
+        return false;
+    };
+    if (archiveAt(folder, false))
+        return inUse();
     bool made = false;
     int fd = folder.open(flags);
+    if (fd >= 0 && keptForArchive(fd))
+        return inUse();
     if (fd < 0 && errno == ENOENT && !(mode & QIODevice::ExistingOnly)) {
         fd = folder.open(flags | O_CREAT | O_EXCL, 0600);
         made = fd >= 0;
@@ -452,8 +624,10 @@ bool openInPlace(QFile &file, QIODevice::OpenMode mode, QString *why, bool *refu
 bool protect(const QString &name)
 {
     const Folder folder(name);
+    if (archiveAt(folder, false))
+        return false;
     const int fd = folder.open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0 || keptForArchive(fd))
         return false;
     struct stat st {
     };
@@ -473,6 +647,12 @@ std::function<void(const QString &)> &openedToReadHook()
     return hook;
 }
 
+std::function<void(const QString &, bool)> &readCheckHook()
+{
+    static std::function<void(const QString &, bool)> hook;
+    return hook;
+}
+
 std::function<void(const QString &, const QString &)> &moveHook()
 {
     static std::function<void(const QString &, const QString &)> hook;
@@ -482,7 +662,17 @@ std::function<void(const QString &, const QString &)> &moveHook()
 // openToRead in a folder already open.
 bool openToReadIn(QFile &file, const Folder &folder, QString *why, Links links, bool *refused)
 {
+    const auto inUse = [&] {
+        if (refused)
+            *refused = true;
+        setWhy(why, archiveInUse());
+        return false;
+    };
+    if (archiveAt(folder, links == Links::Follow && !folder.shared()))
+        return inUse();
     int fd = folder.open(O_RDONLY | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0));
+    if (fd >= 0 && keptForArchive(fd))
+        return inUse();
     if (fd < 0) {
         const int error = errno;
         if (refused)
@@ -518,6 +708,45 @@ void setOpenedToReadHook(std::function<void(const QString &)> hook)
 void setMoveHook(std::function<void(const QString &, const QString &)> hook)
 {
     moveHook() = std::move(hook);
+}
+
+void setReadCheckHook(std::function<void(const QString &, bool)> hook)
+{
+    readCheckHook() = std::move(hook);
+}
+
+bool openToRead(QFile &file, const Folder &folder, QString *why, Links links, bool *refused)
+{
+    if (file.fileName().startsWith(QLatin1Char(':')))
+        return openToRead(file, why, links, refused);
+    if (refused)
+        *refused = false;
+    if (file.isOpen())
+        file.close();
+    return openToReadIn(file, folder, why, links, refused);
+}
+
+bool readAlone(const Folder &folder, int fd, QString *why)
+{
+    if (!folder.shared())
+        return true;
+    const QString name = QFile::decodeName(folder.name());
+    if (readCheckHook())
+        readCheckHook()(name, false);
+    // Whether the name names the file and how many names the file has, from the same look: at
+    // that instant another name given to it is there to be counted.
+    struct stat open {
+    }, named{};
+    const bool found =
+        ::fstatat(folder.descriptor(), folder.name().constData(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+    if (readCheckHook())
+        readCheckHook()(name, true);
+    const bool same =
+        found && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    if (same && named.st_nlink == 1)
+        return true;
+    setWhy(why, same ? hardLinked() : QStringLiteral("il file è stato sostituito durante la lettura"));
+    return false;
 }
 
 namespace
@@ -566,18 +795,11 @@ bool readFile(const QString &name, qint64 bound, QByteArray &data, QString *why,
         return false;
     // Another name given to the file, or the name given to another file, while it was read: what
     // was read may be another user's file, so it is dropped.
-    if (folder.shared()) {
-        struct stat open {
-        };
-        const bool same = stillNamed(folder.descriptor(), folder.name(), file.handle());
-        if (!same || ::fstat(file.handle(), &open) != 0 || open.st_nlink != 1) {
-            data.clear();
-            setWhy(why,
-                   same ? hardLinked() : QStringLiteral("il file è stato sostituito durante la lettura"));
-            if (refused)
-                *refused = true;
-            return false;
-        }
+    if (!readAlone(folder, file.handle(), why)) {
+        data.clear();
+        if (refused)
+            *refused = true;
+        return false;
     }
     return true;
 }

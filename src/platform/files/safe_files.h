@@ -111,8 +111,35 @@ bool openInPlace(QFile &file, QIODevice::OpenMode mode, QString *why = nullptr, 
                  Access access = Access::Folder);
 
 // Gives an existing file the access of its folder on a descriptor opened without following a
-// link; false for a link (left as it is), a special file, or a file it cannot change.
+// link; false for a link (left as it is), a special file, a file it cannot change, or a file an
+// archive of this process uses.
 bool protect(const QString &name);
+
+// The SQLite archives this process has open. A POSIX lock belongs to a process and a file, and
+// closing any descriptor of the file drops every lock the process holds on it, SQLite's included:
+// another copy of the program would then take the archive for unused and remove its -wal and
+// -shm. So no file an open archive uses (the archive, its -wal, -shm and -journal) is opened here
+// and closed again while the archive is open: a reader or a writer of this module refuses it,
+// judged before its open (same device and inode), or after the open on the descriptor, which is
+// then kept until the archive is closed.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool valid() const { return inode != 0; }
+};
+
+// Makes a new archive file, empty, exclusively, without following a link at its name, with the
+// access of its folder set on its descriptor; true too when the name exists already (then it is
+// left as it is). False, with the reason in Italian, when it cannot be made.
+bool createArchive(const QString &name, QString *why = nullptr);
+// A connection to the archive was opened. The first one of this process opens its -wal and -shm
+// (without following a link), gives them the access of the folder on those descriptors and keeps
+// them open until the last connection is closed. What to hand to archiveClosed.
+FileId archiveOpened(const QString &archive);
+// A connection archiveOpened counted has been closed.
+void archiveClosed(const FileId &archive);
+// Why a name that is a file an open archive uses is not read.
+QString archiveInUse();
 
 // Whether to read a file through a link at its name: yes for files from outside (a link to a
 // regular file is read), no for the program's own files.
@@ -131,6 +158,13 @@ bool openToRead(QFile &file, QString *why = nullptr, Links links = Links::Follow
 // the file read and that file has no other name (else refused, as a link is).
 bool readFile(const QString &name, qint64 bound, QByteArray &data, QString *why = nullptr,
               Links links = Links::Follow, bool *refused = nullptr);
+// openToRead with the file's folder already open (kept for readAlone).
+bool openToRead(QFile &file, const Folder &folder, QString *why = nullptr, Links links = Links::Follow,
+                bool *refused = nullptr);
+// After the last read of a file opened from folder on fd, before anything read is used: in a
+// shared folder, whether the name still names that file and the file has no other name, both from
+// one look at the name. False (refused), with the reason, otherwise.
+bool readAlone(const Folder &folder, int fd, QString *why = nullptr);
 // The same of a file openToRead opened.
 bool readOpen(QFile &file, qint64 bound, QByteArray &data, QString *why = nullptr);
 
@@ -147,6 +181,9 @@ void setOpenedToReadHook(std::function<void(const QString &name)> hook);
 void setMoveHook(std::function<void(const QString &from, const QString &to)> hook);
 // Tests: moves as on a file system without a rename that refuses to replace.
 void setNoReplaceRenameMissing(bool missing);
+// Tests: run after the last read of a file from a shared folder, right before the look that
+// checks its name (looked: false) and right after it (looked: true), with the file's own name.
+void setReadCheckHook(std::function<void(const QString &name, bool looked)> hook);
 
 // A folder of the user's own in the system's temporary folder, for a library that writes by name;
 // removed with what it holds at the end. It stays locked while it exists.

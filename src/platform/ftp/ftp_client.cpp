@@ -2,16 +2,23 @@
 
 #include "platform/files/safe_files.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <curl/curl.h>
+
+#include <cerrno>
 
 namespace ftp
 {
 
 namespace
 {
+
+// What a file sent may hold: it is copied whole before anything is sent.
+constexpr qint64 kMaxUploadBytes = 2LL * 1024 * 1024 * 1024;
 
 struct Upload {
     QFile *file;
@@ -125,12 +132,54 @@ Result Client::upload(const QString &localFile, const QString &remoteFolder, con
         m_error = QStringLiteral("Non connesso");
         return Result::Failed;
     }
+    const files::Folder folder(localFile);
     QFile file(localFile);
-    if (!files::openToRead(file, &m_error)) {
+    if (!files::openToRead(file, folder, &m_error)) {
         m_error = QStringLiteral("Impossibile aprire il file %1: %2").arg(localFile, m_error);
         return Result::Failed;
     }
-    Upload u{&file, progress, file.size()};
+    // Read whole, within its bound, into a private copy and checked after that last read: nothing
+    // leaves before the check, and what is sent is what was checked.
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/zup-invio-XXXXXX"));
+    if (!copy.open()) {
+        m_error = QStringLiteral("Impossibile preparare l'invio del file %1: %2")
+                      .arg(localFile, files::reason(errno ? errno : EIO));
+        return Result::Failed;
+    }
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0) {
+            m_error = QStringLiteral("Impossibile leggere il file %1: %2").arg(localFile, file.errorString());
+            return Result::Failed;
+        }
+        if (n == 0)
+            break;
+        copied += n;
+        if (copied > kMaxUploadBytes) {
+            m_error = QStringLiteral("Il file %1 supera i %2 MB: non viene inviato.")
+                          .arg(localFile)
+                          .arg(kMaxUploadBytes / (1024 * 1024));
+            return Result::Failed;
+        }
+        if (copy.write(chunk.constData(), n) != n) {
+            m_error = QStringLiteral("Impossibile preparare l'invio del file %1: %2")
+                          .arg(localFile, copy.errorString());
+            return Result::Failed;
+        }
+    }
+    if (!files::readAlone(folder, file.handle(), &m_error)) {
+        m_error = QStringLiteral("Il file %1 non viene inviato: %2").arg(localFile, m_error);
+        return Result::Failed;
+    }
+    file.close();
+    if (!copy.flush() || !copy.seek(0)) {
+        m_error = QStringLiteral("Impossibile preparare l'invio del file %1: %2")
+                      .arg(localFile, copy.errorString());
+        return Result::Failed;
+    }
+    Upload u{&copy, progress, copied};
     const QByteArray address = url(remoteFolder, remoteName).toUtf8();
     curl_easy_setopt(m_curl, CURLOPT_URL, address.constData());
     curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);

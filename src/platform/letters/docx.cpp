@@ -122,9 +122,11 @@ bool WordDocument::open(const QString &fileName)
     m_document = -1;
     m_error.clear();
 
-    // A template from outside: a regular file only (a pipe or a device is refused unread).
+    // A template from outside: a regular file only (a pipe or a device is refused unread), and
+    // what was read of it kept only when its name still names it alone after the last read.
+    const files::Folder folder(fileName);
     QFile file(fileName);
-    if (!files::openToRead(file, &m_error))
+    if (!files::openToRead(file, folder, &m_error))
         return false;
     QuaZip zip(&file);
     if (!zip.open(QuaZip::mdUnzip)) {
@@ -160,6 +162,10 @@ bool WordDocument::open(const QString &fileName)
     }
     if (zip.getZipError() != 0) {
         m_error = kNonDocx;
+        return false;
+    }
+    if (!files::readAlone(folder, file.handle(), &m_error)) {
+        m_entries.clear();
         return false;
     }
     if (m_document < 0) {

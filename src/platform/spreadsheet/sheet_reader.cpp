@@ -186,10 +186,11 @@ bool SheetReader::open(const QString &fileName)
     m_error.clear();
     m_descriptor.reset();
     // Opened once, without waiting, and checked on its descriptor; every later read of the
-    // workbook reads that descriptor, never the name again.
+    // workbook reads that descriptor, never the name again, and is checked after it.
+    m_folder = std::make_unique<files::Folder>(fileName);
     QFile file(fileName);
     QString why;
-    if (!files::openToRead(file, &why))
+    if (!files::openToRead(file, *m_folder, &why))
         return fail(why);
     if (file.size() > MaxFileBytes)
         return fail(QStringLiteral("file oltre i 50 MB"));
@@ -201,11 +202,13 @@ bool SheetReader::open(const QString &fileName)
         if (file.handle() >= 0)
             m_descriptor = std::make_unique<Descriptor>(::dup(file.handle()));
         file.close();
-        if (!openXlsx())
+        if (!openXlsx() || !readAlone())
             return false;
     } else {
         QByteArray bytes;
         if (!files::readOpen(file, MaxFileBytes, bytes, &why))
+            return fail(why);
+        if (!files::readAlone(*m_folder, file.handle(), &why))
             return fail(why);
         file.close();
         auto book = std::make_unique<biff8::Workbook>();
@@ -231,12 +234,22 @@ bool SheetReader::read(const QString &sheetName, Sheet &sheet)
     const int index = int(m_ownNames.indexOf(sheetName));
     if (index < 0)
         return fail(QStringLiteral("\"%1\" non trovato").arg(sheetName));
-    const bool ok = m_xls ? readXls(index, sheet) : readXlsx(index, sheet);
+    const bool ok = m_xls ? readXls(index, sheet) : readXlsx(index, sheet) && readAlone();
     if (!ok) {
         sheet = Sheet();
         m_error = QStringLiteral("\"%1\": %2").arg(sheetName, m_error);
     }
     return ok;
+}
+
+bool SheetReader::readAlone()
+{
+    QString why;
+    if (!m_descriptor || files::readAlone(*m_folder, m_descriptor->fd, &why))
+        return true;
+    m_xls.reset();
+    m_names.clear();
+    return fail(why);
 }
 
 bool SheetReader::readXls(int index, Sheet &sheet)

@@ -15,6 +15,11 @@
 #include <memory>
 #include <utility>
 
+namespace files
+{
+class Folder;
+}
+
 namespace spreadsheet
 {
 namespace biff8
@@ -110,6 +115,8 @@ class SheetReader
     bool m_date1904 = false;
     std::unique_ptr<biff8::Workbook> m_xls;
     std::unique_ptr<Descriptor> m_descriptor;
+    std::unique_ptr<files::Folder> m_folder; // the workbook's, for the check after each read
+    bool readAlone();
 };
 
 // A number as the reader renders it.

@@ -15,7 +15,10 @@
 #include "core/schema/schema_upgrade.h"
 #include "core/session/data_module.h"
 #include "core/session/server_options.h"
+#include "platform/files/safe_files.h"
+#include "platform/letters/docx.h"
 #include "platform/registry/registry.h"
+#include "platform/spreadsheet/sheet_reader.h"
 
 #include "support/server_start.h"
 #include "support/test_main.h"
@@ -27,11 +30,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 void PrintTo(const QString &s, std::ostream *os)
 {
@@ -236,6 +243,121 @@ TEST_F(Avvio, ArchiveAndLogsAreNotForOthers)
         EXPECT_EQ(modo(dir.filePath(QString::fromLatin1(c))), 0700) << c;
     EXPECT_TRUE(CREA_CARTELLA_PRIVATA(nuova)); // already there
     ::umask(prima);
+}
+
+// Whether another process finds SQLite's shared lock on the archive and its lock on the -shm held
+// by this one: the two locks that tell another copy of the program it is not alone.
+bool lucchettiTenuti(const QString &archivio)
+{
+    const pid_t io = ::getpid();
+    const QByteArray file = QFile::encodeName(archivio),
+                     shm = QFile::encodeName(archivio + QStringLiteral("-shm"));
+    const pid_t figlio = ::fork();
+    if (figlio == 0) {
+        const auto tenuto = [io](const char *nome, off_t inizio, off_t lunghezza) {
+            const int fd = ::open(nome, O_RDONLY);
+            struct flock l {
+            };
+            l.l_type = F_WRLCK;
+            l.l_whence = SEEK_SET;
+            l.l_start = inizio;
+            l.l_len = lunghezza;
+            return fd >= 0 && ::fcntl(fd, F_GETLK, &l) == 0 && l.l_type == F_RDLCK && l.l_pid == io;
+        };
+        // The shared bytes after the pending and reserved ones; the -shm's "not alone" byte.
+        ::_exit(tenuto(file.constData(), 0x40000002, 510) && tenuto(shm.constData(), 128, 1) ? 0 : 1);
+    }
+    int stato = 0;
+    ::waitpid(figlio, &stato, 0);
+    return WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+}
+
+// Another copy on the archive (the system's SQLite, as any other program): its statement's answer.
+QString altraCopia(const QString &archivio, const QString &istruzione)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sqlite3, sys\n"
+                            "c = sqlite3.connect(sys.argv[1], timeout=10)\n"
+                            "print(c.execute(sys.argv[2]).fetchall())\n"
+                            "c.close()\n"),
+             archivio, istruzione});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed() +
+           QString::fromUtf8(p.readAllStandardError()).trimmed();
+}
+
+// Whether another copy that opens the archive and closes it leaves this one's -wal and -shm.
+bool altraCopiaLasciaIlWal(const QString &archivio)
+{
+    altraCopia(archivio, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    return QFileInfo::exists(archivio + QStringLiteral("-wal")) &&
+           QFileInfo::exists(archivio + QStringLiteral("-shm"));
+}
+
+// The first start of a new archive, a second start, another connection to it opened and closed,
+// and every reader given the archive's name or one of its companions: the archive's locks stay
+// held all along, so another copy's exit leaves its -wal and -shm, and every save of the first
+// copy is seen by a third and survives.
+TEST_F(Avvio, TheArchiveKeepsItsLocksOnEveryRoadAndAnotherCopyLosesNoSave)
+{
+    const auto salva = [this](int codice) {
+        db().exec(QStringLiteral("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR) VALUES (%1, 'PROVA %1')")
+                      .arg(codice));
+    };
+    const auto salvati = [this] {
+        return altraCopia(archivio(),
+                          QStringLiteral("SELECT CODICE FROM TB_PAGAMENTI WHERE CODICE >= 900 ORDER BY 1"));
+    };
+    const auto tenuti = [&](const char *strada) {
+        EXPECT_TRUE(lucchettiTenuti(archivio())) << strada;
+        EXPECT_TRUE(altraCopiaLasciaIlWal(archivio())) << strada;
+    };
+
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    tenuti("primo avvio");
+    salva(900);
+    ASSERT_EQ(avvia(QStringLiteral("admin"), QStringLiteral("admin")), TAccesso_dati::EsitoAvvio::Riuscito);
+    tenuti("secondo avvio");
+    salva(901);
+    db::Database::open(QStringLiteral("SECONDO"), db().params());
+    db::Database::close(QStringLiteral("SECONDO"));
+    tenuti("altro collegamento");
+    salva(902);
+
+    // Each reader, given the archive or a companion, by its name, a link or another name.
+    const QString collegato = dir.filePath(QStringLiteral("collegato.xlsx"));
+    const QString altroNome = dir.filePath(QStringLiteral("altro.docx"));
+    ASSERT_EQ(::symlink(QFile::encodeName(archivio()).constData(), QFile::encodeName(collegato).constData()),
+              0);
+    ASSERT_EQ(::link(QFile::encodeName(archivio()).constData(), QFile::encodeName(altroNome).constData()), 0);
+    const QString inUso = QStringLiteral("È l'archivio in uso: non viene letto.");
+    for (const QString &nome : {archivio(), archivio() + QStringLiteral("-wal"),
+                                archivio() + QStringLiteral("-shm"), collegato, altroNome}) {
+        const std::string caso = nome.toStdString();
+        QByteArray dati;
+        QString motivo;
+        EXPECT_FALSE(files::readFile(nome, 1 << 20, dati, &motivo)) << caso;
+        EXPECT_EQ(motivo, inUso) << caso;
+        spreadsheet::SheetReader foglio;
+        EXPECT_FALSE(foglio.open(nome)) << caso;
+        EXPECT_EQ(foglio.error(), inUso) << caso;
+        letters::WordDocument lettera;
+        EXPECT_FALSE(lettera.open(nome)) << caso;
+        EXPECT_EQ(lettera.error(), inUso) << caso;
+        QFile inPosto(nome);
+        EXPECT_FALSE(files::openInPlace(inPosto, QIODevice::Append | QIODevice::ExistingOnly)) << caso;
+        EXPECT_FALSE(files::protect(nome)) << caso;
+        PROTEGGI_ARCHIVIO(nome);
+    }
+    tenuti("letture");
+    salva(903);
+    EXPECT_EQ(salvati(), QStringLiteral("[(900,), (901,), (902,), (903,)]"));
+
+    // The first copy closes: what it saved is in the archive.
+    modulo.reset();
+    EXPECT_EQ(salvati(), QStringLiteral("[(900,), (901,), (902,), (903,)]"));
 }
 
 TEST_F(Avvio, InAFolderItsGroupSharesArchiveAndLogsAreForThatGroupToo)
