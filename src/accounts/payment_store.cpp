@@ -125,11 +125,11 @@ void segnaInteroInAttesa(db::Database &db, int scheda, const QString &programma)
     const PagamentiScheda p = bloccaScheda(db, scheda);
     if (!p.esiste)
         return;
-    bound::exec(
-        db,
-        QStringLiteral("INSERT INTO TB_PRIMANOTA_IN_ATTESA (COD_SCHEDARIO, ORDINE, TB_PROVENIENZA, "
-                       "PROGRAMMA) VALUES (?, ?, ?, ?)"),
-        {scheda, p.unica && !p.scadenze.isEmpty() ? p.scadenze.first().ORDINE : 0, TABELLA_SCHEDARIO, programma});
+    bound::exec(db,
+                QStringLiteral("INSERT INTO TB_PRIMANOTA_IN_ATTESA (COD_SCHEDARIO, ORDINE, TB_PROVENIENZA, "
+                               "PROGRAMMA) VALUES (?, ?, ?, ?)"),
+                {scheda, p.unica && !p.scadenze.isEmpty() ? p.scadenze.first().ORDINE : 0, TABELLA_SCHEDARIO,
+                 programma});
 }
 
 // A payment left paid without its entry, as the start names it.
@@ -196,11 +196,12 @@ QString RIGA_PAGAMENTO_COMPLETATO(db::Database &db, int documento)
     RichiestaPrimaNota richiesta;
     richiesta.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;
     {
-        bound::Rows r(db,
-                      QStringLiteral("SELECT A.COD_SCHEDARIO, A.ORDINE FROM TB_PRIMANOTA_IN_ATTESA A INNER JOIN "
-                                     "TB_SCHEDARIO S ON S.CODICE = A.COD_SCHEDARIO WHERE S.COD_DOCUMENTO = ? "
-                                     "AND A.PROGRAMMA = ? ORDER BY A.COD_SCHEDARIO"),
-                      {documento, kCompletamento});
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT A.COD_SCHEDARIO, A.ORDINE FROM TB_PRIMANOTA_IN_ATTESA A INNER JOIN "
+                           "TB_SCHEDARIO S ON S.CODICE = A.COD_SCHEDARIO WHERE S.COD_DOCUMENTO = ? "
+                           "AND A.PROGRAMMA = ? ORDER BY A.COD_SCHEDARIO"),
+            {documento, kCompletamento});
         if (!r.next())
             return QString();
         richiesta.CODICE_SCHEDA_CONTABILE = r.integer(0);
@@ -218,10 +219,11 @@ void TOGLI_PAGAMENTI_COMPLETATI(db::Database &db, const QList<int> &documenti)
     db::retryOnDeadlock(db, [&] {
         db::Transaction tr(db);
         for (int documento : documenti)
-            bound::exec(db,
-                        QStringLiteral("DELETE FROM TB_PRIMANOTA_IN_ATTESA WHERE PROGRAMMA = ? AND COD_SCHEDARIO IN "
-                                       "(SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?)"),
-                        {kCompletamento, documento});
+            bound::exec(
+                db,
+                QStringLiteral("DELETE FROM TB_PRIMANOTA_IN_ATTESA WHERE PROGRAMMA = ? AND COD_SCHEDARIO IN "
+                               "(SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?)"),
+                {kCompletamento, documento});
         tr.commit();
     });
 }
@@ -637,9 +639,10 @@ QString MESSAGGIO_NON_REGISTRATO(const RichiestaPrimaNota &r)
     const PagamentiScheda p = bloccaScheda(db, r.CODICE_SCHEDA_CONTABILE);
     if (intera && p.unica) {
         // card and due date one payment: the card's tick registers it where it registers at all
-        const int tipo = bound::scalar(db, QStringLiteral("SELECT COD_TIPO FROM TB_SCHEDARIO WHERE CODICE = ?"),
-                                       {r.CODICE_SCHEDA_CONTABILE})
-                             .toInt();
+        const int tipo =
+            bound::scalar(db, QStringLiteral("SELECT COD_TIPO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                          {r.CODICE_SCHEDA_CONTABILE})
+                .toInt();
         if (schedaRegistraPrimaNota(tipo))
             return MSG_NON_REGISTRATO_SCHEDA;
     } else if (intera && p.scadenze.isEmpty()) {

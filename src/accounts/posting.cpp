@@ -239,7 +239,8 @@ QList<documenti::DocumentoDaContabilizzare> avvisaCompletati()
         codici << d.codice;
     }
     QString testo =
-        QStringLiteral("La contabilizzazione di questi documenti era stata interrotta ed è stata completata:\n") +
+        QStringLiteral(
+            "La contabilizzazione di questi documenti era stata interrotta ed è stata completata:\n") +
         righe.join(QLatin1Char('\n'));
     if (!pagamenti.isEmpty())
         testo += QStringLiteral("\n") + MSG_PAGAMENTI_INTERROTTI + QLatin1Char('\n') +

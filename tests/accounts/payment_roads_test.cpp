@@ -1003,7 +1003,7 @@ TEST_P(Pagamenti, ProvenienzaDellaRegistrazioneIntera)
     const struct {
         const char *provenienza;
         bool intera;
-    } casi[] = {{"TB_SCHEDARIO", true},  {"tb_schedario", true}, {"TB_SCHEDARIO   ", true},
+    } casi[] = {{"TB_SCHEDARIO", true},   {"tb_schedario", true},     {"TB_SCHEDARIO   ", true},
                 {"Tb_Schedario  ", true}, {"TB_SCADENZIARIO", false}, {"", false}};
     for (const auto &c : casi) {
         SCOPED_TRACE(c.provenienza);

@@ -557,6 +557,10 @@ class Postazioni : public Archivio
         Archivio::SetUp();
         pagamento(2, s("DF"), {30});
         pagamento(3, s("DF"), {30, 60, 90});
+        // cash terms: a new document takes their paid flag
+        pagamento(7, s("DF"), {30});
+        pagamento(8, s("DF"), {30, 60, 90});
+        esegui(s("UPDATE TB_PAGAMENTI SET PAGATO = 1 WHERE CODICE IN (7, 8)"));
         SERVIZI().confermaPrimaNota = nullptr;
     }
 
@@ -823,29 +827,29 @@ const Uccisione kUccisioni[] = {
      "D ferma:INSERT+INTO+TB_SCADENZIARIO prezzo1100", "E1 paga", nullptr, "E1", 1, 1, true},
     // A cash sale: the new document (or card) stored paid, its cash-book window opened after the
     // commit; the message followed registers the payment once (1000: one entry per instalment).
-    {"vendita in contanti (tre rate): nella prima nota", 1000, 3, "F3 [ <x >mai ]", nullptr,
+    {"vendita in contanti (tre rate): nella prima nota", 1000, 8, "F8 [ <x >mai ]", nullptr,
      "E1 paga E2 paga E3 paga", "S", 0, 1, false, true, 3},
-    {"vendita in contanti (scadenza unica): nella prima nota", 1009, 2, "F2 [ <x >mai ]", nullptr,
+    {"vendita in contanti (scadenza unica): nella prima nota", 1009, 7, "F7 [ <x >mai ]", nullptr,
      "S nonpaga paga", "E1", 0, 1, false, true},
-    {"vendita in contanti (1080): nella prima nota", 1080, 2, "F2 [ <x >mai ]", nullptr, "E1 paga", "S", 0, 1,
+    {"vendita in contanti (1080): nella prima nota", 1080, 7, "F7 [ <x >mai ]", nullptr, "E1 paga", "S", 0, 1,
      false, true},
-    {"vendita in contanti: dopo la registrazione", 1000, 3, "F3 [ conferma <x >mai ]", nullptr, nullptr, "S",
+    {"vendita in contanti: dopo la registrazione", 1000, 8, "F8 [ conferma <x >mai ]", nullptr, nullptr, "S",
      1, 1, false, true},
-    {"vendita in contanti: prima nota annullata", 1000, 3, "F3 [ annulla ] <x >mai", nullptr, nullptr, "S", 0,
+    {"vendita in contanti: prima nota annullata", 1000, 8, "F8 [ annulla ] <x >mai", nullptr, nullptr, "S", 0,
      1, false, true},
-    {"vendita in contanti: tra il salvataggio e la contabilizzazione", 1000, 3,
-     "ferma:DELETE+FROM+TB_DOCUMENTI_DA_CONTABILIZZARE F3", nullptr, "E1 paga E2 paga E3 paga", "S", 0, 1,
+    {"vendita in contanti: tra il salvataggio e la contabilizzazione", 1000, 8,
+     "ferma:DELETE+FROM+TB_DOCUMENTI_DA_CONTABILIZZARE F8", nullptr, "E1 paga E2 paga E3 paga", "S", 0, 1,
      false, true, 3},
-    {"vendita in contanti (scadenza unica): tra il salvataggio e la contabilizzazione", 1009, 2,
-     "ferma:DELETE+FROM+TB_DOCUMENTI_DA_CONTABILIZZARE F2", nullptr, "S nonpaga paga", "E1", 0, 1, false,
+    {"vendita in contanti (scadenza unica): tra il salvataggio e la contabilizzazione", 1009, 7,
+     "ferma:DELETE+FROM+TB_DOCUMENTI_DA_CONTABILIZZARE F7", nullptr, "S nonpaga paga", "E1", 0, 1, false,
      true},
-    {"fattura differita in contanti: nessuna prima nota, nulla di pagato", 1000, 2, "Fd2 <x >mai", nullptr,
+    {"fattura differita in contanti: nessuna prima nota, nulla di pagato", 1000, 7, "Fd7 <x >mai", nullptr,
      nullptr, "S", 0, 0, false, true},
-    {"scheda nuova pagata: nella prima nota", 1009, 2, "N2 [ <x >mai ]", nullptr, "S nonpaga paga", "E1", 0,
+    {"scheda nuova pagata: nella prima nota", 1009, 7, "N7 [ <x >mai ]", nullptr, "S nonpaga paga", "E1", 0,
      1, false, true},
-    {"scheda nuova pagata: dopo la registrazione", 1009, 2, "N2 [ conferma <x >mai ]", nullptr, nullptr, "E1",
+    {"scheda nuova pagata: dopo la registrazione", 1009, 7, "N7 [ conferma <x >mai ]", nullptr, nullptr, "E1",
      1, 1, false, true},
-    {"scheda nuova pagata: prima nota annullata", 1009, 2, "N2 [ annulla ] <x >mai", nullptr, nullptr, "E1",
+    {"scheda nuova pagata: prima nota annullata", 1009, 7, "N7 [ annulla ] <x >mai", nullptr, nullptr, "E1",
      0, 1, false, true},
 };
 
@@ -908,9 +912,9 @@ TEST_P(Postazioni, PostazioneUccisa)
             // a new document's or card's amount due, once
             if (u.nuova)
                 EXPECT_NEAR(numero(s("SELECT SUM(IMPORTO_IMPONIBILE + IMPORTO_IVA) FROM TB_MOVIMENTI WHERE "
-                                 "COD_SCHEDARIO = ?"),
-                               {g.scheda}),
-                        1220, 0.005);
+                                     "COD_SCHEDARIO = ?"),
+                                   {g.scheda}),
+                            1220, 0.005);
         }
         fallite += fallimenti() > prima;
         std::printf("[ uccisione ] %s: %s\n", u.nome, fallimenti() > prima ? "FALLITA" : "ok");
