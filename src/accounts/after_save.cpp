@@ -84,12 +84,14 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
     // The posting, once, from the document as its save stored it: a new document's card is
     // created with its due dates, an existing one's recomputed (its due dates follow).
     bool contabilizzato = false;
+    const bool primaNota = richiesta.primaNota && richiesta.nuovo && salvato.testata.PAGATO;
     if (richiesta.contabilizza) {
         contabilizzato = passo(QStringLiteral("la contabilizzazione"),
                                documenti::CONSIGLIO_CONTABILIZZAZIONE(richiesta.segnata), [&] {
                                    Quadrature q;
                                    q.DOCUMENTO_ESISTENTE = !richiesta.nuovo;
                                    q.RICEVIMENTO_DATA = richiesta.ricevimento;
+                                   q.PRIMANOTA_SEGUE = primaNota;
                                    esito.scheda = q.QUADRA_DOCUMENTO(salvato);
                                    if (q.SCADENZE_FISSATE != ScadenzeBloccate::Libere)
                                        esito.avvisi << MSG_SCADENZE_FISSATE;
@@ -97,7 +99,7 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
     }
 
     // A new paid document: its payment in the cash book, linked to the card.
-    if (richiesta.primaNota && richiesta.nuovo && salvato.testata.PAGATO && esito.scheda > 0) {
+    if (primaNota && esito.scheda > 0) {
         // The card paid as a whole: its amount due, named by the card (and its single due date).
         RichiestaPrimaNota p = RICHIESTA_PAGAMENTO_INTERO(db, esito.scheda);
         p.VERSO = versoDocumento(richiesta.tipoAnagrafica, tipo);

@@ -117,6 +117,37 @@ void segnaInAttesa(db::Database &db, const RichiestaPrimaNota &r)
         {r.CODICE_SCHEDA_CONTABILE, r.ORDINE_SCADENZA, r.TABELLA_PROVENIENZA, documenti::questoProgramma()});
 }
 
+// The program of the marks the start's completion leaves for its own message: never one that ran.
+const QString kCompletamento = QStringLiteral("completamento");
+
+void segnaInteroInAttesa(db::Database &db, int scheda, const QString &programma)
+{
+    const PagamentiScheda p = bloccaScheda(db, scheda);
+    if (!p.esiste)
+        return;
+    bound::exec(db,
+                QStringLiteral("INSERT INTO TB_PRIMANOTA_IN_ATTESA (COD_SCHEDARIO, ORDINE, TB_PROVENIENZA, "
+                               "PROGRAMMA) VALUES (?, ?, ?, ?)"),
+                {scheda, p.unica && !p.scadenze.isEmpty() ? p.scadenze.first().ORDINE : 0, TABELLA_SCHEDARIO,
+                 programma});
+}
+
+// A payment left paid without its entry, as the start names it.
+QString rigaInterrotto(db::Database &db, const PagamentiScheda &p, const RichiestaPrimaNota &r)
+{
+    const QString numero =
+        bound::scalar(db, QStringLiteral("SELECT NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+                      {r.CODICE_SCHEDA_CONTABILE})
+            .toString()
+            .trimmed();
+    QString riga =
+        QStringLiteral("scheda contabile n° %1 (documento n° %2)").arg(r.CODICE_SCHEDA_CONTABILE).arg(numero);
+    if (const ScadenzaPagamento *sc = p.scadenza(r.ORDINE_SCADENZA);
+        sc && r.TABELLA_PROVENIENZA != TABELLA_SCHEDARIO)
+        riga += QStringLiteral(", scadenza di € %1").arg(mostraDecimale(sc->IMPORTO, 2, true));
+    return riga + QStringLiteral(": ") + MESSAGGIO_NON_REGISTRATO(r);
+}
+
 void vietaScadenzaDaSola(const PagamentiScheda &p)
 {
     if (const int intera = p.voceIntera(); intera > 0 && !p.unica)
@@ -148,6 +179,53 @@ RichiestaPrimaNota RICHIESTA_PAGAMENTO_INTERO(db::Database &db, int scheda)
         richiestaIntera(db, scheda, p.unica && !p.scadenze.isEmpty() ? p.scadenze.first().ORDINE : 0);
     r.DOCUMENTO_SCHEDA = p.esiste ? p.COD_DOCUMENTO : -1;
     return r;
+}
+
+void SEGNA_PAGAMENTO_INTERO(db::Database &db, int scheda)
+{
+    segnaInteroInAttesa(db, scheda, documenti::questoProgramma());
+}
+
+void SEGNA_PAGAMENTO_COMPLETATO(db::Database &db, int scheda)
+{
+    segnaInteroInAttesa(db, scheda, kCompletamento);
+}
+
+QString RIGA_PAGAMENTO_COMPLETATO(db::Database &db, int documento)
+{
+    RichiestaPrimaNota richiesta;
+    richiesta.TABELLA_PROVENIENZA = TABELLA_SCHEDARIO;
+    {
+        bound::Rows r(
+            db,
+            QStringLiteral("SELECT A.COD_SCHEDARIO, A.ORDINE FROM TB_PRIMANOTA_IN_ATTESA A INNER JOIN "
+                           "TB_SCHEDARIO S ON S.CODICE = A.COD_SCHEDARIO WHERE S.COD_DOCUMENTO = ? "
+                           "AND A.PROGRAMMA = ? ORDER BY A.COD_SCHEDARIO"),
+            {documento, kCompletamento});
+        if (!r.next())
+            return QString();
+        richiesta.CODICE_SCHEDA_CONTABILE = r.integer(0);
+        richiesta.ORDINE_SCADENZA = r.integer(1);
+    }
+    if (!PAGAMENTO_SENZA_VOCE(db, richiesta))
+        return QString();
+    return rigaInterrotto(db, bloccaScheda(db, richiesta.CODICE_SCHEDA_CONTABILE), richiesta);
+}
+
+void TOGLI_PAGAMENTI_COMPLETATI(db::Database &db, const QList<int> &documenti)
+{
+    if (documenti.isEmpty())
+        return;
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tr(db);
+        for (int documento : documenti)
+            bound::exec(
+                db,
+                QStringLiteral("DELETE FROM TB_PRIMANOTA_IN_ATTESA WHERE PROGRAMMA = ? AND COD_SCHEDARIO IN "
+                               "(SELECT CODICE FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?)"),
+                {kCompletamento, documento});
+        tr.commit();
+    });
 }
 
 bool statoPagamentoCambiato(const db::DbError &e)
@@ -188,7 +266,7 @@ const VoceScheda *PagamentiScheda::voce(int codice) const
 int PagamentiScheda::voceIntera() const
 {
     const VoceScheda *v = voce(COD_PRIMANOTA);
-    if (v && v->TB_PROVENIENZA == TABELLA_SCHEDARIO)
+    if (v && PROVENIENZA_SCHEDA_INTERA(v->TB_PROVENIENZA))
         return v->CODICE;
     if (!singola || scadenze.size() > 1)
         return 0;
@@ -313,7 +391,8 @@ EsitoPagamento PAGA_SCHEDA(db::Database &db, int scheda, bool pagato, int docume
                                     .arg(s.COD_PRIMANOTA);
         }
         if (!p.singola)
-            e.avvisi << MSG_PAGAMENTO_DA_SCADENZIARIO.arg(intera);
+            e.avvisi << (p.scadenze.isEmpty() ? MSG_PAGAMENTO_DA_NUOVA : MSG_PAGAMENTO_DA_SCADENZIARIO)
+                            .arg(intera);
     } else {
         pulisciPuntatori(db, p, true, ordine);
         avvisaNonCollegate(p, e);
@@ -555,16 +634,25 @@ std::optional<RichiestaPrimaNota> PAGAMENTO_DELLA_VOCE(db::Database &db, int voc
 
 QString MESSAGGIO_NON_REGISTRATO(const RichiestaPrimaNota &r)
 {
+    db::Database &db = archivio();
     const bool intera = r.TABELLA_PROVENIENZA == TABELLA_SCHEDARIO;
-    if (intera && SCADENZA_UNICA_CON_PRIMANOTA(installazione::codice())) {
+    const PagamentiScheda p = bloccaScheda(db, r.CODICE_SCHEDA_CONTABILE);
+    if (intera && p.unica) {
+        // card and due date one payment: the card's tick registers it where it registers at all
         const int tipo =
-            bound::scalar(archivio(), QStringLiteral("SELECT COD_TIPO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+            bound::scalar(db, QStringLiteral("SELECT COD_TIPO FROM TB_SCHEDARIO WHERE CODICE = ?"),
                           {r.CODICE_SCHEDA_CONTABILE})
                 .toInt();
         if (schedaRegistraPrimaNota(tipo))
             return MSG_NON_REGISTRATO_SCHEDA;
+    } else if (intera && p.scadenze.isEmpty()) {
+        return MSG_NON_REGISTRATO_NUOVA;
     }
-    return scadenziarioRegistraPrimaNota() ? MSG_NON_REGISTRATO_SCADENZA : MSG_NON_REGISTRATO_FUORI;
+    if (!scadenziarioRegistraPrimaNota())
+        return MSG_NON_REGISTRATO_FUORI;
+    // A card's whole payment leaves its due dates unpaid (never carried, or unticked with its
+    // entry): ticking them registers it. A due date paid without its entry is unticked first.
+    return intera && !p.unica ? MSG_NON_REGISTRATO_RATE : MSG_NON_REGISTRATO_SCADENZA;
 }
 
 bool PAGAMENTO_SENZA_VOCE(db::Database &db, const RichiestaPrimaNota &r)
@@ -638,18 +726,7 @@ QStringList AVVISA_PAGAMENTI_INTERROTTI()
                             {s.r.CODICE_SCHEDA_CONTABILE, s.r.ORDINE_SCADENZA, s.programma}) == 0 ||
                 !PAGAMENTO_SENZA_VOCE(db, s.r))
                 continue;
-            const QString numero =
-                bound::scalar(db, QStringLiteral("SELECT NUM_MOVIMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
-                              {s.r.CODICE_SCHEDA_CONTABILE})
-                    .toString()
-                    .trimmed();
-            QString riga = QStringLiteral("scheda contabile n° %1 (documento n° %2)")
-                               .arg(s.r.CODICE_SCHEDA_CONTABILE)
-                               .arg(numero);
-            if (const ScadenzaPagamento *sc = p.scadenza(s.r.ORDINE_SCADENZA);
-                sc && s.r.TABELLA_PROVENIENZA != TABELLA_SCHEDARIO)
-                riga += QStringLiteral(", scadenza di € %1").arg(mostraDecimale(sc->IMPORTO, 2, true));
-            v << riga + QStringLiteral(": ") + MESSAGGIO_NON_REGISTRATO(s.r);
+            v << rigaInterrotto(db, p, s.r);
         }
         tr.commit();
         return v;

@@ -48,13 +48,21 @@ inline const QString MSG_GIA_IN_PRIMA_NOTA =
 inline const QString MSG_VOCI_NON_COLLEGATE =
     QStringLiteral("Nessuna registrazione di prima nota eliminata: la scheda ne ha che nessun pagamento "
                    "nomina; eliminarle dalla prima nota se non sono più valide.");
-// A cancelled cash-book window, or its "&Elimina": where the payment can be registered later.
+// A cancelled cash-book window, or its "&Elimina": where the payment can be registered later (the
+// card's own tick; a due date paid without its entry; the due dates a card's whole entry left
+// unpaid; a card paid as a whole without due dates, where only "&Nuova" registers).
 inline const QString MSG_NON_REGISTRATO_SCHEDA =
     QStringLiteral("Il pagamento non è registrato in prima nota. Per registrarlo: sulla scheda contabile "
                    "togliere \"Pagato\" e salvare, poi rimetterlo e salvare di nuovo.");
 inline const QString MSG_NON_REGISTRATO_SCADENZA =
     QStringLiteral("Il pagamento non è registrato in prima nota. Per registrarlo: nello scadenziario segnare "
                    "la scadenza non pagata e salvare, poi di nuovo pagata e salvare.");
+inline const QString MSG_NON_REGISTRATO_RATE =
+    QStringLiteral("Il pagamento non è registrato in prima nota. Per registrarlo: nello scadenziario segnare "
+                   "pagate le scadenze non pagate e salvare.");
+inline const QString MSG_NON_REGISTRATO_NUOVA =
+    QStringLiteral("Il pagamento non è registrato in prima nota. La scheda non ha scadenze: per registrarlo "
+                   "usare \"Nuova\" nella finestra di registrazione in prima nota della scheda.");
 inline const QString MSG_NON_REGISTRATO_FUORI =
     QStringLiteral("Il pagamento non è registrato in prima nota e in questa installazione nessuna finestra "
                    "lo registra: resta fuori dalla prima nota.");
@@ -71,10 +79,15 @@ inline const QString MSG_SCADENZE_FATTURA_DA_SCHEDA = QStringLiteral(
 inline const QString MSG_SCHEDA_PAGATA_PER_INTERO =
     QStringLiteral("La scheda è pagata per intero (registrazione n. %1): per cambiare le scadenze toglierne "
                    "prima il pagamento dalla scheda contabile.");
-// The card's untick that deleted its whole entry where the card's tick registers nothing itself.
+// The card's untick that deleted its whole entry where the card's tick registers nothing itself;
+// for a card without due dates, only "&Nuova" registers the payment again.
 inline const QString MSG_PAGAMENTO_DA_SCADENZIARIO =
     QStringLiteral("Registrazione di prima nota n. %1 eliminata e scadenze segnate non pagate: se il "
                    "pagamento è stato ricevuto, registrarlo ora scadenza per scadenza nello scadenziario.");
+inline const QString MSG_PAGAMENTO_DA_NUOVA =
+    QStringLiteral("Registrazione di prima nota n. %1 eliminata: la scheda non ha scadenze; se il pagamento "
+                   "è stato ricevuto, registrarlo con \"Nuova\" nella finestra di registrazione in prima "
+                   "nota della scheda.");
 // A due date paid by an entry of its own, kept when the card's whole entry is deleted.
 inline const QString MSG_SCADENZA_RESTA_PAGATA =
     QStringLiteral("La scadenza di € %1 resta pagata dalla sua registrazione di prima nota n. %2.");
@@ -184,6 +197,20 @@ void PAGAMENTO_SCHEDA_CREATA(db::Database &db, int scheda, bool pagato);
 // "TB_SCHEDARIO", with its one due date in the single-due-date case (the document editor's save of
 // a new paid document). A plain read: the window's confirmation judges it under the lock.
 RichiestaPrimaNota RICHIESTA_PAGAMENTO_INTERO(db::Database &db, int scheda);
+// A card just created paid, in the posting's transaction, whose cash-book window follows the
+// commit (the document editor's save of a new paid document): its payment marked with this
+// program, keyed as RICHIESTA_PAGAMENTO_INTERO gives it (togliInAttesa clears it).
+void SEGNA_PAGAMENTO_INTERO(db::Database &db, int scheda);
+// A card created paid by the start's completion of an interrupted posting: no window follows. Its
+// payment is marked, in the posting's transaction, for the completion's message
+// (RIGA_PAGAMENTO_COMPLETATO), never for AVVISA_PAGAMENTI_INTERROTTI.
+void SEGNA_PAGAMENTO_COMPLETATO(db::Database &db, int scheda);
+// The completion's line of the document's payment (a plain read): its card marked by
+// SEGNA_PAGAMENTO_COMPLETATO and still paid without an entry, named as AVVISA_PAGAMENTI_INTERROTTI
+// names it; empty otherwise.
+QString RIGA_PAGAMENTO_COMPLETATO(db::Database &db, int documento);
+// Clears the completion's marks of the documents' cards, once their message was shown.
+void TOGLI_PAGAMENTI_COMPLETATI(db::Database &db, const QList<int> &documenti);
 
 // The cash-book window confirmed a payment: the entry v inserted with its pointers (a due date's
 // payment: the due date and the card; a whole payment: the card, and its one due date), judged

@@ -228,15 +228,26 @@ QList<documenti::DocumentoDaContabilizzare> avvisaCompletati()
     const QList<documenti::DocumentoDaContabilizzare> completati = documenti::prendiCompletatiDaAvvisare(db);
     if (completati.isEmpty())
         return completati;
-    QStringList righe;
-    for (const documenti::DocumentoDaContabilizzare &d : completati)
+    QStringList righe, pagamenti;
+    QList<int> codici;
+    for (const documenti::DocumentoDaContabilizzare &d : completati) {
         righe << QStringLiteral("%1 n° %2 del %3")
                      .arg(d.descrizioneTipo, d.numero, d.data.toString(QStringLiteral("dd/MM/yyyy")));
-    NOTIFICA().information(
+        // a paid document whose cash-book window never opened
+        if (const QString p = RIGA_PAGAMENTO_COMPLETATO(db, d.codice); !p.isEmpty())
+            pagamenti << p;
+        codici << d.codice;
+    }
+    QString testo =
         QStringLiteral(
             "La contabilizzazione di questi documenti era stata interrotta ed è stata completata:\n") +
-        righe.join(QLatin1Char('\n')));
+        righe.join(QLatin1Char('\n'));
+    if (!pagamenti.isEmpty())
+        testo += QStringLiteral("\n") + MSG_PAGAMENTI_INTERROTTI + QLatin1Char('\n') +
+                 pagamenti.join(QLatin1Char('\n'));
+    NOTIFICA().information(testo);
     documenti::togliCompletatiAvvisati(db);
+    TOGLI_PAGAMENTI_COMPLETATI(db, codici);
     return completati;
 }
 
@@ -495,6 +506,12 @@ int Quadrature::creaScheda(const Testata &t, const Totali &tot, bool differita)
     // A card created paid: its single due date is the same payment (and a single due date written
     // paid makes the card paid).
     PAGAMENTO_SCHEDA_CREATA(db, codice, pagato);
+    if (pagato && !differita) {
+        if (PRIMANOTA_SEGUE)
+            SEGNA_PAGAMENTO_INTERO(db, codice);
+        else if (SOLO_IN_ATTESA && IN_ATTESA)
+            SEGNA_PAGAMENTO_COMPLETATO(db, codice);
+    }
     const bool marca = differita || t.tipo == 1 || t.tipo == 4 || t.tipo == 21 || t.tipo == 31;
     if (marca)
         bound::exec(db,

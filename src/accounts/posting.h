@@ -57,6 +57,11 @@ class Quadrature
     bool IN_ATTESA = false; // out: the document was awaiting its posting
     // The date the invoice was received, written on a card this posting creates (invalid: none).
     QDate RICEVIMENTO_DATA;
+    // The cash-book window follows the commit for a card this posting creates paid: its payment is
+    // marked in the posting's transaction (a program ended before the window's confirmation is
+    // named at the next start). A card the start's completion creates paid gets no window: its
+    // payment is named in the completion's message.
+    bool PRIMANOTA_SEGUE = false;
     // out: what the due dates are made from changed, but they were kept (one is paid, or only
     // presented ones held them)
     ScadenzeBloccate SCADENZE_FISSATE = ScadenzeBloccate::Libere;

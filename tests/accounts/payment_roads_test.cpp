@@ -14,6 +14,7 @@
 #include "accounts/payment_store.h"
 #include "accounts/posting.h"
 #include "accounts/statement.h"
+#include "core/base/installation.h"
 #include "core/base/service_registry.h"
 #include "core/records/loaders_accounts.h"
 #include "documents/document_store.h"
@@ -81,6 +82,11 @@ const char *const kDallaScheda = "Scadenze già pagate o presentate: aggiornarle
 const char *const kPerIntero = "La scheda è pagata per intero (registrazione n. ";
 const char *const kPerScadenze = "registrarlo ora scadenza per scadenza nello scadenziario.";
 const char *const kNonRegistrato = "Il pagamento non è registrato in prima nota.";
+// After the card's whole entry is gone its due dates are unpaid: ticking them is enough.
+const char *const kSegnarePagate = "Il pagamento non è registrato in prima nota. Per registrarlo: nello "
+                                   "scadenziario segnare pagate le scadenze non pagate e salvare.";
+// A card without due dates: only "Nuova" in the cash-book window registers it.
+const char *const kConNuova = "Nuova\" nella finestra di registrazione in prima nota della scheda";
 
 class Pagamenti : public Archivio
 {
@@ -444,7 +450,7 @@ TEST_P(Pagamenti, StradeDiPagamento)
          1,
          true,
          false,
-         {{A::EliminaVoce, 0, 0, kNonRegistrato}, {A::TogliScheda}, {A::PagaRata, 2}},
+         {{A::EliminaVoce, 0, 0, kSegnarePagate}, {A::TogliScheda}, {A::PagaRata, 2}},
          610,
          false,
          {false, true}},
@@ -455,7 +461,7 @@ TEST_P(Pagamenti, StradeDiPagamento)
          1,
          true,
          false,
-         {{A::EliminaEstratto, 0, 0, kNonRegistrato}, {A::PagaRata, 1}},
+         {{A::EliminaEstratto, 0, 0, kSegnarePagate}, {A::PagaRata, 1}},
          406,
          true,
          {true, false, false}},
@@ -643,6 +649,28 @@ TEST_P(Pagamenti, StradeDiPagamento)
          false,
          {{A::PagaScheda}, {A::TogliScheda}, {A::PagaScheda}},
          1220,
+         true,
+         {}},
+        {"1000: nota di credito salvata pagata, tolta dalla scheda",
+         1000,
+         2,
+         4,
+         1,
+         true,
+         false,
+         {{A::TogliScheda, 0, 0, kConNuova}},
+         0,
+         false,
+         {}},
+        {"1000: nota di credito salvata pagata, \"&Elimina\" della prima nota",
+         1000,
+         2,
+         4,
+         1,
+         true,
+         false,
+         {{A::EliminaVoce, 0, 0, kConNuova}},
+         0,
          true,
          {}},
         {"1000: scheda del fornitore",
@@ -965,6 +993,65 @@ TEST_P(Pagamenti, ArchivioScrittoPrima)
     EXPECT_DOUBLE_EQ(cassa(unica), 122);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), entrata + 1);
     controlla(unica, s("codice riusato"));
+}
+
+// The source that makes an entry the card's whole payment, as an older program may have written
+// it: the store reads it as the schema upgrade's repair does, whatever the backend's collation.
+TEST_P(Pagamenti, ProvenienzaDellaRegistrazioneIntera)
+{
+    IMPOSTAZIONI.ZUPCOD = 1000;
+    const struct {
+        const char *provenienza;
+        bool intera;
+    } casi[] = {{"TB_SCHEDARIO", true},   {"tb_schedario", true},     {"TB_SCHEDARIO   ", true},
+                {"Tb_Schedario  ", true}, {"TB_SCADENZIARIO", false}, {"", false}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.provenienza);
+        const int scheda = crea(Strada{"", 1000, 3});
+        VocePrimaNota v;
+        v.COD_SCHEDARIO = scheda;
+        v.IMPORTO_IMPONIBILE = 1000;
+        v.IMPORTO_IVA = 220;
+        v.TB_PROVENIENZA = s(c.provenienza);
+        v.MOV_DATA = QDate(2025, 2, 1);
+        const int voce = inserisciVoce(d(), v);
+        esegui(s("UPDATE TB_SCHEDARIO SET PAGATO = 1, COD_PRIMANOTA = ? WHERE CODICE = ?"), {voce, scheda});
+        EXPECT_EQ(VOCE_INTERA(d(), scheda), c.intera ? voce : 0);
+    }
+}
+
+// The shared invariant reports what it is given to check: a due date paid without money is a
+// fault but where that installation writes it so (bank receipts born paid in 1016 and 1101) or
+// registers nothing, whatever installation the test runs.
+TEST_P(Pagamenti, LInvarianteVedeIGuastiPiantati)
+{
+    const struct {
+        const char *nome;
+        int installazione; // the card's, given to the check
+        int inUso;         // the running installation
+        int termine;
+        bool guasto; // reported
+    } casi[] = {
+        {"ricevuta bancaria pagata senza registrazione nel 1000", 1000, 1000, 4, true},
+        {"ricevuta bancaria nata pagata nel 1101", 1101, 1101, 4, false},
+        {"scadenza pagata senza registrazione nel 1000, in uso il 1016", 1000, 1016, 3, true},
+        {"scadenza unica pagata senza registrazione nel 1009, in uso il 1016", 1009, 1016, 2, true},
+        {"scadenza pagata senza registrazione nel 1016, in uso il 1000", 1016, 1000, 2, false},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        IMPOSTAZIONI.ZUPCOD = c.installazione;
+        const int scheda = crea(Strada{"", c.installazione, c.termine});
+        // the fault planted: the first due date (and a single due date's card) paid, no entry
+        esegui(s("UPDATE TB_SCADENZIARIO SET STATO = 1 WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda});
+        if (installazione::scadenzaUnicaConPrimaNota(c.installazione) && c.termine != 3)
+            esegui(s("UPDATE TB_SCHEDARIO SET PAGATO = 1 WHERE CODICE = ?"), {scheda});
+        IMPOSTAZIONI.ZUPCOD = c.inUso;
+        const QStringList v = test::invariantiPagamenti(d(), {scheda}, c.installazione);
+        EXPECT_EQ(!v.filter(s("nessuna registrazione la paga")).isEmpty(), c.guasto)
+            << v.join(u'\n').toStdString() << '\n'
+            << test::descriviPagamenti(d(), scheda).toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, Pagamenti, ::testing::ValuesIn(testdb::availableBackends()),

@@ -10,7 +10,11 @@
 //   paga nonpaga ticks or unticks and saves  nota   saves a note  salva  saves with nothing typed
 //   prezzo<P>    the document's first line at price P, saved (and what follows its save)
 //   rigenera     "Rigenera scadenze"         elimina  the card deleted
-//   avvio        what the program does at its start for payments a program ended before registering
+//   F<t>         a new invoice of 1000 + 22% with term t, saved paid in the document editor
+//   Fd<t>        a new deferred invoice of the delivery note, term t, as its window saves it
+//   N<t>         a new card of 1000 + 22% with term t, ticked paid on the accounting card and saved
+//   avvio        what the program does at its start for postings and payments a program ended
+//                before completing
 //   <x           makes the file x            >x     waits for the file x (>mai: until killed)
 //   ferma:SQL    waits, until killed, before the first statement that starts with SQL ('+' a space)
 //   [ ... ]      the cash-book window the save opens: its steps, among them conferma (the entry
@@ -26,6 +30,7 @@
 #include "accounts/posting.h"
 #include "accounts/save_with.h"
 #include "core/base/service_registry.h"
+#include "documents/editor/deferred_invoice.h"
 #include "documents/editor/document_editor.h"
 #include "documents/editor/save_cascade.h"
 #include "support/english_text.h"
@@ -120,6 +125,12 @@ class Postazione
                 }
             } else if (p.startsWith(u'P')) {
                 prima(p.mid(1).toInt());
+            } else if (p.startsWith(QLatin1String("Fd"))) {
+                nuovaDifferita(p.mid(2).toInt());
+            } else if (p.startsWith(u'F')) {
+                nuovaFattura(p.mid(1).toInt());
+            } else if (p.startsWith(u'N')) {
+                nuovaScheda(p.mid(1).toInt());
             } else if (p == QLatin1String("S") || p.startsWith(u'E') || p == QLatin1String("D") ||
                        p == QLatin1String("B")) {
                 apri(p);
@@ -140,6 +151,7 @@ class Postazione
                 m_carta->ELIMINA_SCHEDA();
                 scrivi(s("eliminata"));
             } else if (p == QLatin1String("avvio")) {
+                COMPLETA_CONTABILIZZAZIONI();
                 AVVISA_PAGAMENTI_INTERROTTI();
                 scrivi(s("avviata"));
             } else if (QStringList{s("paga"), s("nonpaga"), s("nota"), s("salva")}.contains(p) &&
@@ -264,6 +276,72 @@ class Postazione
         }
         for (const QString &a : documenti::CASCATA_DOPO_SALVATAGGIO(*m_editor, false).avvisi)
             scrivi(s("avviso ") + a);
+        scrivi(s("salvata"));
+    }
+
+    // A cash sale: a new invoice saved paid in the editor, then what follows its save (the
+    // cash-book window among it).
+    void nuovaFattura(int termine)
+    {
+        db::Database &d = db::Database::byName(QStringLiteral("ARCHIVIO_DATI"));
+        m_editor = std::make_unique<documenti::EditorDocumento>(d, 1);
+        m_editor->impostaTipo(1);
+        if (!m_editor->APRI_DOCUMENTO(0))
+            throw std::runtime_error("documento nuovo non aperto");
+        m_editor->modificaTestata([&](documenti::TestataDocumento &t) {
+            t.MOVIM_NUM = s("V%1").arg(QCoreApplication::applicationPid());
+            t.COD_PAGAMENTO = termine;
+            t.PAGATO = 1;
+        });
+        documenti::RigaGriglia g;
+        g.articolo = 99999;
+        g.quantita = 1;
+        g.prezzo = 1000;
+        g.descrizione = s("vendita");
+        g.aliquota = 22;
+        g.codiceIva = 1;
+        m_editor->impostaRighe({g});
+        const documenti::EsitoSalvataggio esito = m_editor->salva(false);
+        if (!esito.salvato) {
+            scrivi(s("rifiutata ") + esito.messaggio);
+            return;
+        }
+        for (const QString &a : documenti::CASCATA_DOPO_SALVATAGGIO(*m_editor, true).avvisi)
+            scrivi(s("avviso ") + a);
+        scrivi(s("salvata"));
+    }
+
+    // The deferred invoice of the delivery note, its term a cash one.
+    void nuovaDifferita(int termine)
+    {
+        documenti::FatturaDifferita f(db::Database::byName(QStringLiteral("ARCHIVIO_DATI")), 1);
+        f.APRI_FATTURA_DIFFERITA();
+        f.testata().COD_PAGAMENTO = termine;
+        f.testata().PAGATO = 1;
+        f.CARICA_DDT_SELEZIONATI({m_bolla});
+        const documenti::EsitoFatturaDifferita e = f.salva();
+        if (!e.salvato) {
+            scrivi(s("rifiutata ") + e.messaggio);
+            return;
+        }
+        for (const QString &a : e.cascata.avvisi)
+            scrivi(s("avviso ") + a);
+        scrivi(s("salvata"));
+    }
+
+    // A card entered by hand on the accounting card, ticked paid.
+    void nuovaScheda(int termine)
+    {
+        m_carta = std::make_unique<SchedaContabile>();
+        m_carta->ANAGRAFICA_NUOVA_SCHEDA = 1;
+        m_carta->TIPO_NUOVA_SCHEDA = s("C");
+        m_carta->PREPARA_NUOVA_SCHEDA();
+        m_carta->scheda.TOTALE_IMPONIBILE = 1000;
+        m_carta->scheda.TOTALE_IVA = 220;
+        m_carta->scheda.COD_PAGAMENTO = termine;
+        m_carta->scheda.NUM_MOVIMENTO = s("M%1").arg(QCoreApplication::applicationPid());
+        m_carta->scheda.PAGATO = true;
+        m_carta->SALVA();
         scrivi(s("salvata"));
     }
 
@@ -479,6 +557,10 @@ class Postazioni : public Archivio
         Archivio::SetUp();
         pagamento(2, s("DF"), {30});
         pagamento(3, s("DF"), {30, 60, 90});
+        // cash terms: a new document takes their paid flag
+        pagamento(7, s("DF"), {30});
+        pagamento(8, s("DF"), {30, 60, 90});
+        esegui(s("UPDATE TB_PAGAMENTI SET PAGATO = 1 WHERE CODICE IN (7, 8)"));
         SERVIZI().confermaPrimaNota = nullptr;
     }
 
@@ -717,6 +799,10 @@ struct Uccisione {
     const char *spunta; // the window whose tick is checked
     int voci, pagata;   // the card's live entries and that tick after the kill
     bool soloServer;
+    // The card checked is the one the killed workstation made (a new document or card), else the
+    // invoice's; poi pays it with that many entries.
+    bool nuova = false;
+    int vociPoi = 1;
 };
 
 const Uccisione kUccisioni[] = {
@@ -739,6 +825,32 @@ const Uccisione kUccisioni[] = {
      "E1 paga", nullptr, "E1", 1, 1, true},
     {"fattura salvata di nuovo, la rata 1 pagata altrove", 1000, 3,
      "D ferma:INSERT+INTO+TB_SCADENZIARIO prezzo1100", "E1 paga", nullptr, "E1", 1, 1, true},
+    // A cash sale: the new document (or card) stored paid, its cash-book window opened after the
+    // commit; the message followed registers the payment once (1000: one entry per instalment).
+    {"vendita in contanti (tre rate): nella prima nota", 1000, 8, "F8 [ <x >mai ]", nullptr,
+     "E1 paga E2 paga E3 paga", "S", 0, 1, false, true, 3},
+    {"vendita in contanti (scadenza unica): nella prima nota", 1009, 7, "F7 [ <x >mai ]", nullptr,
+     "S nonpaga paga", "E1", 0, 1, false, true},
+    {"vendita in contanti (1080): nella prima nota", 1080, 7, "F7 [ <x >mai ]", nullptr, "E1 paga", "S", 0, 1,
+     false, true},
+    {"vendita in contanti: dopo la registrazione", 1000, 8, "F8 [ conferma <x >mai ]", nullptr, nullptr, "S",
+     1, 1, false, true},
+    {"vendita in contanti: prima nota annullata", 1000, 8, "F8 [ annulla ] <x >mai", nullptr, nullptr, "S", 0,
+     1, false, true},
+    {"vendita in contanti: tra il salvataggio e la contabilizzazione", 1000, 8,
+     "ferma:DELETE+FROM+TB_DOCUMENTI_DA_CONTABILIZZARE F8", nullptr, "E1 paga E2 paga E3 paga", "S", 0, 1,
+     false, true, 3},
+    {"vendita in contanti (scadenza unica): tra il salvataggio e la contabilizzazione", 1009, 7,
+     "ferma:DELETE+FROM+TB_DOCUMENTI_DA_CONTABILIZZARE F7", nullptr, "S nonpaga paga", "E1", 0, 1, false,
+     true},
+    {"fattura differita in contanti: nessuna prima nota, nulla di pagato", 1000, 7, "Fd7 <x >mai", nullptr,
+     nullptr, "S", 0, 0, false, true},
+    {"scheda nuova pagata: nella prima nota", 1009, 7, "N7 [ <x >mai ]", nullptr, "S nonpaga paga", "E1", 0,
+     1, false, true},
+    {"scheda nuova pagata: dopo la registrazione", 1009, 7, "N7 [ conferma <x >mai ]", nullptr, nullptr, "E1",
+     1, 1, false, true},
+    {"scheda nuova pagata: prima nota annullata", 1009, 7, "N7 [ annulla ] <x >mai", nullptr, nullptr, "E1",
+     0, 1, false, true},
 };
 
 TEST_P(Postazioni, PostazioneUccisa)
@@ -749,9 +861,17 @@ TEST_P(Postazioni, PostazioneUccisa)
             continue;
         SCOPED_TRACE(u.nome);
         const int prima = fallimenti();
-        const Giro g = prepara(u.installazione, u.termine, Documento::Fattura);
+        Giro g = prepara(u.installazione, u.termine, Documento::Fattura);
+        if (u.nuova) { // a delivery note for the deferred invoice
+            Testata ddt;
+            ddt.tipo = 3;
+            ddt.pagamento = u.termine;
+            ddt.numero = QString::number(ultimoDocumento + 1);
+            g.bolla = Archivio::documento(ddt, {Riga{1000}});
+        }
         auto a = avvia(g, s(u.passi));
-        const QString segnale = u.soloServer ? s("segnale ferma") : s("segnale x");
+        const QString segnale =
+            QString::fromLatin1(u.passi).contains(s("ferma:")) ? s("segnale ferma") : s("segnale x");
         finoA(*a, segnale);
         QStringList uscitaAltra;
         if (u.altra) {
@@ -768,6 +888,9 @@ TEST_P(Postazioni, PostazioneUccisa)
         const bool interrotta = fuori && !QString::fromLatin1(u.passi).contains(s("annulla"));
         for (int avvio = 0; avvio < 2; ++avvio) {
             const QStringList uscita = righe(*avvia(g, s("avvio")));
+            // the card the killed workstation made (a posting it left is completed by the start)
+            if (u.nuova && avvio == 0)
+                g.scheda = valore(s("SELECT MAX(CODICE) FROM TB_SCHEDARIO")).toInt();
             EXPECT_EQ(uscita.filter(MSG_PAGAMENTI_INTERROTTI).size(), interrotta && avvio == 0 ? 1 : 0)
                 << "avvio " << avvio << ": " << uscita.join(u'\n').toStdString();
             if (interrotta && avvio == 0)
@@ -784,8 +907,14 @@ TEST_P(Postazioni, PostazioneUccisa)
         if (u.poi) {
             controllaUscita(righe(*avvia(g, s(u.poi))), nullptr);
             controllaStoria(g.scheda);
-            EXPECT_EQ(voci(g.scheda), 1);
+            EXPECT_EQ(voci(g.scheda), u.vociPoi);
             EXPECT_EQ(spunta(g.scheda, s(u.spunta)), 1);
+            // a new document's or card's amount due, once
+            if (u.nuova)
+                EXPECT_NEAR(numero(s("SELECT SUM(IMPORTO_IMPONIBILE + IMPORTO_IVA) FROM TB_MOVIMENTI WHERE "
+                                     "COD_SCHEDARIO = ?"),
+                                   {g.scheda}),
+                            1220, 0.005);
         }
         fallite += fallimenti() > prima;
         std::printf("[ uccisione ] %s: %s\n", u.nome, fallimenti() > prima ? "FALLITA" : "ok");

@@ -88,6 +88,22 @@ QMap<int, Carta> leggi(db::Database &db, const QList<int> &schede)
     return carte;
 }
 
+// The installations' rules, stated here on their own: due dates a customer's bank-receipt term
+// writes paid; the roads that register no entry (the card's tick; a type 31 card's; the due-date
+// editor's).
+bool ribaNatePagate(int inst)
+{
+    return inst == 1016 || inst == 1101;
+}
+bool schedaRegistra(int inst, int tipo)
+{
+    return !(inst == 1016 || inst == 1068) && !(tipo == 31 && (inst == 1006 || inst == 1116 || inst == 1119));
+}
+bool scadenziarioRegistra(int inst)
+{
+    return !(inst == 1016 || inst == 1110);
+}
+
 } // namespace
 
 QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede, int installazione,
@@ -107,7 +123,9 @@ QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede, int 
             unicaInst && (c.scadenze.isEmpty() || (c.scadenze.size() == 1 && !c.scadenze.first().presentato));
         const auto viva = [&](int v) { return v > 0 && c.voci.contains(v); };
         const int voceScheda = viva(c.voce) ? c.voce : 0;
-        const bool schedaIntera = voceScheda > 0 && c.voci.value(voceScheda) == QLatin1String("TB_SCHEDARIO");
+        const bool schedaIntera =
+            voceScheda > 0 &&
+            c.voci.value(voceScheda).compare(QLatin1String("TB_SCHEDARIO"), Qt::CaseInsensitive) == 0;
 
         QHash<int, int> nominata; // entry -> how many due dates name it
         for (const Riga &r : c.scadenze) {
@@ -155,7 +173,7 @@ QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede, int 
             continue;
         const int intera =
             schedaIntera || (unicaInst && c.scadenze.size() <= 1 && voceScheda > 0) ? voceScheda : 0;
-        const bool scadenziarioRegistra = contabilita::scadenziarioRegistraPrimaNota();
+        const bool nataPagata = c.riba && ribaNatePagate(inst);
         for (const Riga &r : c.scadenze) {
             if (intera > 0 && !r.stato)
                 errore(QStringLiteral("la scheda è pagata per intero (registrazione %1) e la scadenza %2 "
@@ -163,13 +181,12 @@ QStringList invariantiPagamenti(db::Database &db, const QList<int> &schede, int 
                            .arg(intera)
                            .arg(r.ordine));
             const bool conVoce = viva(r.voce) || intera > 0;
-            if (r.stato && !conVoce && scadenziarioRegistra && !c.riba &&
-                !(unica && !contabilita::schedaRegistraPrimaNota(c.tipo)))
+            if (r.stato && !conVoce && scadenziarioRegistra(inst) && !nataPagata &&
+                !(unica && !schedaRegistra(inst, c.tipo)))
                 errore(
                     QStringLiteral("la scadenza %1 è pagata e nessuna registrazione la paga").arg(r.ordine));
         }
-        if (unica && c.scadenze.isEmpty() && c.pagato && voceScheda == 0 &&
-            contabilita::schedaRegistraPrimaNota(c.tipo))
+        if (unica && c.scadenze.isEmpty() && c.pagato && voceScheda == 0 && schedaRegistra(inst, c.tipo))
             errore(QStringLiteral("la scheda è pagata e nessuna registrazione la paga"));
     }
     return errori;

@@ -25,7 +25,8 @@
 //    at most one due date, any entry the card names), which carries every due date of the card
 //    (all paid while it lives); in the single-due-date installations a card paid as one payment
 //    with its due date names a live entry where its tick registers one. Left aside: a road that
-//    registers nothing in the installation, a due date a bank-receipt term may write paid, and the
+//    registers nothing in the installation, a due date a customer's bank-receipt term writes paid
+//    (installations 1016 and 1101), and the
 //    cards of `detti`, whose state without money was said to the user when it arose (a cancelled
 //    cash-book window or its "&Elimina", the statement's delete, an archive written before).
 

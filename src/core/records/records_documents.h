@@ -95,3 +95,8 @@ extern int COD_DOCUMENTO_STAMPA;
 
 void INIZIALIZZA_SCH_SCHEDARIO(SCH_SCHEDARIO &r);
 void INIZIALIZZA_RECORD_PA(RECORD_PA &r);
+
+// A cash-book entry's source (TB_MOVIMENTI.TB_PROVENIENZA) that makes it its card's whole payment:
+// "TB_SCHEDARIO", trimmed and without regard to case, as the server's collation reads it. The one
+// comparison of the payment store and of the schema upgrade's repair.
+bool PROVENIENZA_SCHEDA_INTERA(const QString &provenienza);

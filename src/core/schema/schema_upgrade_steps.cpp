@@ -10,6 +10,7 @@
 #include "core/data/bound_sql.h"
 #include "core/records/codes.h"
 #include "core/records/loaders_lookups.h"
+#include "core/records/records_documents.h"
 #include "core/schema/schema_base.h"
 #include "core/schema/schema_ddl.h"
 #include "core/schema/schema_tables.h"
@@ -575,13 +576,15 @@ void scadenzeDelleSchedePagate()
     };
     QList<Scheda> schede;
     {
-        bound::Rows r(db,
-                      QStringLiteral("SELECT S.CODICE, M.CODICE, M.IMPORTO_IMPONIBILE, M.IMPORTO_IVA FROM "
-                                     "TB_SCHEDARIO S INNER JOIN TB_MOVIMENTI M ON M.CODICE = S.COD_PRIMANOTA "
-                                     "WHERE S.PAGATO <> 0 AND S.COD_PRIMANOTA > 0 AND M.COD_SCHEDARIO = "
-                                     "S.CODICE AND M.TB_PROVENIENZA = 'TB_SCHEDARIO' ORDER BY S.CODICE"));
+        // the source compared as the payment store compares it, never by the backend's collation
+        bound::Rows r(
+            db, QStringLiteral("SELECT S.CODICE, M.CODICE, M.IMPORTO_IMPONIBILE, M.IMPORTO_IVA, "
+                               "M.TB_PROVENIENZA FROM TB_SCHEDARIO S INNER JOIN TB_MOVIMENTI M ON M.CODICE "
+                               "= S.COD_PRIMANOTA WHERE S.PAGATO <> 0 AND S.COD_PRIMANOTA > 0 AND "
+                               "M.COD_SCHEDARIO = S.CODICE ORDER BY S.CODICE"));
         while (r.next())
-            schede << Scheda{r.integer(0), r.integer(1), centesimi(r.number(2) + r.number(3))};
+            if (PROVENIENZA_SCHEDA_INTERA(r.text(4)))
+                schede << Scheda{r.integer(0), r.integer(1), centesimi(r.number(2) + r.number(3))};
     }
     int toccate = 0;
     for (const Scheda &s : std::as_const(schede)) {

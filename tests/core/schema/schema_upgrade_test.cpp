@@ -3,6 +3,7 @@
 
 #include "core/base/notifier.h"
 #include "core/base/settings.h"
+#include "core/data/bound_sql.h"
 #include "core/schema/schema_base.h"
 #include "core/schema/schema_tables.h"
 #include "core/schema/schema_upgrade.h"
@@ -14,6 +15,9 @@
 #include "support/upgraded_archive.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -543,6 +547,171 @@ TEST_P(Aggiornamento, EveryStartRepairsLinesFoundThroughAnIndex)
         EXPECT_TRUE(passi.contains(QStringLiteral("USING INDEX")) ||
                     passi.contains(QStringLiteral("USING COVERING INDEX")))
             << r.tabella << ' ' << r.dove << ": " << qPrintable(passi);
+    }
+}
+
+// Cards that an older document editor paid as a whole, their due dates left unpaid: the upgrade
+// writes the ticks that entry carries, once, and leaves every other card as it was.
+TEST_P(Aggiornamento, CardsPaidAsAWholeCarryTheirDueDatesOnce)
+{
+    struct Scadenza {
+        int stato, presentato, voce;
+        double importo;
+    };
+    struct Caso {
+        const char *nome;
+        int installazione;
+        int pagato;
+        int voce;            // the card's pointer
+        int voceScheda;      // the entry's card (0: this card)
+        const char *origine; // the entry's source
+        QList<Scadenza> scadenze;
+        QList<int> attese; // STATO of the due dates afterwards (empty: the card left as it was)
+        int puntatore = 0; // the one due date's pointer afterwards
+    };
+    const QString intera = QStringLiteral("TB_SCHEDARIO");
+    const Caso casi[] = {
+        {"pagata per intero, tre rate non pagate",
+         1000,
+         1,
+         1,
+         0,
+         "TB_SCHEDARIO",
+         {{0, 0, 0, 406.67}, {0, 0, 0, 406.67}, {0, 0, 0, 406.66}},
+         {1, 1, 1}},
+        {"una rata già pagata senza registrazione",
+         1000,
+         1,
+         1,
+         0,
+         "TB_SCHEDARIO",
+         {{1, 0, 0, 610}, {0, 0, 0, 610}},
+         {1, 1}},
+        {"una rata presentata", 1000, 1, 1, 0, "TB_SCHEDARIO", {{0, 1, 0, 610}, {0, 0, 0, 610}}, {}},
+        {"una rata con una registrazione propria",
+         1000,
+         1,
+         1,
+         0,
+         "TB_SCHEDARIO",
+         {{1, 0, 2, 610}, {0, 0, 0, 610}},
+         {}},
+        {"rate oltre la registrazione (una aggiunta a mano)",
+         1000,
+         1,
+         1,
+         0,
+         "TB_SCHEDARIO",
+         {{0, 0, 0, 1220}, {0, 0, 0, 100}},
+         {}},
+        {"registrazione senza provenienza", 1000, 1, 1, 0, "", {{0, 0, 0, 1220}}, {}},
+        // the source read as the payment store reads it: trimmed, without regard to case
+        {"provenienza in minuscolo", 1000, 1, 1, 0, "tb_schedario", {{0, 0, 0, 610}, {0, 0, 0, 610}}, {1, 1}},
+        {"provenienza con spazi in coda", 1000, 1, 1, 0, "TB_SCHEDARIO   ", {{0, 0, 0, 1220}}, {1}},
+        {"altra provenienza", 1000, 1, 1, 0, "TB_SCADENZIARIO", {{0, 0, 0, 1220}}, {}},
+        {"registrazione di un'altra scheda", 1000, 1, 1, 99, "TB_SCHEDARIO", {{0, 0, 0, 1220}}, {}},
+        {"non segnata pagata", 1000, 0, 1, 0, "TB_SCHEDARIO", {{0, 0, 0, 1220}}, {}},
+        {"scadenza unica: pagata e nomina la registrazione",
+         1009,
+         1,
+         1,
+         0,
+         "TB_SCHEDARIO",
+         {{0, 0, 0, 1220}},
+         {1},
+         1},
+    };
+    // What the repair could write: the card, its due dates and the cash book.
+    const auto stato = [&](int scheda) {
+        QStringList v;
+        const std::pair<QString, int> letture[] = {
+            {QStringLiteral(
+                 "SELECT CODICE, PAGATO, COD_PRIMANOTA, COD_DOCUMENTO FROM TB_SCHEDARIO WHERE CODICE = ?"),
+             4},
+            {QStringLiteral(
+                 "SELECT ORDINE, STATO, FLAG_PRESENTATO, COD_PRIMANOTA, IMPORTO, DM_SCADENZA, NOTA FROM "
+                 "TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? ORDER BY ORDINE"),
+             7},
+            {QStringLiteral(
+                 "SELECT CODICE, COD_SCHEDARIO, IMPORTO_IMPONIBILE, IMPORTO_IVA, TB_PROVENIENZA FROM "
+                 "TB_MOVIMENTI WHERE CODICE > ? - 10 ORDER BY CODICE"),
+             5},
+        };
+        for (const auto &[sql, colonne] : letture)
+            for (bound::Rows r(db(), sql, {scheda}); r.next();)
+                for (int i = 0; i < colonne; ++i)
+                    v << r.text(i);
+        return v.join(QLatin1Char('|'));
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        apri(true);
+        IMPOSTAZIONI.ZUPCOD = c.installazione;
+        IMPOSTAZIONI.SENTIERO_LOG = archivio->tempDir() + QLatin1Char('/');
+        // an archive the repair never ran on
+        esegui(QStringLiteral("DELETE FROM TB_PROTOCOLLI WHERE TABELLA = '!SCADENZE_SCHEDE_PAGATE'"));
+        const int scheda = 10;
+        esegui(QStringLiteral("INSERT INTO TB_SCHEDARIO (CODICE, PAGATO, COD_PRIMANOTA) VALUES (%1, %2, %3)")
+                   .arg(scheda)
+                   .arg(c.pagato)
+                   .arg(c.voce));
+        esegui(QStringLiteral(
+                   "INSERT INTO TB_MOVIMENTI (CODICE, COD_SCHEDARIO, IMPORTO_IMPONIBILE, IMPORTO_IVA, "
+                   "TB_PROVENIENZA) VALUES (1, %1, 1000, 220, '%2')")
+                   .arg(c.voceScheda ? c.voceScheda : scheda)
+                   .arg(QLatin1String(c.origine)));
+        esegui(QStringLiteral(
+                   "INSERT INTO TB_MOVIMENTI (CODICE, COD_SCHEDARIO, IMPORTO_IMPONIBILE, IMPORTO_IVA) "
+                   "VALUES (2, %1, 500, 110)")
+                   .arg(scheda));
+        int ordine = 0;
+        for (const Scadenza &s : c.scadenze)
+            esegui(
+                QStringLiteral("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, STATO, FLAG_PRESENTATO, "
+                               "COD_PRIMANOTA, IMPORTO, TB_COLLEGATO) VALUES (%1, %2, %3, %4, %5, %6, "
+                               "'TB_SCHEDARIO')")
+                    .arg(scheda)
+                    .arg(++ordine)
+                    .arg(s.stato)
+                    .arg(s.presentato)
+                    .arg(s.voce)
+                    .arg(s.importo));
+        const QString prima = stato(scheda);
+        AGGIORNA_STRUTTURA_DATABASE();
+        if (c.attese.isEmpty()) {
+            EXPECT_EQ(stato(scheda), prima);
+        } else {
+            QList<int> stati;
+            bound::Rows q(db(),
+                          QStringLiteral("SELECT STATO, COD_PRIMANOTA, IMPORTO FROM TB_SCADENZIARIO WHERE "
+                                         "COD_DOCUMENTO = 10 ORDER BY ORDINE"));
+            int n = 0;
+            while (q.next()) {
+                stati << q.integer(0);
+                EXPECT_EQ(q.integer(1), c.scadenze.size() == 1 ? c.puntatore : c.scadenze[n].voce);
+                EXPECT_DOUBLE_EQ(q.number(2), c.scadenze[n].importo);
+                ++n;
+            }
+            EXPECT_EQ(stati, c.attese);
+            EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM TB_MOVIMENTI")), 2);
+            EXPECT_EQ(conta(QStringLiteral("SELECT PAGATO FROM TB_SCHEDARIO WHERE CODICE = 10")), 1);
+        }
+        // logged once; a second opening writes nothing, whatever it finds
+        esegui(QStringLiteral("UPDATE TB_SCADENZIARIO SET STATO = 0 WHERE COD_DOCUMENTO = 10"));
+        const QString dopo = stato(scheda);
+        AGGIORNA_STRUTTURA_DATABASE();
+        EXPECT_EQ(stato(scheda), dopo);
+        QString log;
+        for (const QFileInfo &f : QDir(archivio->tempDir()).entryInfoList({QStringLiteral("Log*.log")})) {
+            QFile file(f.absoluteFilePath());
+            file.open(QIODevice::ReadOnly);
+            log += QString::fromUtf8(file.readAll());
+        }
+        EXPECT_EQ(
+            log.count(QStringLiteral("Scadenze segnate pagate dalla registrazione della scheda: %1 schede")
+                          .arg(c.attese.isEmpty() ? 0 : 1)),
+            1)
+            << log.toStdString();
     }
 }
 
