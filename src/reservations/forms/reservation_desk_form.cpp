@@ -886,7 +886,13 @@ void TFRM_PRENOTAZIONI::SALVA_ACCONTOClick()
     }
     if (righe.isEmpty())
         return;
-    SALVA_ACCONTI_PRENOTANTE(archivio(), alunno, righe);
+    try {
+        SALVA_ACCONTI_PRENOTANTE(archivio(), alunno, righe);
+    } catch (const db::DbError &e) {
+        if (!e.isConflict())
+            throw;
+        NOTIFICA().warning(db::conflictMessage()); // nothing written: the rows as stored
+    }
     mostraAcconti(alunno);
 }
 
@@ -906,7 +912,8 @@ void TFRM_PRENOTAZIONI::ELIMINA_ACCONTOClick()
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi eliminare l'acconto del ") + giorno(riga.data) +
                             QStringLiteral(" ?")))
         return;
-    ELIMINA_ACCONTO_PRENOTANTE(archivio(), alunno, riga.codice);
+    if (!ELIMINA_ACCONTO_PRENOTANTE(archivio(), alunno, riga.codice))
+        NOTIFICA().warning(db::conflictMessage()); // deleted elsewhere: nothing deleted here
     mostraAcconti(alunno);
 }
 
@@ -928,7 +935,17 @@ void TFRM_PRENOTAZIONI::AGGIUNGI_MATERIAClick()
     const int alunno = alunnoCorrente();
     if (alunno == 0 || ui->CB_MATERIA->currentIndex() < 0)
         return;
-    if (!AGGIUNGI_MATERIA_PRENOTANTE(archivio(), alunno, ui->CB_MATERIA->currentData().toInt())) {
+    bool aggiunta = false;
+    try {
+        aggiunta = AGGIUNGI_MATERIA_PRENOTANTE(archivio(), alunno, ui->CB_MATERIA->currentData().toInt());
+    } catch (const db::DbError &e) {
+        if (!e.isConflict())
+            throw;
+        NOTIFICA().warning(db::conflictMessage()); // the pupil is gone: nothing written
+        mostraMaterie(alunno);
+        return;
+    }
+    if (!aggiunta) {
         NOTIFICA().warning(QStringLiteral("Materia già presente per l'alunno."));
         return;
     }
