@@ -143,7 +143,8 @@ QVector<RIGA_ACCONTO> LEGGI_ACCONTI(db::Database &db, int alunno);
 // goes only under a pupil still stored (read under its lock); a row updated must still be the
 // pupil's and, given letta (the row as read), hold what was read. Otherwise nothing is written
 // and DbError (isConflict()) is thrown.
-int SALVA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &riga, const RIGA_ACCONTO *letta = nullptr);
+int SALVA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &riga,
+                  const RIGA_ACCONTO *letta = nullptr);
 // Deletes the pupil's row as it was read (letta); false, nothing deleted, when it is gone or
 // changed since.
 bool ELIMINA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &letta);

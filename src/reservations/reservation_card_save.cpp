@@ -223,7 +223,8 @@ namespace
 bool accontoComeLetto(db::Database &db, int alunno, int codice, const RIGA_ACCONTO *letta)
 {
     Rows r(db,
-           QStringLiteral("SELECT CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO, FLAG FROM SCUO_ACCONTI WHERE CODICE = ?") +
+           QStringLiteral(
+               "SELECT CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO, FLAG FROM SCUO_ACCONTI WHERE CODICE = ?") +
                bound::forUpdate(db),
            {codice});
     if (!r.next() || r.integer(0) != alunno)
@@ -254,19 +255,21 @@ int SALVA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &riga, const 
                 if (riga.CODICE != 0) {
                     if (!accontoComeLetto(db, alunno, riga.CODICE, letta))
                         throw db::DbError::conflict(QStringLiteral("SCUO_ACCONTI"));
-                    bound::exec(db,
-                                QStringLiteral("UPDATE SCUO_ACCONTI SET DATA_VERSAMENTO = ?, IMPORTO = ?, FLAG = ? "
-                                               "WHERE CODICE = ?"),
-                                {data, riga.IMPORTO, riga.FLAG, riga.CODICE});
+                    bound::exec(
+                        db,
+                        QStringLiteral("UPDATE SCUO_ACCONTI SET DATA_VERSAMENTO = ?, IMPORTO = ?, FLAG = ? "
+                                       "WHERE CODICE = ?"),
+                        {data, riga.IMPORTO, riga.FLAG, riga.CODICE});
                 } else {
                     // Money recorded against a pupil only while the pupil is stored.
                     if (!ALUNNO_PRESENTE(db, alunno))
                         throw db::DbError::conflict(QStringLiteral("TB_ANAGRAFICA"));
                     codice = GENERA_CODICE(QStringLiteral("SCUO_ACCONTI"));
-                    bound::exec(db,
-                                QStringLiteral("INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, "
-                                               "IMPORTO, FLAG) VALUES (?, ?, ?, ?, ?)"),
-                                {codice, alunno, data, riga.IMPORTO, riga.FLAG});
+                    bound::exec(
+                        db,
+                        QStringLiteral("INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, "
+                                       "IMPORTO, FLAG) VALUES (?, ?, ?, ?, ?)"),
+                        {codice, alunno, data, riga.IMPORTO, riga.FLAG});
                 }
                 tx.commit();
             });
@@ -284,8 +287,9 @@ bool ELIMINA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &letta)
     bool eliminato = false;
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db, db::TransactionMode::RowLocked);
-        eliminato = accontoComeLetto(db, alunno, letta.CODICE, &letta) &&
-                    bound::exec(db, QStringLiteral("DELETE FROM SCUO_ACCONTI WHERE CODICE = ?"), {letta.CODICE}) > 0;
+        eliminato =
+            accontoComeLetto(db, alunno, letta.CODICE, &letta) &&
+            bound::exec(db, QStringLiteral("DELETE FROM SCUO_ACCONTI WHERE CODICE = ?"), {letta.CODICE}) > 0;
         if (eliminato)
             tx.commit();
     });

@@ -221,15 +221,17 @@ void SALVA_ACCONTI_PRENOTANTE(db::Database &db, int alunno, QVector<ACCONTO_PREN
                 db::Transaction tx(db, db::TransactionMode::RowLocked);
                 // The pupil under its lock, then each row updated: nothing is written for a pupil
                 // or a row deleted meanwhile.
-                if (!bound::lockedRowExists(db, QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("CODICE"), alunno))
+                if (!bound::lockedRowExists(db, QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("CODICE"),
+                                            alunno))
                     throw db::DbError::conflict(QStringLiteral("TB_ANAGRAFICA"));
                 for (ACCONTO_PRENOTANTE &a : salvate) {
                     const QVariant data = bound::day(a.DATA_VERSAMENTO);
                     if (a.CODICE != 0) {
-                        if (bound::scalar(db,
-                                          QStringLiteral("SELECT CODICE_CLIENTE FROM SCUO_ACCONTI WHERE CODICE = ?") +
-                                              bound::forUpdate(db),
-                                          {a.CODICE})
+                        if (bound::scalar(
+                                db,
+                                QStringLiteral("SELECT CODICE_CLIENTE FROM SCUO_ACCONTI WHERE CODICE = ?") +
+                                    bound::forUpdate(db),
+                                {a.CODICE})
                                 .toInt() != alunno)
                             throw db::DbError::conflict(QStringLiteral("SCUO_ACCONTI"));
                         bound::exec(db,
@@ -262,9 +264,9 @@ bool ELIMINA_ACCONTO_PRENOTANTE(db::Database &db, int alunno, int codice)
     int eliminate = 0;
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db);
-        eliminate =
-            bound::exec(db, QStringLiteral("DELETE FROM SCUO_ACCONTI WHERE CODICE = ? AND CODICE_CLIENTE = ?"),
-                        {codice, alunno});
+        eliminate = bound::exec(
+            db, QStringLiteral("DELETE FROM SCUO_ACCONTI WHERE CODICE = ? AND CODICE_CLIENTE = ?"),
+            {codice, alunno});
         tx.commit();
     });
     return eliminate > 0;

@@ -5,6 +5,7 @@
 // under a new code, with its lines, notes and the delivery notes still free to link.
 
 #include "accounts/editor_services.h"
+#include "core/admin/archive_maintenance.h"
 #include "core/records/codes.h"
 #include "documents/document_deletion.h"
 #include "documents/editor/deferred_invoice.h"
@@ -149,16 +150,18 @@ class GenitoriCancellati : public Archivio
     void SetUp() override
     {
         Archivio::SetUp();
-        for (const char *t : {"SCUO_SCUOLA", "SCUO_CLASSE", "SCUO_LISTALIBRI", "SCUO_SPECIALIZZA", "SCUO_ACCONTI",
-                              "TB_PRENOTAZIONI", "TB_MOVIMENTO_NOTA", "TB_DOCUMENTI_ORDINI"})
+        for (const char *t : {"SCUO_SCUOLA", "SCUO_CLASSE", "SCUO_LISTALIBRI", "SCUO_SPECIALIZZA",
+                              "SCUO_ACCONTI", "TB_PRENOTAZIONI", "TB_MOVIMENTO_NOTA", "TB_DOCUMENTI_ORDINI"})
             esegui(s("DELETE FROM ") + QLatin1String(t));
-        esegui(s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME, RAGSOC) VALUES (60, 'C', 'VERDI', "
-                 "'ANNA', 'VERDI ANNA')"));
+        esegui(
+            s("INSERT INTO TB_ANAGRAFICA (CODICE, COD_TIPO, COGNOME, NOME, RAGSOC) VALUES (60, 'C', 'VERDI', "
+              "'ANNA', 'VERDI ANNA')"));
         esegui(s("INSERT INTO SCUO_SPECIALIZZA (CODICE, SPECIALIZZA) VALUES (1, 'Scientifico')"));
         esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (1, 'Volta')"));
         esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (2, 'Galilei')"));
         for (int c : {10, 11})
-            esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (?, 1, 1, ?, 1)"),
+            esegui(s("INSERT INTO SCUO_CLASSE (CODICE, SCUOLA, CLASSE, SEZIONE, MATERIA) VALUES (?, 1, 1, ?, "
+                     "1)"),
                    {c, c == 10 ? s("A") : s("B")});
         for (int l : {7, 8})
             esegui(s("INSERT INTO TB_ARTICOLO (CODICE, DESCRIZIONE, PREZZO, QTA) VALUES (?, ?, 12, 0)"),
@@ -170,16 +173,19 @@ class GenitoriCancellati : public Archivio
     QString fotografia()
     {
         QStringList out;
-        for (const char *t : {"TB_DOCUMENTI", "TB_MOVIMENTO", "TB_DIFFERITI", "SCUO_ACCONTI", "TB_PRENOTAZIONI",
-                              "SCUO_CLASSE", "SCUO_LISTALIBRI"})
-            out << s("%1=%2").arg(QLatin1String(t)).arg(valore(s("SELECT COUNT(*) FROM ") + QLatin1String(t)).toInt());
+        for (const char *t : {"TB_DOCUMENTI", "TB_MOVIMENTO", "TB_DIFFERITI", "SCUO_ACCONTI",
+                              "TB_PRENOTAZIONI", "SCUO_CLASSE", "SCUO_LISTALIBRI"})
+            out << s("%1=%2")
+                       .arg(QLatin1String(t))
+                       .arg(valore(s("SELECT COUNT(*) FROM ") + QLatin1String(t)).toInt());
         return out.join(u' ');
     }
 
     // Runs the other workstation on the kind: it reads, then elimina() deletes here, then it adds.
-    QStringList aggiungiDopo(const QString &tipo, const QStringList &codici, const std::function<void()> &elimina)
+    QStringList aggiungiDopo(const QString &tipo, const QStringList &codici,
+                             const std::function<void()> &elimina)
     {
-        const QString cartella = archivio->tempDir() + s("/") + tipo;
+        const QString cartella = archivio->tempDir() + s("/%1-%2").arg(tipo).arg(++m_volte);
         QDir().mkpath(cartella);
         auto altra = testmain::startHelper(QStringList{s("--aggiunta"), QString::number(int(GetParam())),
                                                        archivio->location(), cartella, tipo} +
@@ -195,6 +201,8 @@ class GenitoriCancellati : public Archivio
         std::printf("[ aggiunta ] %s: %s\n", qPrintable(tipo), qPrintable(uscita.join(s(" | "))));
         return uscita;
     }
+
+    int m_volte = 0; // the other workstation's runs, each with a folder of its own
 
     // A document under a code the generator gives, as the program's documents have.
     int documento(const Testata &t, const QList<Riga> &righe)
@@ -221,7 +229,9 @@ TEST_P(GenitoriCancellati, NienteVieneAggiuntoSottoUnGenitoreCancellato)
     };
     const QList<Caso> casi = {
         {s("acconto"), {s("60")}, [&] { esegui(s("DELETE FROM TB_ANAGRAFICA WHERE CODICE = 60")); }},
-        {s("prenotazione"), {s("2"), s("10")}, [&] { esegui(s("DELETE FROM TB_ANAGRAFICA WHERE CODICE = 2")); }},
+        {s("prenotazione"),
+         {s("2"), s("10")},
+         [&] { esegui(s("DELETE FROM TB_ANAGRAFICA WHERE CODICE = 2")); }},
         {s("classe"), {s("2")}, [&] { EXPECT_EQ(ELIMINA_SCUOLA(d(), 2), EsitoEliminaScuola::Eliminata); }},
         {s("adozione"),
          {s("1"), s("10"), s("11")},
@@ -255,46 +265,63 @@ TEST_P(GenitoriCancellati, DocumentoCancellatoRisalvatoConUnCodiceNuovo)
     collega(fattura, {a, b, c});
     esegui(s("UPDATE TB_DOCUMENTI SET STATO_STAMPA = 2 WHERE CODICE IN (?, ?, ?)"), {a, b, c});
     const int bolla = ddt(s("8"));
-    esegui(s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, 1, 'Consegnare a scuola')"),
+    esegui(s("INSERT INTO TB_MOVIMENTO_NOTA (COD_DOCUMENTO, ORDINE_2, TESTO) VALUES (?, 1, 'Consegnare a "
+             "scuola')"),
            {bolla});
     struct Caso {
         int codice;
         int tipo;
         std::function<void()> dopo; // what else happens here after the deletion
     };
+    Testata ti;
+    ti.numero = s("50");
+    const int aperta = documento(ti, {Riga{30}});
     int altra = 0;
-    for (const Caso &k : {Caso{bolla, 3, [] {}}, Caso{fattura, 5, [&] {
-                               // Meanwhile a is deleted and b billed by another invoice.
-                               ASSERT_EQ(documenti::ELIMINA_DOCUMENTO_COMPLETO(d(), a), QString());
-                               Testata t;
-                               t.tipo = 5;
-                               t.numero = s("41");
-                               altra = documento(t, {Riga{10}});
-                               collega(altra, {b});
-                               esegui(s("UPDATE TB_DOCUMENTI SET STATO_STAMPA = 2 WHERE CODICE = ?"), {b});
-                           }}}) {
+    // The last one is open while the yearly reset empties the documents.
+    for (const Caso &k : {Caso{bolla, 3, [] {}},
+                          Caso{fattura, 5,
+                               [&] {
+                                   // Meanwhile a is deleted and b billed by another invoice.
+                                   ASSERT_EQ(documenti::ELIMINA_DOCUMENTO_COMPLETO(d(), a), QString());
+                                   Testata t;
+                                   t.tipo = 5;
+                                   t.numero = s("41");
+                                   altra = documento(t, {Riga{10}});
+                                   collega(altra, {b});
+                                   esegui(s("UPDATE TB_DOCUMENTI SET STATO_STAMPA = 2 WHERE CODICE = ?"),
+                                          {b});
+                               }},
+                          Caso{aperta, 1, [] {}}}) {
         SCOPED_TRACE(k.tipo);
-        const QStringList uscita = aggiungiDopo(s("documento"), {QString::number(k.codice), QString::number(k.tipo)},
-                                                [&] {
-                                                    ASSERT_EQ(documenti::ELIMINA_DOCUMENTO_COMPLETO(d(), k.codice),
-                                                              QString());
-                                                    k.dopo();
-                                                });
+        const QStringList uscita =
+            aggiungiDopo(s("documento"), {QString::number(k.codice), QString::number(k.tipo)}, [&] {
+                if (k.tipo == 1)
+                    ASSERT_TRUE(SistemazioneArchivi([](int, const QString &) {}).INIZIALIZZAZIONE_ANNUA());
+                else
+                    ASSERT_EQ(documenti::ELIMINA_DOCUMENTO_COMPLETO(d(), k.codice), QString());
+                k.dopo();
+            });
         ASSERT_EQ(uscita.value(0), s("letta"));
-        EXPECT_TRUE(uscita.value(1).startsWith(s("rifiutata Il documento è stato cancellato da un'altra postazione")))
+        EXPECT_TRUE(
+            uscita.value(1).startsWith(s("rifiutata Il documento è stato cancellato da un'altra postazione")))
             << uscita.value(1).toStdString();
         ASSERT_TRUE(uscita.value(2).startsWith(s("salvata "))) << uscita.value(2).toStdString();
         const int nuovo = uscita.value(2).section(u' ', 1, 1).toInt();
         // Above every code given before, the deleted one left empty.
-        EXPECT_GT(nuovo, std::max(k.codice, altra));
+        EXPECT_GT(nuovo, std::max({k.codice, altra, aperta}));
         for (const char *sql : {"SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?",
                                 "SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?",
                                 "SELECT COUNT(*) FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ?",
                                 "SELECT COUNT(*) FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ?"})
             EXPECT_EQ(valore(s(sql), {k.codice}).toInt(), 0) << sql;
         EXPECT_EQ(valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {nuovo}).toString(),
-                  k.tipo == 3 ? s("8") : s("40"));
-        EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(PREZZO) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {nuovo}), 26);
+                  k.tipo == 3   ? s("8")
+                  : k.tipo == 5 ? s("40")
+                                : s("50"));
+        EXPECT_DOUBLE_EQ(numero(s("SELECT SUM(PREZZO) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {nuovo}),
+                         26);
+        if (k.tipo == 1)
+            continue;
         if (k.tipo == 3) {
             EXPECT_EQ(valore(s("SELECT TESTO FROM TB_MOVIMENTO_NOTA WHERE COD_DOCUMENTO = ?"), {nuovo})
                           .toString()

@@ -183,9 +183,7 @@ QString forUpdate(db::Database &db)
 
 bool lockedRowExists(db::Database &db, const QString &table, const QString &keyColumn, const QVariant &key)
 {
-    Rows r(db,
-           QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(keyColumn, table) + forUpdate(db),
-           {key});
+    Rows r(db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(keyColumn, table) + forUpdate(db), {key});
     return r.next();
 }
 

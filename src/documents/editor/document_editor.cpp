@@ -229,10 +229,11 @@ bool EditorDocumento::APRI_DOCUMENTO(int codice)
         m_bollette = tipoDifferito(m_tipo) ? leggiBollette(m_db, codice) : QVector<Documento>();
         m_collegamenti.clear();
         if (tipoDifferito(m_tipo)) {
-            bound::Rows l(m_db,
-                          QStringLiteral("SELECT COD_DOCDDT, STATO FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? "
-                                         "ORDER BY ORDINE"),
-                          {codice});
+            bound::Rows l(
+                m_db,
+                QStringLiteral("SELECT COD_DOCDDT, STATO FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? "
+                               "ORDER BY ORDINE"),
+                {codice});
             while (l.next())
                 m_collegamenti.append({l.integer(0), l.integer(1)});
         }
@@ -1319,11 +1320,12 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
                 bollette << b;
                 continue;
             }
-            e.messaggio += (e.messaggio.isEmpty() ? QString() : QStringLiteral("\n")) +
-                           QStringLiteral("Il documento n. %1 del %2 non è più collegato alla fattura: è stato "
-                                          "cancellato o fatturato da un'altra postazione.")
-                               .arg(b.testata.MOVIM_NUM.trimmed(),
-                                    b.testata.MOVIM_DATA.toString(QStringLiteral("dd/MM/yyyy")));
+            e.messaggio +=
+                (e.messaggio.isEmpty() ? QString() : QStringLiteral("\n")) +
+                QStringLiteral("Il documento n. %1 del %2 non è più collegato alla fattura: è stato "
+                               "cancellato o fatturato da un'altra postazione.")
+                    .arg(b.testata.MOVIM_NUM.trimmed(),
+                         b.testata.MOVIM_DATA.toString(QStringLiteral("dd/MM/yyyy")));
         }
         m_collegamenti = tenuti;
         m_bollette = bollette;
@@ -1500,16 +1502,14 @@ QVector<int> EditorDocumento::ricollegaBollette(int codice)
     QVector<int> lasciate;
     int ordine = 0;
     for (const auto &[ddt, dettaglio] : std::as_const(m_collegamenti)) {
-        // The note under its lock, then its links: another invoice links it under the same lock.
+        // The note under its lock: an invoice that bills it marks it under the same lock.
         bound::Rows nota(m_db,
                          QStringLiteral("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = ?") +
                              bound::forUpdate(m_db),
                          {ddt});
         const bool libera =
             nota.next() && nota.integer(0) < 2 &&
-            bound::scalar(m_db,
-                          QStringLiteral("SELECT COUNT(*) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?") +
-                              bound::forUpdate(m_db),
+            bound::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
                           {ddt})
                     .toInt() == 0;
         if (!libera) {
@@ -1517,10 +1517,11 @@ QVector<int> EditorDocumento::ricollegaBollette(int codice)
             continue;
         }
         bound::exec(m_db, QStringLiteral("UPDATE TB_DOCUMENTI SET STATO_STAMPA = 2 WHERE CODICE = ?"), {ddt});
-        bound::exec(m_db,
-                    QStringLiteral("INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT, STATO, ORDINE) VALUES "
-                                   "(?, ?, ?, ?)"),
-                    {codice, ddt, dettaglio, ++ordine});
+        bound::exec(
+            m_db,
+            QStringLiteral("INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT, STATO, ORDINE) VALUES "
+                           "(?, ?, ?, ?)"),
+            {codice, ddt, dettaglio, ++ordine});
     }
     return lasciate;
 }

@@ -778,14 +778,16 @@ void TFRM_PRENOTAZIONE::salvaAcconto()
         return;
     const RIGA_ACCONTO riga = m_acconti->riga(r);
     const RIGA_ACCONTO letta = accontoLetto(riga.CODICE);
-    if (!scriviAcconto([&] { SALVA_ACCONTO(archivio(), CODICE_ALUNNO, riga, riga.CODICE ? &letta : nullptr); }))
+    if (!scriviAcconto(
+            [&] { SALVA_ACCONTO(archivio(), CODICE_ALUNNO, riga, riga.CODICE ? &letta : nullptr); }))
         return;
     MOSTRA_ACCONTI();
 }
 
 void TFRM_PRENOTAZIONE::BT_SCALAClick()
 {
-    if (!scriviAcconto([this] { SCALA_ACCONTO(archivio(), CODICE_ALUNNO, m_scheda.totali().consegnaImporto); }))
+    if (!scriviAcconto(
+            [this] { SCALA_ACCONTO(archivio(), CODICE_ALUNNO, m_scheda.totali().consegnaImporto); }))
         return;
     MOSTRA_ACCONTI();
 }
