@@ -276,7 +276,8 @@ int SALVA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &riga, const 
             return codice;
         } catch (const db::DbError &e) {
             // A duplicate key outside a transaction: a new code and again.
-            if (riga.CODICE != 0 || CONTROLLA_CHIAVE_DUPLICATA(e) || tentativo >= 3 || esterna)
+            if (riga.CODICE != 0 || e.isConflict() || CONTROLLA_CHIAVE_DUPLICATA(e) || tentativo >= 3 ||
+                esterna)
                 throw;
         }
     }
