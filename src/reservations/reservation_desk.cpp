@@ -259,17 +259,26 @@ void SALVA_ACCONTI_PRENOTANTE(db::Database &db, int alunno, QVector<ACCONTO_PREN
     }
 }
 
-bool ELIMINA_ACCONTO_PRENOTANTE(db::Database &db, int alunno, int codice)
+bool ELIMINA_ACCONTO_PRENOTANTE(db::Database &db, int alunno, const ACCONTO_PRENOTANTE &letto)
 {
-    int eliminate = 0;
+    bool eliminato = false;
     db::retryOnDeadlock(db, [&] {
-        db::Transaction tx(db);
-        eliminate = bound::exec(
-            db, QStringLiteral("DELETE FROM SCUO_ACCONTI WHERE CODICE = ? AND CODICE_CLIENTE = ?"),
-            {codice, alunno});
-        tx.commit();
+        db::Transaction tx(db, db::TransactionMode::RowLocked);
+        // The row under its lock, still the pupil's and as it was read.
+        Rows r(db,
+               QStringLiteral(
+                   "SELECT CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO FROM SCUO_ACCONTI WHERE CODICE = ?") +
+                   bound::forUpdate(db),
+               {letto.CODICE});
+        eliminato =
+            r.next() && r.integer(0) == alunno &&
+            (r.isNull(1) ? QDate() : r.date(1)) == letto.DATA_VERSAMENTO &&
+            qAbs(r.number(2) - letto.IMPORTO) < 0.000001 &&
+            bound::exec(db, QStringLiteral("DELETE FROM SCUO_ACCONTI WHERE CODICE = ?"), {letto.CODICE}) > 0;
+        if (eliminato)
+            tx.commit();
     });
-    return eliminate > 0;
+    return eliminato;
 }
 
 double SALDO_ACCONTO_PRENOTANTE(double accontoVersato, const QVector<ACCONTO_PRENOTANTE> &righe)

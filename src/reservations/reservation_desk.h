@@ -79,8 +79,9 @@ QString LEGGI_ACCONTO_DIGITATO(const QString &data, const QString &importo, ACCO
 // Stores the rows (CODICE 0: inserted with a new code, given back in the row); one transaction.
 // A pupil or a row deleted meanwhile: nothing written, DbError (isConflict()).
 void SALVA_ACCONTI_PRENOTANTE(db::Database &db, int alunno, QVector<ACCONTO_PRENOTANTE> &righe);
-// Deletes one deposit row of the pupil; one transaction. False when there was none to delete.
-bool ELIMINA_ACCONTO_PRENOTANTE(db::Database &db, int alunno, int codice);
+// Deletes one deposit row of the pupil as it was read (letto); one transaction. False, nothing
+// deleted, when the row is gone or changed since.
+bool ELIMINA_ACCONTO_PRENOTANTE(db::Database &db, int alunno, const ACCONTO_PRENOTANTE &letto);
 // "Acconto a SALDO :": the deposit paid less the rows.
 double SALDO_ACCONTO_PRENOTANTE(double accontoVersato, const QVector<ACCONTO_PRENOTANTE> &righe);
 

@@ -11,6 +11,7 @@
 #include "documents/editor/deferred_invoice.h"
 #include "documents/editor/document_editor.h"
 #include "reservations/reservation_card.h"
+#include "reservations/reservation_desk.h"
 #include "schools/class_list.h"
 #include "schools/classes.h"
 #include "schools/schools.h"
@@ -358,6 +359,15 @@ TEST_P(GenitoriCancellati, UnaCancellazioneCheNonTrovaNullaNonDiceDiAverCancella
     const RIGA_ACCONTO ora{codice, QDate(2025, 3, 1), 25, 0};
     EXPECT_TRUE(ELIMINA_ACCONTO(d(), 60, ora));
     EXPECT_FALSE(ELIMINA_ACCONTO(d(), 60, ora));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_ACCONTI")).toInt(), 0);
+
+    // The same at the reservation desk.
+    const int altro = SALVA_ACCONTO(d(), 60, {0, QDate(2025, 3, 1), 20, 0});
+    esegui(s("UPDATE SCUO_ACCONTI SET IMPORTO = 25 WHERE CODICE = ?"), {altro});
+    EXPECT_FALSE(ELIMINA_ACCONTO_PRENOTANTE(d(), 60, {altro, QDate(2025, 3, 1), 20, 0}));
+    EXPECT_FALSE(ELIMINA_ACCONTO_PRENOTANTE(d(), 61, {altro, QDate(2025, 3, 1), 25, 0}));
+    EXPECT_TRUE(ELIMINA_ACCONTO_PRENOTANTE(d(), 60, {altro, QDate(2025, 3, 1), 25, 0}));
+    EXPECT_FALSE(ELIMINA_ACCONTO_PRENOTANTE(d(), 60, {altro, QDate(2025, 3, 1), 25, 0}));
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM SCUO_ACCONTI")).toInt(), 0);
 }
 

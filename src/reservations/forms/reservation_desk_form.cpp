@@ -836,6 +836,7 @@ void TFRM_PRENOTAZIONI::STAMPA_COMPLESSIVAClick()
 void TFRM_PRENOTAZIONI::mostraAcconti(int alunno)
 {
     const QVector<ACCONTO_PRENOTANTE> acconti = ACCONTI_PRENOTANTE(archivio(), alunno);
+    m_accontiLetti = acconti;
     QList<RIGA_ACCONTO> righe;
     for (const ACCONTO_PRENOTANTE &a : acconti)
         righe.append({a.CODICE, a.DATA_VERSAMENTO, a.IMPORTO, false});
@@ -912,8 +913,14 @@ void TFRM_PRENOTAZIONI::ELIMINA_ACCONTOClick()
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi eliminare l'acconto del ") + giorno(riga.data) +
                             QStringLiteral(" ?")))
         return;
-    if (!ELIMINA_ACCONTO_PRENOTANTE(archivio(), alunno, riga.codice))
-        NOTIFICA().warning(db::conflictMessage()); // deleted elsewhere: nothing deleted here
+    ACCONTO_PRENOTANTE letto;
+    letto.CODICE = riga.codice;
+    for (const ACCONTO_PRENOTANTE &a : std::as_const(m_accontiLetti))
+        if (a.CODICE == riga.codice)
+            letto = a;
+    // Deleted or changed elsewhere since it was read: nothing deleted here, the rows as stored.
+    if (!ELIMINA_ACCONTO_PRENOTANTE(archivio(), alunno, letto))
+        NOTIFICA().warning(db::conflictMessage());
     mostraAcconti(alunno);
 }
 
