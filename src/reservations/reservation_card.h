@@ -118,7 +118,8 @@ class SchedaPrenotazione
     // The save: every database write in one transaction (rolled back whole on failure), then,
     // for an existing card with copies delivered now, "SCONTRINO.txt". A second call writes
     // nothing. Database and file errors pass to the caller; a row another workstation changed,
-    // added or deleted since the card read it refuses the save whole (DbError::isConflict).
+    // added or deleted since the card read it, or the pupil deleted, refuses the save whole
+    // (DbError::isConflict).
     void SALVA(db::Database &db);
 };
 
@@ -138,9 +139,17 @@ struct RIGA_ACCONTO {
     bool operator==(const RIGA_ACCONTO &) const = default;
 };
 QVector<RIGA_ACCONTO> LEGGI_ACCONTI(db::Database &db, int alunno);
-// Inserts (a new code from GENERA_CODICE, again on a duplicate key) or updates one row.
-int SALVA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &riga);
-void ELIMINA_ACCONTO(db::Database &db, int codice);
+// Inserts (a new code from GENERA_CODICE, again on a duplicate key) or updates one row. A new row
+// goes only under a pupil still stored (read under its lock); a row updated must still be the
+// pupil's and, given letta (the row as read), hold what was read. Otherwise nothing is written
+// and DbError (isConflict()) is thrown.
+int SALVA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &riga,
+                  const RIGA_ACCONTO *letta = nullptr);
+// Deletes the pupil's row as it was read (letta); false, nothing deleted, when it is gone or
+// changed since.
+bool ELIMINA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &letta);
+// Whether the pupil's account is still stored.
+bool ALUNNO_PRESENTE(db::Database &db, int alunno);
 
 // "Cambio sezione": the other sections of the class's school and year.
 struct SEZIONE_ALTERNATIVA {

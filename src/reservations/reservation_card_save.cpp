@@ -126,6 +126,9 @@ void SchedaPrenotazione::SALVA(db::Database &db)
     MessaggiDifferiti differiti;
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db, db::TransactionMode::RowLocked);
+        // The pupil first, under its lock: nothing is written for a pupil deleted meanwhile.
+        if (!ALUNNO_PRESENTE(db, ALUNNO))
+            throw db::DbError::conflict(QStringLiteral("TB_ANAGRAFICA"));
         if (NUOVA) {
             // Another workstation may have saved a new card of the pupil meanwhile.
             controllaMemorizzate(db, *this);
@@ -213,38 +216,85 @@ QVector<RIGA_ACCONTO> LEGGI_ACCONTI(db::Database &db, int alunno)
     return out;
 }
 
-int SALVA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &riga)
+namespace
+{
+
+// The deposit row, under its lock, still the pupil's and, given letta, as it was read.
+bool accontoComeLetto(db::Database &db, int alunno, int codice, const RIGA_ACCONTO *letta)
+{
+    Rows r(db,
+           QStringLiteral(
+               "SELECT CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO, FLAG FROM SCUO_ACCONTI WHERE CODICE = ?") +
+               bound::forUpdate(db),
+           {codice});
+    if (!r.next() || r.integer(0) != alunno)
+        return false;
+    if (!letta)
+        return true;
+    const QDate data = r.isNull(1) ? QDate() : r.date(1);
+    return data == letta->DATA_VERSAMENTO && qAbs(r.number(2) - letta->IMPORTO) < 0.000001 &&
+           r.integer(3) == letta->FLAG;
+}
+
+} // namespace
+
+bool ALUNNO_PRESENTE(db::Database &db, int alunno)
+{
+    return bound::lockedRowExists(db, QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("CODICE"), alunno);
+}
+
+int SALVA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &riga, const RIGA_ACCONTO *letta)
 {
     const QVariant data = riga.DATA_VERSAMENTO.isValid() ? bound::day(riga.DATA_VERSAMENTO) : QVariant();
-    if (riga.CODICE != 0) {
-        bound::exec(
-            db,
-            QStringLiteral(
-                "UPDATE SCUO_ACCONTI SET DATA_VERSAMENTO = ?, IMPORTO = ?, FLAG = ? WHERE CODICE = ?"),
-            {data, riga.IMPORTO, riga.FLAG, riga.CODICE});
-        return riga.CODICE;
-    }
+    const bool esterna = db.inTransaction();
     for (int tentativo = 0;; ++tentativo) {
-        const int codice = GENERA_CODICE(QStringLiteral("SCUO_ACCONTI"));
         try {
-            bound::exec(
-                db,
-                QStringLiteral(
-                    "INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO, FLAG) "
-                    "VALUES (?, ?, ?, ?, ?)"),
-                {codice, alunno, data, riga.IMPORTO, riga.FLAG});
+            int codice = riga.CODICE;
+            db::retryOnDeadlock(db, [&] {
+                db::Transaction tx(db, db::TransactionMode::RowLocked);
+                if (riga.CODICE != 0) {
+                    if (!accontoComeLetto(db, alunno, riga.CODICE, letta))
+                        throw db::DbError::conflict(QStringLiteral("SCUO_ACCONTI"));
+                    bound::exec(
+                        db,
+                        QStringLiteral("UPDATE SCUO_ACCONTI SET DATA_VERSAMENTO = ?, IMPORTO = ?, FLAG = ? "
+                                       "WHERE CODICE = ?"),
+                        {data, riga.IMPORTO, riga.FLAG, riga.CODICE});
+                } else {
+                    // Money recorded against a pupil only while the pupil is stored.
+                    if (!ALUNNO_PRESENTE(db, alunno))
+                        throw db::DbError::conflict(QStringLiteral("TB_ANAGRAFICA"));
+                    codice = GENERA_CODICE(QStringLiteral("SCUO_ACCONTI"));
+                    bound::exec(
+                        db,
+                        QStringLiteral("INSERT INTO SCUO_ACCONTI (CODICE, CODICE_CLIENTE, DATA_VERSAMENTO, "
+                                       "IMPORTO, FLAG) VALUES (?, ?, ?, ?, ?)"),
+                        {codice, alunno, data, riga.IMPORTO, riga.FLAG});
+                }
+                tx.commit();
+            });
             return codice;
         } catch (const db::DbError &e) {
             // A duplicate key outside a transaction: a new code and again.
-            if (CONTROLLA_CHIAVE_DUPLICATA(e) || tentativo >= 3 || db.inTransaction())
+            if (riga.CODICE != 0 || e.isConflict() || CONTROLLA_CHIAVE_DUPLICATA(e) || tentativo >= 3 ||
+                esterna)
                 throw;
         }
     }
 }
 
-void ELIMINA_ACCONTO(db::Database &db, int codice)
+bool ELIMINA_ACCONTO(db::Database &db, int alunno, const RIGA_ACCONTO &letta)
 {
-    bound::exec(db, QStringLiteral("DELETE FROM SCUO_ACCONTI WHERE CODICE = ?"), {codice});
+    bool eliminato = false;
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction tx(db, db::TransactionMode::RowLocked);
+        eliminato =
+            accontoComeLetto(db, alunno, letta.CODICE, &letta) &&
+            bound::exec(db, QStringLiteral("DELETE FROM SCUO_ACCONTI WHERE CODICE = ?"), {letta.CODICE}) > 0;
+        if (eliminato)
+            tx.commit();
+    });
+    return eliminato;
 }
 
 QVector<SEZIONE_ALTERNATIVA> SEZIONI_ALTERNATIVE(db::Database &db, int classe)

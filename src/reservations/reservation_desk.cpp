@@ -218,10 +218,22 @@ void SALVA_ACCONTI_PRENOTANTE(db::Database &db, int alunno, QVector<ACCONTO_PREN
         try {
             db::retryOnDeadlock(db, [&] {
                 salvate = righe;
-                db::Transaction tx(db);
+                db::Transaction tx(db, db::TransactionMode::RowLocked);
+                // The pupil under its lock, then each row updated: nothing is written for a pupil
+                // or a row deleted meanwhile.
+                if (!bound::lockedRowExists(db, QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("CODICE"),
+                                            alunno))
+                    throw db::DbError::conflict(QStringLiteral("TB_ANAGRAFICA"));
                 for (ACCONTO_PRENOTANTE &a : salvate) {
                     const QVariant data = bound::day(a.DATA_VERSAMENTO);
                     if (a.CODICE != 0) {
+                        if (bound::scalar(
+                                db,
+                                QStringLiteral("SELECT CODICE_CLIENTE FROM SCUO_ACCONTI WHERE CODICE = ?") +
+                                    bound::forUpdate(db),
+                                {a.CODICE})
+                                .toInt() != alunno)
+                            throw db::DbError::conflict(QStringLiteral("SCUO_ACCONTI"));
                         bound::exec(db,
                                     QStringLiteral("UPDATE SCUO_ACCONTI SET DATA_VERSAMENTO = ?, IMPORTO = ? "
                                                    "WHERE CODICE = ? AND CODICE_CLIENTE = ?"),
@@ -247,14 +259,26 @@ void SALVA_ACCONTI_PRENOTANTE(db::Database &db, int alunno, QVector<ACCONTO_PREN
     }
 }
 
-void ELIMINA_ACCONTO_PRENOTANTE(db::Database &db, int alunno, int codice)
+bool ELIMINA_ACCONTO_PRENOTANTE(db::Database &db, int alunno, const ACCONTO_PRENOTANTE &letto)
 {
+    bool eliminato = false;
     db::retryOnDeadlock(db, [&] {
-        db::Transaction tx(db);
-        bound::exec(db, QStringLiteral("DELETE FROM SCUO_ACCONTI WHERE CODICE = ? AND CODICE_CLIENTE = ?"),
-                    {codice, alunno});
-        tx.commit();
+        db::Transaction tx(db, db::TransactionMode::RowLocked);
+        // The row under its lock, still the pupil's and as it was read.
+        Rows r(db,
+               QStringLiteral(
+                   "SELECT CODICE_CLIENTE, DATA_VERSAMENTO, IMPORTO FROM SCUO_ACCONTI WHERE CODICE = ?") +
+                   bound::forUpdate(db),
+               {letto.CODICE});
+        eliminato =
+            r.next() && r.integer(0) == alunno &&
+            (r.isNull(1) ? QDate() : r.date(1)) == letto.DATA_VERSAMENTO &&
+            qAbs(r.number(2) - letto.IMPORTO) < 0.000001 &&
+            bound::exec(db, QStringLiteral("DELETE FROM SCUO_ACCONTI WHERE CODICE = ?"), {letto.CODICE}) > 0;
+        if (eliminato)
+            tx.commit();
     });
+    return eliminato;
 }
 
 double SALDO_ACCONTO_PRENOTANTE(double accontoVersato, const QVector<ACCONTO_PRENOTANTE> &righe)
@@ -295,6 +319,8 @@ bool AGGIUNGI_MATERIA_PRENOTANTE(db::Database &db, int alunno, int materia)
     bool aggiunta = false;
     db::retryOnDeadlock(db, [&] {
         db::Transaction tx(db, db::TransactionMode::RowLocked);
+        if (!bound::lockedRowExists(db, QStringLiteral("TB_ANAGRAFICA"), QStringLiteral("CODICE"), alunno))
+            throw db::DbError::conflict(QStringLiteral("TB_ANAGRAFICA"));
         aggiunta = bound::scalar(db,
                                  QStringLiteral("SELECT COUNT(*) FROM TB_ANAGRAFICA_PRENOTAZIONI "
                                                 "WHERE COD_ANAGRAFICA = ? AND COD_MATERIA = ?"),

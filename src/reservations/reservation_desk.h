@@ -77,9 +77,11 @@ QVector<ACCONTO_PRENOTANTE> ACCONTI_PRENOTANTE(db::Database &db, int alunno);
 // row and answers an empty text, or answers the Italian message of what is wrong.
 QString LEGGI_ACCONTO_DIGITATO(const QString &data, const QString &importo, ACCONTO_PRENOTANTE &acconto);
 // Stores the rows (CODICE 0: inserted with a new code, given back in the row); one transaction.
+// A pupil or a row deleted meanwhile: nothing written, DbError (isConflict()).
 void SALVA_ACCONTI_PRENOTANTE(db::Database &db, int alunno, QVector<ACCONTO_PRENOTANTE> &righe);
-// Deletes one deposit row of the pupil; one transaction.
-void ELIMINA_ACCONTO_PRENOTANTE(db::Database &db, int alunno, int codice);
+// Deletes one deposit row of the pupil as it was read (letto); one transaction. False, nothing
+// deleted, when the row is gone or changed since.
+bool ELIMINA_ACCONTO_PRENOTANTE(db::Database &db, int alunno, const ACCONTO_PRENOTANTE &letto);
 // "Acconto a SALDO :": the deposit paid less the rows.
 double SALDO_ACCONTO_PRENOTANTE(double accontoVersato, const QVector<ACCONTO_PRENOTANTE> &righe);
 
@@ -93,7 +95,8 @@ struct MATERIA_PRENOTANTE {
 QVector<MATERIA_PRENOTANTE> MATERIE_DISPONIBILI(db::Database &db);
 // The pupil's subjects, by description.
 QVector<MATERIA_PRENOTANTE> MATERIE_PRENOTANTE(db::Database &db, int alunno);
-// Adds a subject to the pupil; false (nothing written) when the pupil has it already.
+// Adds a subject to the pupil; false (nothing written) when the pupil has it already. A pupil
+// deleted meanwhile: nothing written, DbError (isConflict()).
 bool AGGIUNGI_MATERIA_PRENOTANTE(db::Database &db, int alunno, int materia);
 void ELIMINA_MATERIA_PRENOTANTE(db::Database &db, int alunno, int materia);
 

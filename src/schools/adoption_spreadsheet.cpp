@@ -127,6 +127,9 @@ ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const
         QStringLiteral("XLS:I:%1/%2/%3").arg(oggi.day()).arg(oggi.month()).arg(oggi.year());
     try {
         db::Transaction tr(db);
+        // The school chosen earlier, still stored, under its lock: its classes are added to it.
+        if (!bound::lockedRowExists(db, QStringLiteral("SCUO_SCUOLA"), QStringLiteral("CODICE"), scuola))
+            throw Rifiuto(db::conflictMessage());
         Tabelle tabelle(db);
         QHash<QString, int> titoli; // "B" + barcode or "D" + description -> code
         QHash<QString, int> classi; // course|year|section -> code

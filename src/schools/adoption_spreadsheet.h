@@ -24,7 +24,8 @@ int STATO_RIGA_FOGLIO(const QString &daAcquistare, const QString &consigliato);
 // "[X] " + ("Nuova Adozione : " when NUOVA is "Si") + the first-adoption year, cut to 20.
 QString NOTA_RIGA_FOGLIO(const QString &nuova, const QString &annoPrimaAdozione);
 
-// Imports every row of the sheet into the school. On a refusal (no school, a missing column,
-// a class that is not an integer, a price that is not a number) nothing is written.
+// Imports every row of the sheet into the school. On a refusal (no school or one no longer stored,
+// a missing column, a class that is not an integer, a price that is not a number) nothing is
+// written.
 ESITO_IMPORTA_FOGLIO IMPORTA_FOGLIO_ADOZIONI(db::Database &db, int scuola, const spreadsheet::Sheet &foglio,
                                              const QDate &oggi = QDate::currentDate());

@@ -201,14 +201,21 @@ ESITO_DISTRIBUZIONE DISTRIBUISCI_ALUNNI(db::Database &db, int classe, const QStr
 {
     ESITO_DISTRIBUZIONE esito;
     DATI_CLASSE dati;
-    if (!CARICA_CLASSE(db, classe, dati))
+    if (!CARICA_CLASSE(db, classe, dati)) {
+        esito.assente = true;
         return esito;
+    }
     const int presenti = CONTA_ALUNNI_LISTA(db, classe);
     const int numAlunni = dati.NUM_ALUNNI.toInt();
     if (numAlunni - presenti < 1)
         return esito;
 
     db::Transaction tr(db);
+    // The reservations go on the class's list: only while the class is stored, under its lock.
+    if (!bound::lockedRowExists(db, QStringLiteral("SCUO_CLASSE"), QStringLiteral("CODICE"), classe)) {
+        esito.assente = true;
+        return esito;
+    }
     const QString nome = QString::number(dati.CLASSE) + QLatin1Char('.') + dati.SEZIONE;
     for (int k = presenti; k < numAlunni; ++k) {
         const QString cognome =

@@ -71,6 +71,7 @@ int CONTA_ALUNNI_LISTA(db::Database &db, int classe);
 
 struct ESITO_DISTRIBUZIONE {
     bool eseguita = false; // false: the class already has its pupils, nothing written
+    bool assente = false;  // the class is no longer stored: nothing written
     int alunni = 0;        // placeholder pupils served (new or reused)
     int creati = 0;        // of which new accounts
     int nonInserite = 0;   // reservations that failed, logged and skipped

@@ -77,8 +77,15 @@ QVariantMap colonneCambiate(const DATI_CLASSE &letta, const DATI_CLASSE &classe)
 void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA> &righe,
                   const QList<RIGA_LISTA> &lette, const DATI_CLASSE *letta)
 {
-    db::Transaction tr(db);
+    db::Transaction tr(db, db::TransactionMode::RowLocked);
     const bool nuova = classe.CODICE == 0;
+    // A new class goes under its school, the list's rows under their class: each only where that
+    // row is still stored, read under its lock (its deletion takes the same lock first).
+    if (nuova ? !bound::lockedRowExists(db, QStringLiteral("SCUO_SCUOLA"), QStringLiteral("CODICE"),
+                                        classe.SCUOLA)
+              : !bound::lockedRowExists(db, QStringLiteral("SCUO_CLASSE"), QStringLiteral("CODICE"),
+                                        classe.CODICE))
+        throw db::DbError::conflict(nuova ? QStringLiteral("SCUO_SCUOLA") : QStringLiteral("SCUO_CLASSE"));
     const QVariantList valori{classe.SCUOLA,
                               classe.CLASSE,
                               classe.SEZIONE,

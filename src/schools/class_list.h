@@ -45,8 +45,9 @@ QList<RIGA_LISTA> CARICA_LISTA_LIBRI(db::Database &db, int classe);
 // rows another workstation added meanwhile stay. An empty note is stored as 20 blanks and B as 0.
 // `letta` is the class row as the card read it: only the fields changed since are written, only
 // where the row still holds what was read (without it the whole row is written by its code).
-// A class or row deleted or changed by another workstation since it was read: DbError
-// (isConflict()). On a failure nothing is changed and the error is thrown.
+// A class or row deleted or changed by another workstation since it was read, or a new class's
+// school no longer stored: DbError (isConflict()). On a failure nothing is changed and the error
+// is thrown.
 void SALVA_CLASSE(db::Database &db, DATI_CLASSE &classe, const QList<RIGA_LISTA> &righe,
                   const QList<RIGA_LISTA> &lette = {}, const DATI_CLASSE *letta = nullptr);
 

@@ -42,9 +42,8 @@ EsitoCopiaLista COPIA_LISTA_CLASSE(db::Database &db, int origine, int destinazio
 {
     if (origine == destinazione)
         return EsitoCopiaLista::StessaClasse;
-    db::Transaction tr(db);
-    if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_CLASSE WHERE CODICE = ?"), {destinazione})
-            .toInt() == 0)
+    db::Transaction tr(db, db::TransactionMode::RowLocked);
+    if (!bound::lockedRowExists(db, QStringLiteral("SCUO_CLASSE"), QStringLiteral("CODICE"), destinazione))
         return EsitoCopiaLista::DestinazioneAssente;
     bound::Rows righe(
         db, QStringLiteral("SELECT LIBRO, A, B FROM SCUO_LISTALIBRI WHERE CLASSE = ? ORDER BY CODICE"),
@@ -106,7 +105,9 @@ void CAMBIA_CLASSE_ALUNNO(db::Database &db, int alunno, int nuova, int vecchia)
 
 EsitoEliminaClasse ELIMINA_CLASSE(db::Database &db, int classe)
 {
-    db::Transaction tr(db);
+    db::Transaction tr(db, db::TransactionMode::RowLocked);
+    if (!bound::lockedRowExists(db, QStringLiteral("SCUO_CLASSE"), QStringLiteral("CODICE"), classe))
+        return EsitoEliminaClasse::Assente;
     const int riferimenti =
         bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM TB_PRENOTAZIONI WHERE RIF_LISTA = ?"),
                       {classe})
@@ -128,9 +129,11 @@ EsitoEliminaClasse ELIMINA_CLASSE(db::Database &db, int classe)
 
 int ASSEGNA_LIBRO_CLASSI(db::Database &db, int libro, const QList<int> &classi)
 {
-    db::Transaction tr(db);
+    db::Transaction tr(db, db::TransactionMode::RowLocked);
     int aggiunte = 0;
     for (const int classe : classi) {
+        if (!bound::lockedRowExists(db, QStringLiteral("SCUO_CLASSE"), QStringLiteral("CODICE"), classe))
+            return kClasseAssente;
         if (bound::scalar(
                 db, QStringLiteral("SELECT COUNT(*) FROM SCUO_LISTALIBRI WHERE CLASSE = ? AND LIBRO = ?"),
                 {classe, libro})

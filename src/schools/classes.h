@@ -46,14 +46,17 @@ EsitoCopiaLista COPIA_LISTA_CLASSE(db::Database &db, int origine, int destinazio
 // and passed over; any other failure is thrown after the rollback.
 void CAMBIA_CLASSE_ALUNNO(db::Database &db, int alunno, int nuova, int vecchia);
 
-enum class EsitoEliminaClasse { Eliminata, InUso };
+enum class EsitoEliminaClasse { Eliminata, InUso, Assente };
 
-// Deletes a class and its list in one transaction; refuses (InUso, nothing changed) a class
-// that reservations or pupils still refer to. Database errors are thrown after the rollback.
+// Deletes a class and its list in one transaction, the class's row locked first; refuses (InUso,
+// nothing changed) a class that reservations or pupils still refer to, and finds nothing to
+// delete (Assente) when the class is gone. Database errors are thrown after the rollback.
 EsitoEliminaClasse ELIMINA_CLASSE(db::Database &db, int classe);
 
-// Adds the title, adopted, to each class that does not list it yet, in one transaction;
-// returns the rows added.
+// Adds the title, adopted, to each class that does not list it yet, in one transaction, each
+// class's row locked; returns the rows added, or kClasseAssente (nothing added) when one of the
+// classes is gone.
+inline constexpr int kClasseAssente = -1;
 int ASSEGNA_LIBRO_CLASSI(db::Database &db, int libro, const QList<int> &classi);
 
 // The percentage column of the totals: pupils x 100 / expected (100 when none expected), with

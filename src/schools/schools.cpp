@@ -169,7 +169,9 @@ void SALVA_SCUOLA(db::Database &db, DATI_SCUOLA &scuola, const QVariantMap *lett
 
 EsitoEliminaScuola ELIMINA_SCUOLA(db::Database &db, int codice)
 {
-    db::Transaction tr(db);
+    db::Transaction tr(db, db::TransactionMode::RowLocked);
+    if (!bound::lockedRowExists(db, QStringLiteral("SCUO_SCUOLA"), QStringLiteral("CODICE"), codice))
+        return EsitoEliminaScuola::Assente;
     if (bound::scalar(db, QStringLiteral("SELECT COUNT(*) FROM SCUO_CLASSE WHERE SCUOLA = ?"), {codice})
             .toInt() > 0)
         return EsitoEliminaScuola::ConClassi;

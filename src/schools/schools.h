@@ -66,8 +66,9 @@ void SALVA_SCUOLA(db::Database &db, DATI_SCUOLA &scuola, const QVariantMap *lett
 bool RIAPPLICA_SCUOLA(db::Database &db, DATI_SCUOLA &letta, const DATI_SCUOLA &mia, DATI_SCUOLA &unita,
                       QVariantMap &letti, bool *tenutaAltrui = nullptr,
                       const QHash<QString, QString> &etichette = {});
-enum class EsitoEliminaScuola { Eliminata, ConClassi };
-// Deletes a school that has no classes; a school with classes is kept (ConClassi).
+enum class EsitoEliminaScuola { Eliminata, ConClassi, Assente };
+// Deletes a school that has no classes, its row locked first; a school with classes is kept
+// (ConClassi); a school no longer stored leaves nothing to delete (Assente).
 EsitoEliminaScuola ELIMINA_SCUOLA(db::Database &db, int codice);
 
 // One entry of "&Elenchi ALUNNI": a sibling program and its text.

@@ -204,6 +204,9 @@ TEST_P(ListaClasse, UnTitoloAggiuntoDaUnAltraPostazioneResta)
 
 TEST_P(ListaClasse, NuovaClasseConNuoviCodici)
 {
+    // A new class goes only under a school that is stored.
+    esegui(s("DELETE FROM SCUO_SCUOLA WHERE CODICE = 1"));
+    esegui(s("INSERT INTO SCUO_SCUOLA (CODICE, NOMINATIVO) VALUES (1, 'Volta')"));
     DATI_CLASSE c;
     c.SCUOLA = 1;
     c.CLASSE = 1;

@@ -181,6 +181,12 @@ QString forUpdate(db::Database &db)
     return db.inTransaction() ? db.lockingReadClause() : QString();
 }
 
+bool lockedRowExists(db::Database &db, const QString &table, const QString &keyColumn, const QVariant &key)
+{
+    Rows r(db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(keyColumn, table) + forUpdate(db), {key});
+    return r.next();
+}
+
 QVariant day(const QDate &date)
 {
     return QDateTime(date, QTime(0, 0));

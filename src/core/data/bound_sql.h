@@ -81,6 +81,11 @@ QVariant scalar(db::Database &db, const QString &sql, const QVariantList &values
 // outside a transaction.
 QString forUpdate(db::Database &db);
 
+// Whether the row of `table` whose `keyColumn` is `key` is stored, read under its lock inside a
+// transaction (forUpdate): a row added under it in the same transaction either commits before
+// the row's deletion, which waits for this lock, or finds it gone.
+bool lockedRowExists(db::Database &db, const QString &table, const QString &keyColumn, const QVariant &key);
+
 // A day as a date value (time 00:00:00), as date columns of the day are bound.
 QVariant day(const QDate &date);
 

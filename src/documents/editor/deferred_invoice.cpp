@@ -314,6 +314,10 @@ void FatturaDifferita::scrivi(int numero, const QString &numeroScelto)
             bound::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
                           {d.codice})
                 .toInt();
+        // A note deleted since it was chosen is no longer there to bill: nothing is written.
+        if (marcati == 0 &&
+            !bound::lockedRowExists(m_db, QStringLiteral("TB_DOCUMENTI"), QStringLiteral("CODICE"), d.codice))
+            throw db::DbError::conflict(QStringLiteral("TB_DOCUMENTI %1").arg(d.codice));
         if (marcati != 1 || collegati > 0)
             throw GiaFatturato{d.documento};
         bound::exec(

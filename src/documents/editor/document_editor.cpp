@@ -227,6 +227,16 @@ bool EditorDocumento::APRI_DOCUMENTO(int codice)
         m_codice = codice;
         m_tipo = m_testata.COD_TIPO;
         m_bollette = tipoDifferito(m_tipo) ? leggiBollette(m_db, codice) : QVector<Documento>();
+        m_collegamenti.clear();
+        if (tipoDifferito(m_tipo)) {
+            bound::Rows l(
+                m_db,
+                QStringLiteral("SELECT COD_DOCDDT, STATO FROM TB_DIFFERITI WHERE COD_DOCFATTURA = ? "
+                               "ORDER BY ORDINE"),
+                {codice});
+            while (l.next())
+                m_collegamenti.append({l.integer(0), l.integer(1)});
+        }
         m_numeroProposto.clear();
         m_insiemeLotti = leggiLottiDocumento(m_db, codice);
         return true;
@@ -242,6 +252,7 @@ void EditorDocumento::nuovaTestata()
     m_letta.reset();
     m_righeLette.clear();
     m_bollette.clear();
+    m_collegamenti.clear();
     m_codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
     const bool cliente = m_anagrafica.cliente();
     bool ivaInclusa = false;
@@ -1141,6 +1152,11 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
         return e;
     const bool nuovo = !m_esistente;
     e.nuovo = nuovo;
+    // A document deleted elsewhere is stored again as a new one, under a code taken now.
+    if (nuovo && m_codice == 0) {
+        m_codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
+        m_testata.CODICE = m_codice;
+    }
     const bool cliente = m_anagrafica.cliente();
     const bool resa = m_testata.RESA;
     QString numero = m_testata.MOVIM_NUM.trimmed();
@@ -1178,6 +1194,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     Documento salvato;
     const QString propostoPrima = m_numeroProposto;
     QVector<RigaDocumento> scritte;
+    QVector<int> lasciate; // notes not linked again
     try {
         m_testata.MOVIM_NUM = numero;
         controllaValori();
@@ -1217,6 +1234,7 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
             scriviPrelievi(m_codice);
             const QMap<int, QString> note = m_note.salva(m_db, m_codice, int(m_righe.size()), m_posizioni);
             scriviConseguenze(m_codice, nuovo, uscitePrima);
+            lasciate = nuovo && !m_collegamenti.isEmpty() ? ricollegaBollette(m_codice) : QVector<int>();
             chiudiOrdini(m_db, ordini);
             segnaPostingDopoIlSalvataggio(nuovo);
             salvato = Documento();
@@ -1290,6 +1308,28 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     }
     e.salvato = true;
     m_codiceProprio = false;
+    if (nuovo && !m_collegamenti.isEmpty()) {
+        // The invoice bills the notes linked again only; the others are named.
+        QVector<std::pair<int, int>> tenuti;
+        for (const std::pair<int, int> &c : std::as_const(m_collegamenti))
+            if (!lasciate.contains(c.first))
+                tenuti << c;
+        QVector<Documento> bollette;
+        for (const Documento &b : std::as_const(m_bollette)) {
+            if (!lasciate.contains(b.testata.CODICE)) {
+                bollette << b;
+                continue;
+            }
+            e.messaggio +=
+                (e.messaggio.isEmpty() ? QString() : QStringLiteral("\n")) +
+                QStringLiteral("Il documento n. %1 del %2 non è più collegato alla fattura: è stato "
+                               "cancellato o fatturato da un'altra postazione.")
+                    .arg(b.testata.MOVIM_NUM.trimmed(),
+                         b.testata.MOVIM_DATA.toString(QStringLiteral("dd/MM/yyyy")));
+        }
+        m_collegamenti = tenuti;
+        m_bollette = bollette;
+    }
     m_esistente = true;
     m_numeroProposto.clear();
     m_segni.clear();
@@ -1327,10 +1367,14 @@ QString EditorDocumento::riapplicaSuArchivio(const TestataDocumento &mia)
         return db::conflictMessage();
     const std::optional<TestataDocumento> ora = leggiTestata(m_db, m_codice);
     if (!ora) {
-        // Deleted there: what was typed here stays, to be stored as a new document.
+        // Deleted there: what was typed here stays, to be stored as a new document under a code
+        // the next save takes (the deleted one is never given again).
         m_letta.reset();
         m_righeLette.clear();
         m_esistente = false;
+        m_codice = 0;
+        m_testata.CODICE = 0;
+        m_codiceProprio = false;
         for (RigaGriglia &g : m_righe)
             g.ordine2 = 0;
         return QStringLiteral("Il documento è stato cancellato da un'altra postazione: i dati scritti qui "
@@ -1451,6 +1495,35 @@ QString EditorDocumento::riapplicaSuArchivio(const TestataDocumento &mia)
             m_note.scrivi(r + 1, note.at(r) + QStringLiteral("\r\n"));
     CALCOLA_TOTALI_VIDEO(0, 0);
     return fusione::messaggioRiapplicate(v);
+}
+
+QVector<int> EditorDocumento::ricollegaBollette(int codice)
+{
+    QVector<int> lasciate;
+    int ordine = 0;
+    for (const auto &[ddt, dettaglio] : std::as_const(m_collegamenti)) {
+        // The note under its lock: an invoice that bills it marks it under the same lock.
+        bound::Rows nota(m_db,
+                         QStringLiteral("SELECT STATO_STAMPA FROM TB_DOCUMENTI WHERE CODICE = ?") +
+                             bound::forUpdate(m_db),
+                         {ddt});
+        const bool libera =
+            nota.next() && nota.integer(0) < 2 &&
+            bound::scalar(m_db, QStringLiteral("SELECT COUNT(*) FROM TB_DIFFERITI WHERE COD_DOCDDT = ?"),
+                          {ddt})
+                    .toInt() == 0;
+        if (!libera) {
+            lasciate << ddt;
+            continue;
+        }
+        bound::exec(m_db, QStringLiteral("UPDATE TB_DOCUMENTI SET STATO_STAMPA = 2 WHERE CODICE = ?"), {ddt});
+        bound::exec(
+            m_db,
+            QStringLiteral("INSERT INTO TB_DIFFERITI (COD_DOCFATTURA, COD_DOCDDT, STATO, ORDINE) VALUES "
+                           "(?, ?, ?, ?)"),
+            {codice, ddt, dettaglio, ++ordine});
+    }
+    return lasciate;
 }
 
 void EditorDocumento::scriviTestata()

@@ -333,6 +333,9 @@ class EditorDocumento
     std::optional<TestataDocumento> m_letta;
     QVector<RigaDocumento> m_righeLette;
     QVector<Documento> m_bollette; // a deferred invoice's delivery notes, which its figures bill
+    // A deferred invoice's links as read (note, detail flag), in their order: a document deleted
+    // elsewhere and saved again links again the notes still stored and not billed meanwhile.
+    QVector<std::pair<int, int>> m_collegamenti;
     Documento m_salvato;
     QVector<RigaDocumento> m_righeSalvate; // the lines as the running save stored them
     QList<SegnoOrdine> m_segni;
@@ -387,6 +390,9 @@ class EditorDocumento
     QSet<int> scriviSegni();
     void scriviPrelievi(int codice);
     void scriviConseguenze(int codice, bool nuovo, const QHash<int, double> &uscitePrima);
+    // Inside the save's transaction of a document stored again as new: the links of m_collegamenti
+    // whose notes are still stored and free, each under the note's lock. Returns the notes left out.
+    QVector<int> ricollegaBollette(int codice);
     // Inside the save's transaction: the documents its steps after the commit post.
     void segnaPostingDopoIlSalvataggio(bool nuovo);
     QHash<int, double> quantitaUscite(int codice) const;

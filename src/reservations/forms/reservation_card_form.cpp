@@ -395,8 +395,12 @@ void TFRM_PRENOTAZIONE::costruisciAcconti()
     connect(ui->BT_ACC_ELIMINA, &QPushButton::clicked, this, [this] {
         ESEGUI_PROTETTO([this] {
             const int r = ui->DBG_ACCONTI->currentIndex().row();
-            if (r >= 0 && r < m_acconti->rowCount() && m_acconti->riga(r).CODICE != 0)
-                ELIMINA_ACCONTO(archivio(), m_acconti->riga(r).CODICE);
+            if (r >= 0 && r < m_acconti->rowCount() && m_acconti->riga(r).CODICE != 0) {
+                const RIGA_ACCONTO letta = accontoLetto(m_acconti->riga(r).CODICE);
+                // Gone or changed elsewhere since it was read: nothing deleted, the rows as stored.
+                if (!ELIMINA_ACCONTO(archivio(), CODICE_ALUNNO, letta))
+                    NOTIFICA().warning(db::conflictMessage());
+            }
             MOSTRA_ACCONTI();
         });
     });
@@ -743,7 +747,8 @@ bool TFRM_PRENOTAZIONE::controllaAcconto(double acconto)
 
 void TFRM_PRENOTAZIONE::MOSTRA_ACCONTI()
 {
-    m_acconti->sincronizza(LEGGI_ACCONTI(archivio(), CODICE_ALUNNO));
+    m_accontiLetti = LEGGI_ACCONTI(archivio(), CODICE_ALUNNO);
+    m_acconti->sincronizza(m_accontiLetti);
     m_scheda.leggiAcconti(archivio());
     mostraAcconti();
     ui->TW_ACCONTI->show();
@@ -771,14 +776,50 @@ void TFRM_PRENOTAZIONE::salvaAcconto()
     const int r = corrente.row();
     if (r < 0 || r >= m_acconti->rowCount())
         return;
-    SALVA_ACCONTO(archivio(), CODICE_ALUNNO, m_acconti->riga(r));
+    const RIGA_ACCONTO riga = m_acconti->riga(r);
+    const RIGA_ACCONTO letta = accontoLetto(riga.CODICE);
+    if (!scriviAcconto(
+            [&] { SALVA_ACCONTO(archivio(), CODICE_ALUNNO, riga, riga.CODICE ? &letta : nullptr); }))
+        return;
     MOSTRA_ACCONTI();
 }
 
 void TFRM_PRENOTAZIONE::BT_SCALAClick()
 {
-    SCALA_ACCONTO(archivio(), CODICE_ALUNNO, m_scheda.totali().consegnaImporto);
+    if (!scriviAcconto(
+            [this] { SCALA_ACCONTO(archivio(), CODICE_ALUNNO, m_scheda.totali().consegnaImporto); }))
+        return;
     MOSTRA_ACCONTI();
+}
+
+RIGA_ACCONTO TFRM_PRENOTAZIONE::accontoLetto(int codice) const
+{
+    for (const RIGA_ACCONTO &a : m_accontiLetti)
+        if (a.CODICE == codice)
+            return a;
+    RIGA_ACCONTO a;
+    a.CODICE = codice;
+    return a;
+}
+
+bool TFRM_PRENOTAZIONE::scriviAcconto(const std::function<void()> &scrivi)
+{
+    try {
+        scrivi();
+        return true;
+    } catch (const db::DbError &e) {
+        if (!e.isConflict())
+            throw;
+    }
+    // Nothing written: the message, and the pupil's deposits as stored; a pupil gone closes the card.
+    NOTIFICA().warning(db::conflictMessage());
+    if (!ALUNNO_PRESENTE(archivio(), CODICE_ALUNNO)) {
+        m_chiusuraConfermata = true;
+        reject();
+        return false;
+    }
+    MOSTRA_ACCONTI();
+    return false;
 }
 
 QString TFRM_PRENOTAZIONE::intestazione() const
@@ -841,6 +882,12 @@ void TFRM_PRENOTAZIONE::BT_SALVAClick()
         if (!e.isConflict())
             throw;
         NOTIFICA().warning(e.message());
+        if (!ALUNNO_PRESENTE(archivio(), CODICE_ALUNNO)) {
+            // The pupil is gone: nothing was written, and the card closes.
+            m_chiusuraConfermata = true;
+            reject();
+            return;
+        }
         APRI_PRENOTAZIONE();
         return;
     }

@@ -80,6 +80,11 @@ class TFRM_PRENOTAZIONE : public QDialog
     QString intestazione() const;
     int rigaCorrente() const;
     void salvaAcconto();
+    // The deposit row as the grid last read it (only the code when it was not read).
+    RIGA_ACCONTO accontoLetto(int codice) const;
+    // Runs a write of the deposits; refused (another workstation deleted the pupil or changed the
+    // row): the message, the deposits as stored or, without the pupil, the card closed. False then.
+    bool scriviAcconto(const std::function<void()> &scrivi);
 
     std::unique_ptr<Ui::TFRM_PRENOTAZIONE> ui;
     SchedaPrenotazione m_scheda;
@@ -89,6 +94,7 @@ class TFRM_PRENOTAZIONE : public QDialog
     bool m_riempimento = false;
     bool m_chiusuraConfermata = false;
     griglia::ModelloGriglia<RIGA_ACCONTO> *m_acconti = nullptr;
+    QVector<RIGA_ACCONTO> m_accontiLetti; // the deposits as the grid read them
 };
 
 // Opens the card of a pupil on a class (modal); the card is new when the pupil has no

@@ -836,6 +836,7 @@ void TFRM_PRENOTAZIONI::STAMPA_COMPLESSIVAClick()
 void TFRM_PRENOTAZIONI::mostraAcconti(int alunno)
 {
     const QVector<ACCONTO_PRENOTANTE> acconti = ACCONTI_PRENOTANTE(archivio(), alunno);
+    m_accontiLetti = acconti;
     QList<RIGA_ACCONTO> righe;
     for (const ACCONTO_PRENOTANTE &a : acconti)
         righe.append({a.CODICE, a.DATA_VERSAMENTO, a.IMPORTO, false});
@@ -886,7 +887,13 @@ void TFRM_PRENOTAZIONI::SALVA_ACCONTOClick()
     }
     if (righe.isEmpty())
         return;
-    SALVA_ACCONTI_PRENOTANTE(archivio(), alunno, righe);
+    try {
+        SALVA_ACCONTI_PRENOTANTE(archivio(), alunno, righe);
+    } catch (const db::DbError &e) {
+        if (!e.isConflict())
+            throw;
+        NOTIFICA().warning(db::conflictMessage()); // nothing written: the rows as stored
+    }
     mostraAcconti(alunno);
 }
 
@@ -906,7 +913,14 @@ void TFRM_PRENOTAZIONI::ELIMINA_ACCONTOClick()
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi eliminare l'acconto del ") + giorno(riga.data) +
                             QStringLiteral(" ?")))
         return;
-    ELIMINA_ACCONTO_PRENOTANTE(archivio(), alunno, riga.codice);
+    ACCONTO_PRENOTANTE letto;
+    letto.CODICE = riga.codice;
+    for (const ACCONTO_PRENOTANTE &a : std::as_const(m_accontiLetti))
+        if (a.CODICE == riga.codice)
+            letto = a;
+    // Deleted or changed elsewhere since it was read: nothing deleted here, the rows as stored.
+    if (!ELIMINA_ACCONTO_PRENOTANTE(archivio(), alunno, letto))
+        NOTIFICA().warning(db::conflictMessage());
     mostraAcconti(alunno);
 }
 
@@ -928,7 +942,17 @@ void TFRM_PRENOTAZIONI::AGGIUNGI_MATERIAClick()
     const int alunno = alunnoCorrente();
     if (alunno == 0 || ui->CB_MATERIA->currentIndex() < 0)
         return;
-    if (!AGGIUNGI_MATERIA_PRENOTANTE(archivio(), alunno, ui->CB_MATERIA->currentData().toInt())) {
+    bool aggiunta = false;
+    try {
+        aggiunta = AGGIUNGI_MATERIA_PRENOTANTE(archivio(), alunno, ui->CB_MATERIA->currentData().toInt());
+    } catch (const db::DbError &e) {
+        if (!e.isConflict())
+            throw;
+        NOTIFICA().warning(db::conflictMessage()); // the pupil is gone: nothing written
+        mostraMaterie(alunno);
+        return;
+    }
+    if (!aggiunta) {
         NOTIFICA().warning(QStringLiteral("Materia già presente per l'alunno."));
         return;
     }

@@ -103,6 +103,7 @@ class TFRM_PRENOTAZIONI : public TFRM_QuivexChild
         bool operator==(const RIGA_ACCONTO &) const = default;
     };
     griglia::ModelloGriglia<RIGA_ACCONTO> *m_acconti = nullptr;
+    QVector<ACCONTO_PRENOTANTE> m_accontiLetti; // the deposits as the grid read them
     QVector<ANNO_PRENOTANTE> m_anni;
     QString m_ordinamento;
     bool m_avviato = false;

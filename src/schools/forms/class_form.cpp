@@ -384,7 +384,7 @@ bool TFRM_CLASSE::salvaClasse(DATI_CLASSE &dati, const QList<RIGA_LISTA> &righe)
                          m_classeLetta.CODICE > 0 ? &m_classeLetta : nullptr);
         } catch (const db::DbError &e) {
             conflitto = e.isConflict();
-            if (!conflitto || m_classeLetta.CODICE <= 0)
+            if (!conflitto)
                 throw;
         }
     });
@@ -404,7 +404,9 @@ bool TFRM_CLASSE::salvaClasse(DATI_CLASSE &dati, const QList<RIGA_LISTA> &righe)
                                                     {ui->DBC_MATERIA, QStringLiteral("MATERIA")},
                                                     {ui->DBDEP_DATA, QStringLiteral("AGG_DATA")}}));
             if (!r.trovata) {
+                // The class is gone: nothing of its list is written, the card closes.
                 NOTIFICA().warning(db::conflictMessage());
+                reject();
                 return;
             }
             m_classe = r.classe;
@@ -433,6 +435,10 @@ bool TFRM_CLASSE::salvaClasse(DATI_CLASSE &dati, const QList<RIGA_LISTA> &righe)
             NOTIFICA().warning(fusione::messaggioRiapplicate(r.tenutaAltrui ? fusione::Versione::Altrui
                                                                             : fusione::Versione::Propria));
         });
+    } else if (conflitto && dati.CODICE == 0) {
+        // A new class whose school another workstation deleted: nothing written, the card closes.
+        NOTIFICA().warning(db::conflictMessage());
+        reject();
     } else if (conflitto) {
         ESEGUI_PROTETTO([this] {
             if (CARICA_CLASSE(archivio(), CODICE_CLASSE, m_classe))
@@ -658,7 +664,10 @@ void TFRM_CLASSE::psb_DistribuisciClick()
         [&] { esito = DISTRIBUISCI_ALUNNI(archivio(), CODICE_CLASSE, NOME_SCUOLA, adottati); });
     QApplication::restoreOverrideCursor();
     if (eseguita) {
-        if (!esito.eseguita) {
+        if (esito.assente) {
+            NOTIFICA().warning(db::conflictMessage());
+            reject();
+        } else if (!esito.eseguita) {
             NOTIFICA().information(QStringLiteral(
                 " Il numero degli allievi è pari o superiore a quello che si vuole generare. "));
         } else {

@@ -275,12 +275,15 @@ void TFRM_CLASSI::abcPicSpeedBtn1Click()
     const int classe = classeCorrente();
     if (classe == 0 || !NOTIFICA().confirm(QStringLiteral("Vuoi eliminare la classe ?")))
         return;
-    if (ELIMINA_CLASSE(archivio(), classe) == EsitoEliminaClasse::InUso) {
+    const EsitoEliminaClasse esito = ELIMINA_CLASSE(archivio(), classe);
+    if (esito == EsitoEliminaClasse::InUso) {
         NOTIFICA().warning(
             QStringLiteral("La classe non può essere eliminata: prenotazioni o alunni fanno ancora "
                            "riferimento alla sua lista."));
         return;
     }
+    if (esito == EsitoEliminaClasse::Assente)
+        NOTIFICA().warning(db::conflictMessage()); // nothing deleted here: the list as stored
     m_classi = CARICA_ELENCO_CLASSI(archivio(), CODICE_SCUOLA);
     mostraClassi();
 }
@@ -329,9 +332,17 @@ void TFRM_CLASSI::abcPicSpeedBtn4Click()
     for (const QModelIndex &i : ui->DBG_CLASSI->selectionModel()->selectedRows())
         if (i.row() < m_classi.size())
             scelte.append(m_classi[i.row()].CODICE);
+    int aggiunte = 0;
     {
         CursoreAttesa clessidra;
-        ASSEGNA_LIBRO_CLASSI(archivio(), CODICE_LIBRO, scelte);
+        aggiunte = ASSEGNA_LIBRO_CLASSI(archivio(), CODICE_LIBRO, scelte);
+    }
+    if (aggiunte == kClasseAssente) {
+        // A class chosen is gone: nothing assigned, the classes as stored now.
+        NOTIFICA().warning(db::conflictMessage());
+        m_classi = CARICA_ELENCO_CLASSI(archivio(), CODICE_SCUOLA);
+        mostraClassi();
+        return;
     }
     PRENOTAZIONE_SALVATA = false;
     close();

@@ -147,10 +147,13 @@ void TFRM_SCUOLA::NAV_DELETEClick()
     }
     if (!NOTIFICA().confirm(QStringLiteral("Vuoi eliminare la scuola ?")))
         return;
-    if (ELIMINA_SCUOLA(archivio(), m_scuola.CODICE) == EsitoEliminaScuola::ConClassi) {
+    const EsitoEliminaScuola esito = ELIMINA_SCUOLA(archivio(), m_scuola.CODICE);
+    if (esito == EsitoEliminaScuola::ConClassi) {
         NOTIFICA().warning(QStringLiteral("La scuola ha delle classi e non può essere eliminata."));
         return;
     }
+    if (esito == EsitoEliminaScuola::Assente)
+        NOTIFICA().warning(db::conflictMessage()); // deleted elsewhere: nothing deleted here
     m_scuola = DATI_SCUOLA();
     mostra();
     reject();
