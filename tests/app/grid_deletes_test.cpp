@@ -1,8 +1,9 @@
 // The windows that delete a row of a grid bound to a live data set. Of three rows the middle one is
 // deleted: the archive loses that row only, the window then shows a row that exists (the grid's
 // current row and the fields below it are that row's), and what is typed into it and saved is
-// written onto that row only. The row shown deleted by another workstation is never saved onto
-// another: the window shows it empty. On every backend.
+// written onto that row only. The row shown deleted by another workstation (this program run
+// again, --elimina) is never saved onto another, nor another deleted in its place: the window
+// shows it empty. On every backend.
 
 #include "accounts/forms/due_dates_form.h"
 #include "accounts/forms/payments_form.h"
@@ -17,6 +18,7 @@
 #include "support/money_archive.h"
 
 #include "support/form_windows.h"
+#include "support/helper_process.h"
 #include "support/test_main_forms.h"
 
 #include <QAbstractButton>
@@ -30,6 +32,21 @@ namespace
 
 using namespace soldi;
 using contabilita::Quadrature;
+
+// The other workstation: deletes the rows of args[5] whose column args[6] holds args[7], and
+// prints how many it deleted.
+int eliminaAltrove(const QStringList &args)
+{
+    const auto backend = db::Backend(args.value(2).toInt());
+    db::Database &d = db::Database::open(QStringLiteral("ARCHIVIO_DATI"),
+                                         testdb::connectionParams(backend, args.value(3), 30));
+    const int n =
+        d.execPrepared(s("DELETE FROM %1 WHERE %2 = ?").arg(args.value(5), args.value(6)), {args.value(7)});
+    testmain::writeLine(QByteArray::number(n));
+    return 0;
+}
+
+const testmain::HelperProcess kEliminaAltrove("--elimina", eliminaAltrove);
 
 void premi(QWidget *f, const char *bottone)
 {
@@ -380,6 +397,16 @@ class EliminazioneInGriglia : public Archivio
         EXPECT_EQ(valoreDi(c, cambiate[0]), visto + s("+"));
         EXPECT_EQ(dopo.size(), attese.size());
     }
+    // The row of the case holding `valore` deleted by another workstation.
+    void eliminataAltrove(const Finestra &c, const QString &valore)
+    {
+        auto altra = testmain::startHelper({s("--elimina"), QString::number(int(GetParam())),
+                                            archivio->location(), archivio->tempDir(),
+                                            s(c.righe).section(u' ', 3, 3), s(c.colonna), valore});
+        ASSERT_TRUE(altra->waitForStarted());
+        ASSERT_TRUE(altra->waitForFinished(60000));
+        ASSERT_EQ(altra->readAllStandardOutput().trimmed(), QByteArray("1"));
+    }
     ServiziSalvati servizi;
 };
 
@@ -442,6 +469,40 @@ TEST_P(EliminazioneInGriglia, LaRigaEliminataAltroveNonSiSalvaSuUnAltra)
         a.griglia->setCurrentIndex(a.griglia->model()->index(1, std::max(c.colonnaGriglia, 0)));
         EXPECT_FALSE(a.campo->text().isEmpty());
         salvataSoloQuella(c, a, attese);
+        chiudi(a);
+    }
+}
+
+// The row shown deleted by another workstation, then "Elimina" here: nothing is deleted, the
+// window says so and shows the row empty (no row of the grid current, nothing of another row in
+// the field); "Elimina" again deletes nothing, asks and says nothing. A row picked then is shown.
+TEST_P(EliminazioneInGriglia, LaRigaEliminataAltroveNonNeFaEliminareUnAltra)
+{
+    for (const Finestra &c : finestre()) {
+        SCOPED_TRACE(c.nome);
+        Aperta a;
+        apri(c, a);
+        const QString tutte = s(c.righe);
+        eliminataAltrove(c, mostrato(c, a));
+        const QStringList attese = righe(tutte);
+        ASSERT_EQ(attese.size(), 2);
+        messaggi->messages.clear();
+        premi(a.parte, c.elimina);
+        EXPECT_EQ(messaggi->messages.filter(s("postazione")).size(), 1)
+            << messaggi->messages.join(u'|').toStdString();
+        EXPECT_EQ(righe(tutte), attese);
+        EXPECT_FALSE(a.griglia->currentIndex().isValid());
+        EXPECT_EQ(a.griglia->model()->rowCount(), 2);
+        if (a.campo)
+            EXPECT_TRUE(a.campo->text().isEmpty()) << a.campo->text().toStdString();
+
+        messaggi->messages.clear();
+        premi(a.parte, c.elimina);
+        EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+        EXPECT_EQ(righe(tutte), attese);
+
+        a.griglia->setCurrentIndex(a.griglia->model()->index(1, std::max(c.colonnaGriglia, 0)));
+        EXPECT_FALSE(rigaCon(c, attese, mostrato(c, a)).isEmpty()) << mostrato(c, a).toStdString();
         chiudi(a);
     }
 }

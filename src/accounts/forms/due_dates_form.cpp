@@ -193,11 +193,7 @@ void TFRM_SCHEDA_004::SalvaClick()
             mostraRiga();
             m_campiLetti = letti;
         } else if (e.isConflict() && !rigaMostrata()) {
-            // the due date shown is no longer stored: shown empty, none other in its place
-            mostraGriglia();
-            m_rigaVuota = true;
-            SVUOTA_RIGA(ui->DBGrid1, {ui->PANNELLO_RIGA});
-            m_campiLetti = CAMPI_MOSTRATI(ui->PANNELLO_RIGA);
+            svuotaRiga();
         }
         throw;
     }
@@ -218,15 +214,34 @@ void TFRM_SCHEDA_004::EliminaClick()
         if (campi)
             mostraRiga();
     };
+    // Refused: a due date no longer stored is shown empty; otherwise what was typed stays on the
+    // due date still shown as it was read.
+    const auto rifiutata = [&](bool sparita) {
+        m_spostamento = false;
+        if (sparita)
+            svuotaRiga();
+        else
+            mostra(!rigaMostrata() || m_scadenze.valori().STATO != ui->CK_STATO->isChecked());
+    };
     m_spostamento = true;
     try {
         m_scadenze.ELIMINA();
+    } catch (const db::DbError &e) {
+        rifiutata(e.isRowGone());
+        throw;
     } catch (...) {
-        // refused: what was typed stays on the due date still shown as it was read
-        mostra(!rigaMostrata() || m_scadenze.valori().STATO != ui->CK_STATO->isChecked());
+        rifiutata(false);
         throw;
     }
     mostra(true);
+}
+
+void TFRM_SCHEDA_004::svuotaRiga()
+{
+    mostraGriglia();
+    m_rigaVuota = true;
+    SVUOTA_RIGA(ui->DBGrid1, {ui->PANNELLO_RIGA});
+    m_campiLetti = CAMPI_MOSTRATI(ui->PANNELLO_RIGA);
 }
 
 bool TFRM_SCHEDA_004::rigaMostrata()

@@ -53,6 +53,8 @@ class TFRM_SCHEDA_004 : public QDialog
     bool lascia();
     // Whether the fields shown were read from the current due date.
     bool rigaMostrata();
+    // The due date shown no longer stored: shown empty, none other in its place.
+    void svuotaRiga();
     std::unique_ptr<Ui::TFRM_SCHEDA_004> ui;
     contabilita::ScadenzeScheda m_scadenze;
     db::DataSetModel *m_modello;

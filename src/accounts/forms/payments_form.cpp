@@ -148,13 +148,9 @@ void TFRM_REGISTRA_PAGAMENTI::SalvaClick()
     try {
         m_registro.SALVA(v);
     } catch (const db::DbError &e) {
-        // the payment typed into is no longer stored: shown empty, none other in its place
-        if (e.isConflict() && !m_registro.IN_MODIFICA()) {
-            m_rigaVuota = true;
-            SVUOTA_RIGA(ui->GRIGLIA_PAGAMENTI,
-                        {ui->E_IMPORTO, ui->E_DATA_PAGAMENTO, ui->E_IBAN, ui->CB_PAGAMENTO, ui->E_N_ASSEGNO});
-            m_campiLetti = campi();
-        }
+        // the payment typed into is no longer stored
+        if (e.isConflict() && !m_registro.IN_MODIFICA())
+            svuotaRiga();
         throw;
     }
     selezionaCorrente();
@@ -166,18 +162,37 @@ void TFRM_REGISTRA_PAGAMENTI::EliminaClick()
     if (m_rigaVuota)
         return;
     // The grid's own move off the payment deleted neither asks nor shows: the one left is shown.
+    // Refused: a payment no longer stored is shown empty, otherwise the one current as stored.
+    const auto rifiutata = [this](bool sparita) {
+        if (!sparita)
+            selezionaCorrente();
+        m_spostamento = false;
+        if (sparita)
+            svuotaRiga();
+        else
+            mostraRiga();
+    };
     m_spostamento = true;
     try {
         m_registro.ELIMINA();
+    } catch (const db::DbError &e) {
+        rifiutata(e.isRowGone());
+        throw;
     } catch (...) {
-        selezionaCorrente();
-        m_spostamento = false;
-        mostraRiga();
+        rifiutata(false);
         throw;
     }
     selezionaCorrente();
     m_spostamento = false;
     mostraRiga();
+}
+
+void TFRM_REGISTRA_PAGAMENTI::svuotaRiga()
+{
+    m_rigaVuota = true;
+    SVUOTA_RIGA(ui->GRIGLIA_PAGAMENTI,
+                {ui->E_IMPORTO, ui->E_DATA_PAGAMENTO, ui->E_IBAN, ui->CB_PAGAMENTO, ui->E_N_ASSEGNO});
+    m_campiLetti = campi();
 }
 
 void TFRM_REGISTRA_PAGAMENTI::AnnullaClick()

@@ -50,6 +50,8 @@ class TFRM_REGISTRA_PAGAMENTI : public QDialog
     QStringList campi() const;
     // Before the payment shown is left: true when what was typed was saved or dropped.
     bool lascia();
+    // The payment shown no longer stored: shown empty, none other in its place.
+    void svuotaRiga();
     std::unique_ptr<Ui::TFRM_REGISTRA_PAGAMENTI> ui;
     contabilita::RegistroPagamenti m_registro;
     db::DataSetModel *m_modello;

@@ -188,12 +188,8 @@ void TFRM_SCHBANCHE::SB_SALVAClick()
             throw;
         }
     });
-    // the bank typed into no longer stored: shown empty, none other in its place
     if (sparita) {
-        m_rigaVuota = true;
-        SVUOTA_RIGA(ui->DBGrid1, {ui->P_DETTAGLIO});
-        ui->L_CODICE->clear();
-        m_campiLetti = CAMPI_MOSTRATI(ui->P_DETTAGLIO);
+        svuotaRiga();
         return;
     }
     // the grid on the bank shown: a save refused reads the banks again
@@ -211,12 +207,32 @@ void TFRM_SCHBANCHE::SB_ELIMINAClick()
     if (Q_BANCHE.Active() && !Q_BANCHE.IsEmpty() && Q_BANCHE.State() == db::DataSetState::Browse) {
         // the grid's own move off the bank deleted neither asks nor shows: the bank left is shown
         m_spostamento = true;
-        ESEGUI_PROTETTO([this] { Q_BANCHE.Delete(); });
-        if (Q_BANCHE.RecNo() >= 0)
+        bool sparita = false;
+        ESEGUI_PROTETTO([this, &sparita] {
+            try {
+                Q_BANCHE.Delete();
+            } catch (const db::DbError &e) {
+                sparita = e.isRowGone();
+                throw;
+            }
+        });
+        if (!sparita && Q_BANCHE.RecNo() >= 0)
             ui->DBGrid1->setCurrentIndex(m_banche->index(Q_BANCHE.RecNo(), 0));
         m_spostamento = false;
+        if (sparita) {
+            svuotaRiga();
+            return;
+        }
     }
     mostraRiga();
+}
+
+void TFRM_SCHBANCHE::svuotaRiga()
+{
+    m_rigaVuota = true;
+    SVUOTA_RIGA(ui->DBGrid1, {ui->P_DETTAGLIO});
+    ui->L_CODICE->clear();
+    m_campiLetti = CAMPI_MOSTRATI(ui->P_DETTAGLIO);
 }
 
 void TFRM_SCHBANCHE::SB_ANNULLA_RIGAClick()

@@ -46,6 +46,8 @@ class TFRM_SCHBANCHE : public QDialog
     // Before the bank shown is left: true when what was typed was saved or dropped.
     bool lascia();
     void mostraRisultato();
+    // The bank shown no longer stored: shown empty, none other in its place.
+    void svuotaRiga();
 
     std::unique_ptr<Ui::TFRM_SCHBANCHE> ui;
     db::DataSetModel *m_banche;

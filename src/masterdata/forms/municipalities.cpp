@@ -236,12 +236,8 @@ void TFRM_CAP::SB_SALVAClick()
             throw;
         }
     });
-    // the town typed into no longer stored: shown empty, none other in its place
     if (sparita) {
-        m_localitaVuota = true;
-        SVUOTA_RIGA(ui->DBGrid1, {ui->E_DESCR_LOCALITA, ui->E_CAP, ui->DBLC_PROVINCIA});
-        ui->L_COD_PROV->clear();
-        m_localitaLetta = campiLocalita();
+        svuotaLocalita();
         return;
     }
     // the grid on the town shown: a save refused reads the towns again
@@ -260,12 +256,32 @@ void TFRM_CAP::SB_ELIMINAClick()
     if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa località ?"))) {
         // the grid's own move off the town deleted neither asks nor shows: the town left is shown
         m_spostamento = true;
-        ESEGUI_PROTETTO([this] { Q_LOCALITA.Delete(); });
-        if (Q_LOCALITA.RecNo() >= 0)
+        bool sparita = false;
+        ESEGUI_PROTETTO([this, &sparita] {
+            try {
+                Q_LOCALITA.Delete();
+            } catch (const db::DbError &e) {
+                sparita = e.isRowGone();
+                throw;
+            }
+        });
+        if (!sparita && Q_LOCALITA.RecNo() >= 0)
             ui->DBGrid1->setCurrentIndex(m_localita->index(Q_LOCALITA.RecNo(), 0));
         m_spostamento = false;
+        if (sparita) {
+            svuotaLocalita();
+            return;
+        }
     }
     mostraLocalita();
+}
+
+void TFRM_CAP::svuotaLocalita()
+{
+    m_localitaVuota = true;
+    SVUOTA_RIGA(ui->DBGrid1, {ui->E_DESCR_LOCALITA, ui->E_CAP, ui->DBLC_PROVINCIA});
+    ui->L_COD_PROV->clear();
+    m_localitaLetta = campiLocalita();
 }
 
 void TFRM_CAP::SB_ANNULLAClick()
@@ -334,9 +350,7 @@ void TFRM_CAP::SB_PROV_SALVAClick()
         }
     });
     if (sparita) {
-        m_provinciaVuota = true;
-        SVUOTA_RIGA(ui->DBGrid2, {ui->E_CODPRO, ui->E_DESPRO});
-        m_provinciaLetta = campiProvincia();
+        svuotaProvincia();
         return;
     }
     m_spostamento = true;
@@ -353,12 +367,31 @@ void TFRM_CAP::SB_PROV_ELIMINAClick()
         return;
     if (NOTIFICA().confirm(QStringLiteral(" Vuoi eliminare questa provincia ?"))) {
         m_spostamento = true;
-        ESEGUI_PROTETTO([this] { Q_PROVINCE.Delete(); });
-        if (Q_PROVINCE.RecNo() >= 0)
+        bool sparita = false;
+        ESEGUI_PROTETTO([this, &sparita] {
+            try {
+                Q_PROVINCE.Delete();
+            } catch (const db::DbError &e) {
+                sparita = e.isRowGone();
+                throw;
+            }
+        });
+        if (!sparita && Q_PROVINCE.RecNo() >= 0)
             ui->DBGrid2->setCurrentIndex(m_province->index(Q_PROVINCE.RecNo(), 0));
         m_spostamento = false;
+        if (sparita) {
+            svuotaProvincia();
+            return;
+        }
     }
     mostraProvincia();
+}
+
+void TFRM_CAP::svuotaProvincia()
+{
+    m_provinciaVuota = true;
+    SVUOTA_RIGA(ui->DBGrid2, {ui->E_CODPRO, ui->E_DESPRO});
+    m_provinciaLetta = campiProvincia();
 }
 
 void TFRM_CAP::SB_PROV_ANNULLAClick()

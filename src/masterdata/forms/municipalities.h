@@ -64,6 +64,9 @@ class TFRM_CAP : public QDialog
     // Before the town (province) shown is left: true when what was typed was saved or dropped.
     bool lasciaLocalita();
     bool lasciaProvincia();
+    // The town (province) shown no longer stored: shown empty, none other in its place.
+    void svuotaLocalita();
+    void svuotaProvincia();
 
     std::unique_ptr<Ui::TFRM_CAP> ui;
     db::DataSetModel *m_localita;

@@ -610,18 +610,22 @@ bool TablePage::salva()
     // A save refused by another workstation's change left the row as stored now, with what was
     // typed here on it, in edit: shown for a check before "Salva". A row no longer stored is
     // shown empty, none other in its place.
-    if (riapplicata) {
+    if (riapplicata)
         mostraRiga();
-    } else if (sparita) {
-        m_rigaVuota = true;
-        m_caricamento = true;
-        SVUOTA_RIGA(m_griglia, m_editori.values());
-        m_caricamento = false;
-        for (const CampoPagina &c : m_pagina->DEFINIZIONE().campi)
-            if (c.tipo == CampoPagina::Tipo::Immagine)
-                mostraImmagine(c);
-    }
+    else if (sparita)
+        svuotaRiga();
     return salvata;
+}
+
+void TablePage::svuotaRiga()
+{
+    m_rigaVuota = true;
+    m_caricamento = true;
+    SVUOTA_RIGA(m_griglia, m_editori.values());
+    m_caricamento = false;
+    for (const CampoPagina &c : m_pagina->DEFINIZIONE().campi)
+        if (c.tipo == CampoPagina::Tipo::Immagine)
+            mostraImmagine(c);
 }
 
 void TablePage::SB_SALVAClick()
@@ -636,7 +640,19 @@ void TablePage::SB_ELIMINAClick()
 {
     if (m_rigaVuota)
         return;
-    ESEGUI_PROTETTO([this] { m_pagina->ELIMINA(); });
+    bool sparita = false;
+    ESEGUI_PROTETTO([this, &sparita] {
+        try {
+            m_pagina->ELIMINA();
+        } catch (const db::DbError &e) {
+            sparita = e.isRowGone();
+            throw;
+        }
+    });
+    if (sparita) {
+        svuotaRiga();
+        return;
+    }
     selezionaRigaCorrente();
     mostraRiga();
 }

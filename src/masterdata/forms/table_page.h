@@ -72,6 +72,8 @@ class TablePage : public QWidget
     void applicaRegole();
     QVariantMap valori() const;
     bool salva();
+    // The row shown no longer stored: shown empty, none other in its place.
+    void svuotaRiga();
     void entraInModifica();
     void creaEditCodice(QLineEdit *codice);
     void applicaCodice();

@@ -273,19 +273,22 @@ bool TFRM_ELENCO_DOCUMENTI_ESTERNI::salva()
             throw;
         }
     });
-    // the row typed into no longer stored: shown empty, none other in its place
-    if (sparita) {
-        m_rigaVuota = true;
-        m_caricamento = true;
-        SVUOTA_RIGA(ui->DBGrid1, {ui->E_DESCRIZIONE, ui->E_LINK_DOCUMENTO, ui->E_IDENTIFICATIVOSDI});
-        m_caricamento = false;
-        ui->L_DATE_UPDATE->clear();
-        ui->LBL_DOCUMENTO->clear();
-        ui->P_DOCUMENTO->hide();
-        ui->PANNELLO_PA->hide();
-        ui->TIPO_FILE_APRI->hide();
-    }
+    if (sparita)
+        svuotaRiga();
     return salvata;
+}
+
+void TFRM_ELENCO_DOCUMENTI_ESTERNI::svuotaRiga()
+{
+    m_rigaVuota = true;
+    m_caricamento = true;
+    SVUOTA_RIGA(ui->DBGrid1, {ui->E_DESCRIZIONE, ui->E_LINK_DOCUMENTO, ui->E_IDENTIFICATIVOSDI});
+    m_caricamento = false;
+    ui->L_DATE_UPDATE->clear();
+    ui->LBL_DOCUMENTO->clear();
+    ui->P_DOCUMENTO->hide();
+    ui->PANNELLO_PA->hide();
+    ui->TIPO_FILE_APRI->hide();
 }
 
 void TFRM_ELENCO_DOCUMENTI_ESTERNI::NuovoClick()
@@ -311,7 +314,18 @@ void TFRM_ELENCO_DOCUMENTI_ESTERNI::EliminaClick()
 {
     if (m_rigaVuota)
         return;
-    m_elenco.ELIMINA();
+    try {
+        m_elenco.ELIMINA();
+    } catch (const db::DbError &e) {
+        // read again: the row still stored is shown as it is now, one no longer stored empty
+        if (e.isRowGone()) {
+            svuotaRiga();
+        } else if (e.isConflict()) {
+            selezionaRigaCorrente();
+            DS_DOCUMENTIDataChange();
+        }
+        throw;
+    }
     selezionaRigaCorrente();
     DS_DOCUMENTIDataChange();
 }

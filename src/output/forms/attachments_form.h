@@ -76,6 +76,8 @@ class TFRM_ELENCO_DOCUMENTI_ESTERNI : public QDialog
   private:
     QString link() const;
     bool salva();
+    // The row shown no longer stored: shown empty, none other in its place.
+    void svuotaRiga();
     void entraInModifica();
     void selezionaRigaCorrente();
     void mostraPannelli();

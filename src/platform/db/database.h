@@ -179,6 +179,14 @@ class DbError : public std::runtime_error
     // message: what the window did about it (conflictMessage() when empty).
     static DbError conflict(const QString &statement = QString(), const QString &where = QString(),
                             const QString &message = QString());
+    // With isConflict(): the row acted on is no longer stored (a delete that found nothing).
+    bool isRowGone() const { return m_rowGone; }
+    DbError withRowGone() const
+    {
+        DbError e = *this;
+        e.m_rowGone = true;
+        return e;
+    }
     // A message that waits for a question to the user: asked when the message is first read
     // outside a transaction (so the box that shows it comes after the question and says what the
     // answer did); `ask` returns the message, or nothing while it cannot ask yet. Copies of the
@@ -216,6 +224,7 @@ class DbError : public std::runtime_error
     bool m_busy = false;
     bool m_deadlock = false;
     bool m_conflict = false;
+    bool m_rowGone = false;
     bool m_invalid = false;
 };
 

@@ -791,16 +791,7 @@ void DataSet::Post()
                                                     QStringLiteral(" WHERE ") + cond,
                                                 where) == 0) {
                         const QVector<QVariant> base = m_originalRow, mine = m_editRow;
-                        // The row is found again by its key; without one, by its re-read key.
-                        QVariantMap key = keyValues(base);
-                        if (m_useRowId)
-                            for (const QString &f : m_rereadKey.isEmpty()
-                                                        ? QStringList{QStringLiteral("CODICE")}
-                                                        : m_rereadKey) {
-                                const int i = FieldIndex(f);
-                                if (i >= 0 && i < m_dbFieldCount && !isNullValue(base.value(i)))
-                                    key.insert(m_fieldNames.at(i), base.value(i));
-                            }
+                        const QVariantMap key = findingKey(base);
                         Refresh();
                         std::function<std::optional<QString>()> question;
                         const bool kept = reapply(key, base, mine, question);
@@ -887,11 +878,23 @@ void DataSet::setConflictChoice(std::function<bool(const QStringList &fields)> k
     conflictChoice() = std::move(keepOwn);
 }
 
-bool DataSet::reapply(const QVariantMap &key, const QVector<QVariant> &base, const QVector<QVariant> &mine,
-                      std::function<std::optional<QString>()> &question)
+QVariantMap DataSet::findingKey(const QVector<QVariant> &row) const
+{
+    // By its key; without one, by its re-read key.
+    QVariantMap key = keyValues(row);
+    if (m_useRowId)
+        for (const QString &f : m_rereadKey.isEmpty() ? QStringList{QStringLiteral("CODICE")} : m_rereadKey) {
+            const int i = FieldIndex(f);
+            if (i >= 0 && i < m_dbFieldCount && !isNullValue(row.value(i)))
+                key.insert(m_fieldNames.at(i), row.value(i));
+        }
+    return key;
+}
+
+int DataSet::findRow(const QVariantMap &key)
 {
     if (!Active() || key.isEmpty())
-        return false;
+        return -1;
     fetchAll();
     QVector<int> columns;
     for (auto it = key.constBegin(); it != key.constEnd(); ++it)
@@ -905,9 +908,16 @@ bool DataSet::reapply(const QVariantMap &key, const QVector<QVariant> &base, con
         if (!same)
             continue;
         if (found >= 0)
-            return false; // not one row: none is taken for it
+            return -1; // not one row: none is taken for it
         found = r;
     }
+    return found;
+}
+
+bool DataSet::reapply(const QVariantMap &key, const QVector<QVariant> &base, const QVector<QVariant> &mine,
+                      std::function<std::optional<QString>()> &question)
+{
+    const int found = findRow(key);
     if (found < 0)
         return false;
     if (m_row != found) {
@@ -1011,12 +1021,22 @@ void DataSet::Delete()
     m_originalRow = m_rows.row(m_row);
     QVariantList values;
     const QString where = rowCondition(db, values);
+    const QVariantMap key = findingKey(m_originalRow);
     m_originalRow.clear();
     const QString statement = QStringLiteral("DELETE FROM ") + db.quoteIdentifier(updateTable()) +
                               QStringLiteral(" WHERE ") + where;
     if (db.execPrepared(statement, values) == 0) {
-        // Deleted or changed elsewhere since it was read: nothing deleted, the rows as stored.
+        // Deleted or changed elsewhere since it was read: nothing deleted, the rows as stored, the
+        // current one the row found again (changed), else none of its own (gone).
         Refresh();
+        const int found = findRow(key);
+        if (found < 0)
+            throw DbError::conflict(statement, objectName()).withRowGone();
+        if (m_row != found) {
+            m_row = found;
+            m_eof = m_bof = false;
+            afterMove();
+        }
         throw DbError::conflict(statement, objectName());
     }
     // The row deleted leaves by its place: a grid told first may make another row current

@@ -182,8 +182,10 @@ class DataSet : public QObject
     void Cancel();
     // Deletes the current row, found by its key (without one, by every value read). A row deleted
     // or changed meanwhile deletes nothing: the data is read again and DbError (isConflict())
-    // thrown. The row deleted leaves memory even where a listener of rowAboutToBeRemoved moves
-    // the current row meanwhile; the current row is then that one.
+    // thrown; a row still stored (found by its key, else its re-read key) is then current, and
+    // one no longer stored makes the error isRowGone() (the current row is then another's).
+    // The row deleted leaves memory even where a listener of rowAboutToBeRemoved moves the
+    // current row meanwhile; the current row is then that one.
     void Delete();
 
     // Master-detail: the detail's parameters (or, for a table, the fields in
@@ -237,6 +239,10 @@ class DataSet : public QObject
     void calc(int row);
     void masterScrolled();
     QVariantMap keyValues(const QVector<QVariant> &row) const;
+    // What finds a row read earlier again once the data is read anew: its key, else its re-read key.
+    QVariantMap findingKey(const QVector<QVariant> &row) const;
+    // The one row holding the key's values; -1 when there is none, or more than one.
+    int findRow(const QVariantMap &key);
     void ensureKey();
     QString rowCondition(Database &db, QVariantList &values) const;
     void readBackKey(Database &db);

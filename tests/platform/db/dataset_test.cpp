@@ -720,6 +720,57 @@ TEST_P(TwoWorkstations, ARowWithoutKeyIsFoundAgainByItsRereadKey)
     EXPECT_EQ(t->db().scalar(QStringLiteral("SELECT STATO FROM TB_RATE WHERE ORD = 2")).toInt(), 1);
 }
 
+// A refused delete deletes nothing. A row changed meanwhile is found again by its re-read key and
+// made current (the rows before it gone too), and the error is no gone row's; a row deleted
+// meanwhile makes it one, the rows left untouched.
+TEST_P(TwoWorkstations, ARefusedDeleteTellsAChangedRowFromAGoneOne)
+{
+    t->db().exec(
+        QStringLiteral("CREATE TABLE TB_RATE (DOC INTEGER, ORD INTEGER, NOTA VARCHAR(20), STATO INTEGER)"));
+    t->db().invalidateStructure();
+    for (int ord : {1, 2, 3})
+        t->db().exec(
+            QStringLiteral("INSERT INTO TB_RATE (DOC, ORD, NOTA, STATO) VALUES (7, %1, 'x', 0)").arg(ord));
+    Table r;
+    r.TableName = QStringLiteral("TB_RATE");
+    r.IndexFieldNames = QStringLiteral("ORD");
+    r.SetRereadKey({QStringLiteral("DOC"), QStringLiteral("ORD")});
+    r.Open();
+    const auto ordini = [&] {
+        Query q;
+        q.SQL << QStringLiteral("SELECT ORD, STATO FROM TB_RATE ORDER BY ORD");
+        q.Open();
+        QStringList out;
+        for (; !q.Eof(); q.Next())
+            out << q.Fields(0).AsString() + QLatin1Char('/') + q.Fields(1).AsString();
+        return out;
+    };
+
+    r.SetRecNo(1);
+    altra(QStringLiteral("UPDATE TB_RATE SET STATO = 1 WHERE ORD = 2"));
+    altra(QStringLiteral("DELETE FROM TB_RATE WHERE ORD = 1"));
+    try {
+        r.Delete();
+        ADD_FAILURE() << "deleted a row changed by the other workstation";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isConflict());
+        EXPECT_FALSE(e.isRowGone());
+    }
+    EXPECT_EQ(ordini(), (QStringList{QStringLiteral("2/1"), QStringLiteral("3/0")}));
+    EXPECT_EQ(r.FieldByName(QStringLiteral("ORD")).AsInteger(), 2);
+    EXPECT_EQ(r.FieldByName(QStringLiteral("STATO")).AsInteger(), 1);
+
+    altra(QStringLiteral("DELETE FROM TB_RATE WHERE ORD = 2"));
+    try {
+        r.Delete();
+        ADD_FAILURE() << "a delete of a row no longer stored not refused";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.isConflict());
+        EXPECT_TRUE(e.isRowGone());
+    }
+    EXPECT_EQ(ordini(), QStringList{QStringLiteral("3/0")});
+}
+
 TEST_P(DataSetTest, AnInsertReadsBackItsNumberedKeyAndWritesAClearedFieldAsNull)
 {
     const QString key = GetParam() == Backend::SQLite ? QStringLiteral("INTEGER PRIMARY KEY")

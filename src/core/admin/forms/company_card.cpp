@@ -111,7 +111,10 @@ TFRM_DITTA::TFRM_DITTA(QWidget *parent)
                                        QAbstractItemView::SelectedClicked);
     connect(ui->DBGrid_BANCHE->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &corrente) {
-                if (corrente.isValid() && m_scheda->Q_BANCHE.State() == db::DataSetState::Browse)
+                if (!corrente.isValid())
+                    return;
+                m_bancaVuota = false;
+                if (m_scheda->Q_BANCHE.State() == db::DataSetState::Browse)
                     m_scheda->Q_BANCHE.SetRecNo(corrente.row());
             });
     connect(ui->DBGrid_BANCHE, &QAbstractItemView::doubleClicked, this, &TFRM_DITTA::SB_PREDEFINITAClick);
@@ -308,10 +311,23 @@ void TFRM_DITTA::SB_BANCA_SALVAClick()
 void TFRM_DITTA::SB_BANCA_ELIMINAClick()
 {
     db::Query &banche = m_scheda->Q_BANCHE;
-    if (!banche.Active() || banche.IsEmpty() ||
+    if (m_bancaVuota || !banche.Active() || banche.IsEmpty() ||
         !NOTIFICA().confirm(QStringLiteral("Eliminare la banca selezionata ?")))
         return;
-    ESEGUI_PROTETTO([&] { banche.Delete(); });
+    ESEGUI_PROTETTO([&] {
+        try {
+            banche.Delete();
+        } catch (const db::DbError &e) {
+            // the bank no longer stored: none other current in its place
+            if (e.isRowGone()) {
+                m_bancaVuota = true;
+                SVUOTA_RIGA(ui->DBGrid_BANCHE, {});
+            } else if (e.isConflict() && banche.RecNo() >= 0) {
+                ui->DBGrid_BANCHE->setCurrentIndex(ui->DBGrid_BANCHE->model()->index(banche.RecNo(), Codice));
+            }
+            throw;
+        }
+    });
 }
 
 void TFRM_DITTA::SB_BANCA_ANNULLAClick()
@@ -321,6 +337,8 @@ void TFRM_DITTA::SB_BANCA_ANNULLAClick()
 
 void TFRM_DITTA::SB_PREDEFINITAClick()
 {
+    if (m_bancaVuota)
+        return;
     ESEGUI_PROTETTO([this] { m_scheda->CAMBIA_PREDEFINITA(); });
 }
 

@@ -64,4 +64,5 @@ class TFRM_DITTA : public QDialog
     db::DataSetModel *m_banche;
     QList<QLineEdit *> m_campi;     // edits named "E_" + column
     QSet<QLineEdit *> m_modificati; // edits typed into since the row was shown
+    bool m_bancaVuota = false;      // the bank shown is no longer stored: no row of the grid current
 };

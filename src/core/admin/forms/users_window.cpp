@@ -12,6 +12,7 @@
 #include "core/ui/button_glyphs.h"
 #include "core/ui/protected_command.h"
 #include "core/ui/protected_grid_model.h"
+#include "core/ui/unsaved_input.h"
 #include "platform/db/dataset_model.h"
 
 #include <QItemSelectionModel>
@@ -55,8 +56,11 @@ TFRM_UTENTI::TFRM_UTENTI(QWidget *parent)
 
     connect(ui->DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &corrente) {
-                if (corrente.isValid() && m_utenti->Q_UTENTI.State() == db::DataSetState::Browse)
-                    m_utenti->Q_UTENTI.SetRecNo(corrente.row());
+                if (corrente.isValid()) {
+                    m_rigaVuota = false;
+                    if (m_utenti->Q_UTENTI.State() == db::DataSetState::Browse)
+                        m_utenti->Q_UTENTI.SetRecNo(corrente.row());
+                }
                 aggiornaComandi();
             });
     connect(ui->DBGrid1, &QAbstractItemView::doubleClicked, this, &TFRM_UTENTI::DBGrid1DblClick);
@@ -84,6 +88,8 @@ void TFRM_UTENTI::aggiornaComandi()
 
 void TFRM_UTENTI::DBGrid1DblClick()
 {
+    if (m_rigaVuota)
+        return;
     ESEGUI_PROTETTO([this] { m_utenti->SCEGLI_UTENTE_LOGIN(); });
     ui->L_UTENTE_CORRENTE->setText(TESTO_UTENTE_CORRENTE());
 }
@@ -111,10 +117,23 @@ void TFRM_UTENTI::SB_SALVAClick()
 
 void TFRM_UTENTI::SB_ELIMINAClick()
 {
-    if (m_utenti->Q_UTENTI.IsEmpty() ||
+    if (m_rigaVuota || m_utenti->Q_UTENTI.IsEmpty() ||
         !NOTIFICA().confirm(QStringLiteral("Eliminare l'utente selezionato ?")))
         return;
-    ESEGUI_PROTETTO([this] { m_utenti->ELIMINA_UTENTE(); });
+    ESEGUI_PROTETTO([this] {
+        try {
+            m_utenti->ELIMINA_UTENTE();
+        } catch (const db::DbError &e) {
+            // the user no longer stored: none other current in its place
+            if (e.isRowGone()) {
+                m_rigaVuota = true;
+                SVUOTA_RIGA(ui->DBGrid1, {});
+            } else if (e.isConflict() && m_utenti->Q_UTENTI.RecNo() >= 0) {
+                ui->DBGrid1->setCurrentIndex(m_griglia->index(m_utenti->Q_UTENTI.RecNo(), 0));
+            }
+            throw;
+        }
+    });
     aggiornaComandi();
 }
 
@@ -126,7 +145,7 @@ void TFRM_UTENTI::SB_ANNULLAClick()
 void TFRM_UTENTI::SB_PASSWORDClick()
 {
     ESEGUI_PROTETTO([this] {
-        if (m_utenti->Q_UTENTI.IsEmpty())
+        if (m_rigaVuota || m_utenti->Q_UTENTI.IsEmpty())
             return;
         if (!m_utenti->GESTIONE_CONSENTITA() && !m_utenti->RIGA_PROPRIA())
             throw ErroreUtenti(QStringLiteral("Si può cambiare soltanto la propria password."));

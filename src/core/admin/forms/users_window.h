@@ -44,4 +44,5 @@ class TFRM_UTENTI : public QDialog
     ElencoUtenti *m_utenti;
     db::DataSetModel *m_modello;
     ModelloGrigliaProtetto *m_griglia;
+    bool m_rigaVuota = false; // the user shown is no longer stored: no row of the grid current
 };
