@@ -304,9 +304,15 @@ TEST_P(FinestreSulServer, ScrittoDopoIlDubbioRestaESiSalva)
         apri(f, 0);
         w<QCheckBox>(f, "CK_STATO")->setChecked(true);
         testdb::loseNextCommitAnswer(memorizzata);
+        messaggi->messages.clear();
         QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
         db::Database::setCommitHook({});
         ASSERT_TRUE(f.scadenze().salvataggioInDubbio());
+        // the window's own text: what it saved, and that "Salva" checks first
+        ASSERT_EQ(messaggi->messages.size(), 1);
+        EXPECT_TRUE(messaggi->messages.first().contains(s("il salvataggio della scadenza")));
+        EXPECT_TRUE(messaggi->messages.first().contains(s("controlla prima")));
+        EXPECT_FALSE(messaggi->messages.first().contains(s("per un documento")));
         w<QLineEdit>(f, "E_NOTA")->setText(s("telefonato"));
 
         messaggi->messages.clear();
