@@ -407,7 +407,7 @@ void SchedaContabile::ANNULLA()
         documento = *m_documentoLetto;
 }
 
-bool SchedaContabile::accertaInDubbio()
+Accertato SchedaContabile::ACCERTA_IN_DUBBIO()
 {
     const SchedaInDubbio d = *m_inDubbio;
     db::Database &db = archivio();
@@ -429,18 +429,32 @@ bool SchedaContabile::accertaInDubbio()
             return true;
         };
         if (!ora || tiene(*d.letta) || !tiene(*d.scritta))
-            return false;
+            return Accertato::NonSalvato;
     } else if (esito == documenti::EsitoInDubbio::NonSalvato) {
         // Nothing stored: saved again under the same code.
         scheda.CODICE = d.codice;
         m_codiceProprio = true;
-        return false;
+        return Accertato::NonSalvato;
     }
     if (esito == documenti::EsitoInDubbio::Diverso) {
         // The code holds another row: a new one.
         scheda.CODICE = 0;
-        return false;
+        return Accertato::NonSalvato;
     }
+    // What the window shows now, against what the save sent.
+    const Scheda mia = scheda;
+    const documenti::TestataDocumento documentoMio = documento;
+    const DatiPA paMiei = datiPA;
+    const DatiAgente agenteMio = agente;
+    const bool paCambiati = datiPAModificati, agenteCambiato = agenteModificato;
+    bool dopo = false;
+    for (const documenti::ColonnaDocumento<Scheda> &c : colonneScheda())
+        dopo = dopo || !documenti::stessoValoreColonna(c, mia, d.inviata);
+    for (const documenti::ColonnaDocumento<documenti::TestataDocumento> &c : documenti::colonneTestata())
+        dopo = dopo || !documenti::stessoValoreColonna(c, documentoMio, d.documentoInviato);
+    const bool paDopo = paCambiati && colonnePA(paMiei) != colonnePA(d.paInviati);
+    const bool agenteDopo = agenteCambiato && colonneAgente(agenteMio) != colonneAgente(d.agenteInviato);
+    dopo = dopo || paDopo || agenteDopo;
     // Stored by that save: shown as stored; the cash-book window of its tick follows once.
     m_nuova = false;
     m_modifica = false;
@@ -448,16 +462,15 @@ bool SchedaContabile::accertaInDubbio()
     apriScheda(d.codice);
     tipoAnagrafica = scheda.CLI_FOR;
     apriDocumento();
-    if (d.scritta) {
-        leggiPA();
-        if (!m_agenteLetto.isEmpty())
-            leggiAgente(db, codiceDocumento());
-        datiPAModificati = false;
-        agenteModificato = false;
-    }
-    NOTIFICA().information(QStringLiteral("Il salvataggio precedente della scheda, che il server non aveva "
-                                          "confermato, è andato a buon fine."));
-    if (d.pagamento.value_or(false)) {
+    leggiPA();
+    const bool agenteLetto = !m_agenteLetto.isEmpty() && leggiAgente(db, codiceDocumento());
+    datiPAModificati = false;
+    agenteModificato = false;
+    NOTIFICA().information(dopo ? MSG_SALVATO_MODIFICHE_DOPO
+                                : QStringLiteral("Il salvataggio precedente della scheda, che il server non "
+                                                 "aveva confermato, è andato a buon fine."));
+    // The tick it stored, unless changed back since.
+    if (d.pagamento.value_or(false) && mia.PAGATO) {
         const EsitoPagamento p = REGISTRAZIONE_SCHEDA_PAGATA(db, d.codice);
         for (const QString &avviso : p.avvisi)
             NOTIFICA().warning(avviso);
@@ -468,14 +481,34 @@ bool SchedaContabile::accertaInDubbio()
             apriScheda(m_codice);
         }
     }
-    return true;
+    if (!dopo)
+        return Accertato::Salvato;
+    // What was typed since the message, on the card as stored: still to be saved.
+    if (!m_letta)
+        return Accertato::Salvato;
+    riapplica(d.inviata, mia, d.documentoInviato, documentoMio,
+              paDopo ? std::optional<std::pair<DatiPA, DatiPA>>({d.paInviati, paMiei}) : std::nullopt,
+              agenteDopo && agenteLetto
+                  ? std::optional<std::pair<DatiAgente, DatiAgente>>({d.agenteInviato, agenteMio})
+                  : std::nullopt);
+    m_modifica = true;
+    return Accertato::SalvatoConModifiche;
+}
+
+db::DbError SchedaContabile::inDubbio(const db::DbError &e)
+{
+    m_inDubbio->inviata = scheda;
+    m_inDubbio->documentoInviato = documento;
+    m_inDubbio->paInviati = datiPA;
+    m_inDubbio->agenteInviato = agente;
+    return e.withMessage(documenti::messaggioInDubbio(QStringLiteral("della scheda")));
 }
 
 void SchedaContabile::SALVA()
 {
     if (!CON_SCHEDA())
         return;
-    if (m_inDubbio && accertaInDubbio())
+    if (m_inDubbio && ACCERTA_IN_DUBBIO() != Accertato::NonSalvato)
         return;
     const bool nuova = m_nuova;
     // before the save
@@ -556,7 +589,8 @@ void SchedaContabile::SALVA()
             m_agenteLetto = agenteLetto;
             m_inDubbio = SchedaInDubbio{prima, {}, pagamento, lettaPrima, scheda};
             m_codiceProprio = false;
-            throw;
+            m_modifica = true; // what was typed is not known to be stored
+            throw inDubbio(e);
         }
         // nothing was stored: the card shows the archive again
         if (!nuova) {
@@ -610,6 +644,8 @@ void SchedaContabile::SALVA()
                                              {QStringLiteral("COD_DOCUMENTO"), daScrivere.COD_DOCUMENTO},
                                              {QStringLiteral("NUM_MOVIMENTO"), daScrivere.NUM_MOVIMENTO}},
                                             pagamento};
+                m_codiceProprio = false;
+                throw inDubbio(e);
             }
         }
         m_codiceProprio = false;

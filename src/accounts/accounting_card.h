@@ -19,6 +19,7 @@
 #include "accounts/card_store.h"
 #include "accounts/cash_book.h"
 #include "accounts/payment_store.h"
+#include "core/data/commit_in_doubt.h"
 #include "core/records/records.h"
 #include "core/records/records_documents.h"
 #include "core/records/three_way_merge.h"
@@ -122,6 +123,16 @@ class SchedaContabile : public QObject
     bool NUOVA_IN_CORSO() const { return m_nuova; }
     // A save whose commit was left in doubt waits to be settled by the next one.
     bool salvataggioInDubbio() const { return m_inDubbio.has_value(); }
+    // Settles a save left in doubt without saving (SALVA and the window's close). Stored: the card
+    // as stored, shown as after its save (the cash-book window of a tick it stored follows once,
+    // unless the tick was changed back since), with what was typed since the message re-applied
+    // and said (still in modification). Not stored, or changed elsewhere: what was typed stays,
+    // for the save to store or meet. Not known yet: DbError, still in doubt.
+    Accertato ACCERTA_IN_DUBBIO();
+    // Whether the save left in doubt set the card paid.
+    bool pagamentoInDubbio() const { return m_inDubbio && m_inDubbio->pagamento.value_or(false); }
+    // Gives up a save whose outcome is not known (the window closed again): nothing settled.
+    void dimenticaInDubbio() { m_inDubbio.reset(); }
 
     // The card as the money routines take it (CALCOLA_TOTALE_SCHEDARIO), with its document's VAT
     // chargeability.
@@ -244,11 +255,17 @@ class SchedaContabile : public QObject
         std::optional<bool> pagamento;
         // An update of a stored card: the card as read and as the save wrote it.
         std::optional<Scheda> letta, scritta;
+        // The window as the save sent it (the card with the tick shown): what was typed since is
+        // what differs from it now.
+        Scheda inviata;
+        documenti::TestataDocumento documentoInviato;
+        DatiPA paInviati;
+        DatiAgente agenteInviato;
     };
     std::optional<SchedaInDubbio> m_inDubbio;
     bool m_codiceProprio = false;
-    // Settles m_inDubbio; true when SALVA stops there.
-    bool accertaInDubbio();
+    // Records what the window sent with m_inDubbio; the error with the window's message.
+    db::DbError inDubbio(const db::DbError &e);
     int m_protocolloProposto = 0;
     std::optional<RiferimentoPA> m_nuovoRiferimento;
 };

@@ -130,7 +130,7 @@ ValoriPrimaNota RegistrazionePrimaNota::valori() const
     return v;
 }
 
-bool RegistrazionePrimaNota::accertaInDubbio()
+Accertato RegistrazionePrimaNota::ACCERTA_IN_DUBBIO(const std::optional<ValoriPrimaNota> &valori)
 {
     const VoceInDubbio d = *m_inDubbio;
     db::Database &db = archivio();
@@ -142,27 +142,42 @@ bool RegistrazionePrimaNota::accertaInDubbio()
     if (esito != documenti::EsitoInDubbio::Salvato) {
         // Nothing stored: saved again, under the same code when no other row holds it.
         m_voce.CODICE = esito == documenti::EsitoInDubbio::NonSalvato ? d.codice : 0;
-        return false;
+        return Accertato::NonSalvato;
     }
+    // What the window shows now, against what the save sent.
+    const VocePrimaNota mia = CON_VOCE() ? daSalvare(valori) : d.inviata;
+    const auto colonne = documenti::colonneScelte(colonnePrimaNota(), {});
+    bool dopo = false;
+    for (const auto *c : colonne)
+        dopo = dopo || !documenti::stessoValoreColonna(*c, mia, d.inviata);
     // Stored by that save: shown as stored.
-    if (std::optional<VocePrimaNota> salvata = leggiVoce(db, d.codice)) {
-        m_voce = *salvata;
-        m_letta = salvata;
-    }
     m_nuova = false;
     m_pagamento = false;
     richiesta.CODICE_REGISTRAZIONE = d.codice;
-    NOTIFICA().information(QStringLiteral("Il salvataggio precedente della registrazione, che il server non "
-                                          "aveva confermato, è andato a buon fine."));
-    return true;
+    const std::optional<VocePrimaNota> salvata = leggiVoce(db, d.codice);
+    if (salvata) {
+        m_voce = *salvata;
+        m_letta = salvata;
+    }
+    if (!dopo || !salvata) {
+        NOTIFICA().information(QStringLiteral("Il salvataggio precedente della registrazione, che il server "
+                                              "non aveva confermato, è andato a buon fine."));
+        return Accertato::Salvato;
+    }
+    // What was typed since the message, on the entry as stored: still to be saved.
+    const documenti::RigaTipizzataFusa<VocePrimaNota> f =
+        documenti::fondiColonne(colonne, d.inviata, mia, *salvata);
+    const fusione::Versione scelta = f.contesi.isEmpty()
+                                         ? fusione::Versione::Propria
+                                         : fusione::chiediVersione(fusione::nomiCampi(f.contesi, etichette));
+    m_voce = f.valori(scelta);
+    m_riapplicate = true;
+    NOTIFICA().information(MSG_SALVATO_MODIFICHE_DOPO);
+    return Accertato::SalvatoConModifiche;
 }
 
-void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
+VocePrimaNota RegistrazionePrimaNota::daSalvare(const std::optional<ValoriPrimaNota> &valori) const
 {
-    if (!CON_VOCE())
-        return;
-    if (m_inDubbio && accertaInDubbio())
-        return;
     VocePrimaNota v = m_voce;
     if (valori) {
         v.DESCRIZIONE = valori->DESCRIZIONE;
@@ -181,6 +196,16 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
         v.FLAG_EU = richiesta.VERSO;
     if (m_nuova && m_scheda.esiste)
         v.COD_DITTA = m_scheda.COD_DITTA;
+    return v;
+}
+
+void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
+{
+    if (!CON_VOCE())
+        return;
+    if (m_inDubbio && ACCERTA_IN_DUBBIO(valori) != Accertato::NonSalvato)
+        return;
+    VocePrimaNota v = daSalvare(valori);
     // The payment proposed is inserted with its pointers, judged again under the card's lock; an
     // entry added with "&Nuova" is named by nothing.
     const int scheda = richiesta.CODICE_SCHEDA_CONTABILE;
@@ -205,8 +230,10 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
                                       {{QStringLiteral("COD_ANAGRAFICA"), v.COD_ANAGRAFICA},
                                        {QStringLiteral("MOV_DATA"), v.MOV_DATA},
                                        {QStringLiteral("IMPORTO_IMPONIBILE"), v.IMPORTO_IMPONIBILE},
-                                       {QStringLiteral("IMPORTO_IVA"), v.IMPORTO_IVA}}};
-            throw;
+                                       {QStringLiteral("IMPORTO_IVA"), v.IMPORTO_IVA}},
+                                      v,
+                                      m_pagamento};
+            throw e.withMessage(documenti::messaggioInDubbio(QStringLiteral("della registrazione")));
         }
         // a payment registered meanwhile: this one is not, and nothing is left to save
         if (e.isConflict() && m_nuova) {
@@ -237,11 +264,13 @@ void RegistrazionePrimaNota::SALVA(const std::optional<ValoriPrimaNota> &valori)
     m_letta = v;
     m_nuova = false;
     m_pagamento = false;
+    m_riapplicate = false;
     richiesta.CODICE_REGISTRAZIONE = v.CODICE;
 }
 
 void RegistrazionePrimaNota::ANNULLA()
 {
+    m_riapplicate = false;
     m_nuova = false;
     m_pagamento = false;
     m_voce = m_letta ? *m_letta : VocePrimaNota();

@@ -4,6 +4,7 @@
 // payment store (accounts/payment_store.h) and the cash book's store (accounts/cash_book_store.h).
 
 #include "accounts/cash_book_store.h"
+#include "core/data/commit_in_doubt.h"
 
 #include <QDate>
 #include <QHash>
@@ -115,12 +116,26 @@ class RegistrazionePrimaNota
     struct VoceInDubbio {
         int codice = 0;
         QVariantMap scritto;
+        VocePrimaNota inviata; // the entry as the save sent it
+        bool pagamento = false;
     };
     std::optional<VoceInDubbio> m_inDubbio;
-    bool accertaInDubbio();
+    bool m_riapplicate = false; // what was typed after a save left in doubt, not yet saved
+    // The entry as SALVA writes it, from what the window shows.
+    VocePrimaNota daSalvare(const std::optional<ValoriPrimaNota> &valori) const;
 
   public:
     bool salvataggioInDubbio() const { return m_inDubbio.has_value(); }
+    // Settles a save left in doubt without saving (SALVA and the window's close), `valori` what the
+    // window shows. Stored: the entry as stored, with what was typed since the message re-applied
+    // and said (daSalvare). Not stored: saved again by SALVA. Not known yet: DbError, still in doubt.
+    Accertato ACCERTA_IN_DUBBIO(const std::optional<ValoriPrimaNota> &valori);
+    // The entry shown holds values re-applied after a save left in doubt, not yet saved.
+    bool modificheDaSalvare() const { return m_riapplicate; }
+    // Whether the save left in doubt registered a payment.
+    bool pagamentoInDubbio() const { return m_inDubbio && m_inDubbio->pagamento; }
+    // Gives up a save whose outcome is not known (the window closed again): nothing settled.
+    void dimenticaInDubbio() { m_inDubbio.reset(); }
 };
 // The cash-book window the program installs as SERVIZI().confermaPrimaNota: the entry afterwards.
 using ConfermaPrimaNota = std::function<int(const RichiestaPrimaNota &richiesta)>;

@@ -152,8 +152,9 @@ void ScadenzeScheda::rileggi(int ordine)
     Q_SCADENZE.First();
 }
 
-bool ScadenzeScheda::accertaInDubbio(const ValoriScadenza &v, int &registrazione)
+Accertato ScadenzeScheda::ACCERTA_IN_DUBBIO(const ValoriScadenza &v, int &registrazione)
 {
+    registrazione = 0;
     const SalvataggioInDubbio d = *m_inDubbio;
     db::Database &db = archivio();
     const QString tabella = QStringLiteral("TB_SCADENZIARIO");
@@ -164,22 +165,39 @@ bool ScadenzeScheda::accertaInDubbio(const ValoriScadenza &v, int &registrazione
         throw db::DbError(documenti::messaggioEsitoNonNoto(QStringLiteral("della scadenza")));
     m_inDubbio.reset();
     if (esito == documenti::EsitoInDubbio::Salvato) {
+        Q_SCADENZE.Cancel();
         rileggi(d.ordine);
-        NOTIFICA().information(
-            QStringLiteral("Il salvataggio precedente della scadenza, che il server non aveva "
-                           "confermato, è andato a buon fine."));
-        registrazione = d.cambiata && d.pagata
-                            ? registraPagamento(REGISTRAZIONE_SCADENZA_PAGATA(db, d.scheda, d.ordine),
-                                                v.DM_SCADENZA, d.ordine)
-                            : 0;
-        return true;
+        const ValoriScadenza &s = d.inviati;
+        const bool dopo = v.DM_SCADENZA != s.DM_SCADENZA || v.IMPORTO != s.IMPORTO || v.STATO != s.STATO ||
+                          v.FLAG_PRESENTATO != s.FLAG_PRESENTATO ||
+                          v.COD_TIPOSCADENZA != s.COD_TIPOSCADENZA || v.NOTA != s.NOTA;
+        NOTIFICA().information(dopo
+                                   ? MSG_SALVATO_MODIFICHE_DOPO
+                                   : QStringLiteral("Il salvataggio precedente della scadenza, che il server "
+                                                    "non aveva confermato, è andato a buon fine."));
+        // The tick it stored: its payment, unless the tick was changed back since.
+        if (d.cambiata && d.pagata && v.STATO == d.pagata)
+            registrazione = registraPagamento(REGISTRAZIONE_SCADENZA_PAGATA(db, d.scheda, d.ordine),
+                                              v.DM_SCADENZA, d.ordine);
+        if (!dopo)
+            return Accertato::Salvato;
+        // What was typed since the message, on the row as stored.
+        Q_SCADENZE.Cancel();
+        rileggi(d.ordine);
+        if (Q_SCADENZE.IsEmpty() || Q_SCADENZE.FieldByName(QStringLiteral("ORDINE")).AsInteger() != d.ordine)
+            throw db::DbError::conflict(tabella, QStringLiteral("scadenze"));
+        Q_SCADENZE.Edit();
+        riapplica(s, v);
+        if (v.STATO != s.STATO)
+            Q_SCADENZE.FieldByName(QStringLiteral("STATO")).SetValue(v.STATO ? 1 : 0);
+        return Accertato::SalvatoConModifiche;
     }
     // The row as the window read it: nothing was stored, the save runs now.
     if (esito == documenti::EsitoInDubbio::Diverso &&
         documenti::accertaRiga(db, tabella, riga, {d.scheda, d.ordine}, d.comeLetto) ==
             documenti::EsitoInDubbio::Salvato) {
         rileggi(d.ordine);
-        return false;
+        return Accertato::NonSalvato;
     }
     // Changed (or deleted) by another workstation meanwhile: read again with what was typed here.
     Q_SCADENZE.Cancel();
@@ -218,7 +236,7 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
 {
     if (m_inDubbio) {
         int registrazione = 0;
-        if (accertaInDubbio(v, registrazione))
+        if (ACCERTA_IN_DUBBIO(v, registrazione) != Accertato::NonSalvato)
             return registrazione;
     }
     if (!IN_MODIFICA() && Q_SCADENZE.IsEmpty())
@@ -326,8 +344,9 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
         if (e.isCommitInDoubt() && !nuova) {
             // The server may have stored it: the window keeps what was typed and says so; the next
             // save settles the outcome before it writes.
-            m_inDubbio = SalvataggioInDubbio{rigaLetta, ordine, letti, scritto, comeLetto, cambiata, pagata};
-            throw;
+            m_inDubbio =
+                SalvataggioInDubbio{rigaLetta, ordine, letti, scritto, comeLetto, cambiata, pagata, v};
+            throw e.withMessage(documenti::messaggioInDubbio(QStringLiteral("della scadenza")));
         }
         if (postata) {
             // Rolled back after the data set took the row: it shows the row as stored again (a

@@ -5,6 +5,7 @@
 // its payment is registered in the cash book (the entry named by the due date and the card);
 // unpaid, the entry it names is deleted. A tick left as shown changes no paid state.
 
+#include "core/data/commit_in_doubt.h"
 #include "platform/db/dataset.h"
 
 #include <QDate>
@@ -83,6 +84,22 @@ class ScadenzeScheda : public QObject
     void ELIMINA();
     void ANNULLA();
     bool salvataggioInDubbio() const { return m_inDubbio.has_value(); }
+    // Settles a save left in doubt without saving (the window's close), `v` what the window shows
+    // now. Stored: the row as stored, what was typed since the message re-applied on it (in Edit,
+    // the tick included) and said; the cash-book window of a tick it stored follows once, unless
+    // the tick was changed back since. Not stored: the row as read, the values still to be saved.
+    // The outcome not known yet: DbError, still in doubt. A row changed elsewhere: the conflict
+    // DbError of SALVA.
+    Accertato ACCERTA_IN_DUBBIO(const ValoriScadenza &v, int &registrazione);
+    // Whether the save left in doubt changed the tick (to paid when `pagata`).
+    bool spuntaInDubbio(bool *pagata = nullptr) const
+    {
+        if (pagata)
+            *pagata = m_inDubbio && m_inDubbio->pagata;
+        return m_inDubbio && m_inDubbio->cambiata;
+    }
+    // Gives up a save whose outcome is not known (the window closed again): nothing settled.
+    void dimenticaInDubbio() { m_inDubbio.reset(); }
 
   private:
     // The card's document as CARICA_SCADENZE read it (-1: no card read): a save checks that the card
@@ -96,10 +113,9 @@ class ScadenzeScheda : public QObject
         QVariantMap comeLetto; // the same columns as the window read them
         bool cambiata = false; // the tick changed
         bool pagata = false;
+        ValoriScadenza inviati; // the values the save was given
     };
     std::optional<SalvataggioInDubbio> m_inDubbio;
-    // Settles m_inDubbio before SALVA writes; true when SALVA stops there (returning `registrazione`).
-    bool accertaInDubbio(const ValoriScadenza &v, int &registrazione);
     // After a tick's commit: the notices, then the cash-book window for the payment to register.
     int registraPagamento(const EsitoPagamento &esito, const QDate &giorno, int ordine);
     // Read again after the cash book's store changed the row's pointer, on the same due date.

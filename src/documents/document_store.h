@@ -56,6 +56,7 @@ using ::accertaInserimento;
 using ::accertaRiga;
 using ::EsitoInDubbio;
 using ::messaggioEsitoNonNoto;
+using ::messaggioInDubbio;
 // The position after the last line of a document (1 for a document without lines), read under a
 // lock on the server so that the lines another workstation added since the transaction began count.
 int prossimaPosizione(db::Database &db, int documento);

@@ -13,6 +13,7 @@
 #include "core/records/loaders_accounts.h"
 #include "core/records/loaders_lookups.h"
 #include "core/records/records.h"
+#include "core/records/three_way_merge.h"
 #include "core/services/barcodes.h"
 #include "core/services/fiscal_code.h"
 #include "masterdata/municipalities.h"
@@ -261,7 +262,7 @@ void SchedaAnagrafica::SALVA()
 {
     if (!IN_MODIFICA())
         return;
-    if (m_inDubbio && accertaInDubbio())
+    if (m_inDubbio && ACCERTA_IN_DUBBIO() != Accertato::NonSalvato)
         return;
     const bool nuova = IN_INSERIMENTO();
     QVariantMap digitati;
@@ -280,6 +281,8 @@ void SchedaAnagrafica::SALVA()
         m_codiceProprio = false;
         if (nuova)
             nonSalvata(digitati, inDubbio);
+        if (e.isCommitInDoubt() && m_inDubbio)
+            throw e.withMessage(messaggioInDubbio(QStringLiteral("dell'anagrafica")));
         throw;
     } catch (...) {
         m_codiceProprio = false;
@@ -302,7 +305,9 @@ void SchedaAnagrafica::nonSalvata(QVariantMap digitati, bool inDubbio)
         for (const char *c : {"COD_TIPO", "RAGSOC", "COGNOME", "NOME", "CF", "PIVA"})
             if (const QVariant v = VALORE(QLatin1String(c)); !db::isNullValue(v))
                 scritto.insert(QLatin1String(c), v);
-        m_inDubbio = AnagraficaInDubbio{usato, scritto};
+        QVariantMap inviati = digitati;
+        inviati.insert(QStringLiteral("CODICE"), usato);
+        m_inDubbio = AnagraficaInDubbio{usato, scritto, inviati, CAUSALE};
     }
     if (IN_INSERIMENTO())
         return;
@@ -321,7 +326,7 @@ void SchedaAnagrafica::nonSalvata(QVariantMap digitati, bool inDubbio)
     m_postataNonSalvata = true;
 }
 
-bool SchedaAnagrafica::accertaInDubbio()
+Accertato SchedaAnagrafica::ACCERTA_IN_DUBBIO()
 {
     const AnagraficaInDubbio d = *m_inDubbio;
     const EsitoInDubbio esito =
@@ -334,16 +339,43 @@ bool SchedaAnagrafica::accertaInDubbio()
     if (esito == EsitoInDubbio::NonSalvato) {
         Q_ANAGRAFICA.FieldByName(QStringLiteral("CODICE")).SetValue(d.codice);
         m_codiceProprio = true;
-        return false;
+        return Accertato::NonSalvato;
     }
     if (esito == EsitoInDubbio::Diverso)
-        return false;
+        return Accertato::NonSalvato;
+    // What the window shows now, against what the save sent.
+    QVariantMap mie;
+    if (IN_MODIFICA())
+        for (const QString &c : Q_ANAGRAFICA.FieldNames())
+            mie.insert(c, Q_ANAGRAFICA.FieldByName(c).Value());
+    const QString causaleMia = CAUSALE;
+    bool dopo = causaleMia != d.causaleInviata;
+    for (auto it = mie.constBegin(); it != mie.constEnd() && !dopo; ++it)
+        dopo = d.inviati.contains(it.key()) && !fusione::stessoValore(it.value(), d.inviati.value(it.key()));
     // Stored by that save: shown as stored.
     mostraSalvata(d.codice);
-    NOTIFICA().information(
-        QStringLiteral("Il salvataggio precedente dell'anagrafica, che il server non aveva "
-                       "confermato, è andato a buon fine."));
-    return true;
+    if (!dopo || Q_ANAGRAFICA.IsEmpty()) {
+        NOTIFICA().information(
+            QStringLiteral("Il salvataggio precedente dell'anagrafica, che il server non aveva "
+                           "confermato, è andato a buon fine."));
+        return Accertato::Salvato;
+    }
+    // What was typed since the message, on the account as stored: still to be saved.
+    QVariantMap base, ora;
+    for (auto it = d.inviati.constBegin(); it != d.inviati.constEnd(); ++it)
+        if (Q_ANAGRAFICA.HasField(it.key())) {
+            base.insert(it.key(), it.value());
+            ora.insert(it.key(), Q_ANAGRAFICA.FieldByName(it.key()).Value());
+        }
+    const QVariantMap unite = fusione::riapplica(base, mie, ora);
+    Q_ANAGRAFICA.Edit();
+    for (auto it = unite.constBegin(); it != unite.constEnd(); ++it)
+        if (!fusione::stessoValore(it.value(), ora.value(it.key())))
+            Q_ANAGRAFICA.FieldByName(it.key()).SetValue(it.value());
+    if (causaleMia != d.causaleInviata)
+        CAUSALE = causaleMia;
+    NOTIFICA().information(MSG_SALVATO_MODIFICHE_DOPO);
+    return Accertato::SalvatoConModifiche;
 }
 
 void SchedaAnagrafica::mostraSalvata(int codice)

@@ -3,6 +3,7 @@
 // steps and duplicate-key retry, the fiscal code, the internal code of installation 1068, the
 // document causal, the field checks, the bank labels and the card's installation variants.
 
+#include "core/data/commit_in_doubt.h"
 #include "platform/db/dataset.h"
 
 #include <QObject>
@@ -92,6 +93,12 @@ class SchedaAnagrafica : public QObject
     void ANNULLA();
     // A save whose commit was left in doubt waits to be settled by the next one.
     bool salvataggioInDubbio() const { return m_inDubbio.has_value(); }
+    // Settles a save left in doubt without saving (SALVA and the window's close). Stored: the
+    // account as stored, with what was typed since the message re-applied (in Edit) and said. Not
+    // stored: what was typed stays, for the save to store. Not known yet: DbError, still in doubt.
+    Accertato ACCERTA_IN_DUBBIO();
+    // Gives up a save whose outcome is not known (the window closed again): nothing settled.
+    void dimenticaInDubbio() { m_inDubbio.reset(); }
 
     // The fiscal code of the birth data; empty when it cannot be computed.
     QString CALCOLA_CF_ANAGRAFICA();
@@ -107,8 +114,6 @@ class SchedaAnagrafica : public QObject
     // After a new account's save that stored nothing (or whose commit is in doubt): the row in
     // insert again with what was typed (digitati), under the code the save used.
     void nonSalvata(QVariantMap digitati, bool inDubbio);
-    // Settles m_inDubbio; true when SALVA stops there.
-    bool accertaInDubbio();
     // The stored account under that code, shown as after its save.
     void mostraSalvata(int codice);
 
@@ -117,6 +122,8 @@ class SchedaAnagrafica : public QObject
     struct AnagraficaInDubbio {
         int codice = 0;
         QVariantMap scritto;
+        QVariantMap inviati; // every field as the save sent it
+        QString causaleInviata;
     };
     std::optional<AnagraficaInDubbio> m_inDubbio;
     bool m_codiceProprio = false; // the save runs again under the code of a commit left in doubt

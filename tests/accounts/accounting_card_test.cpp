@@ -462,6 +462,99 @@ TEST_P(Scheda, NuovaSchedaNonConfermataDalServerNonVieneSalvataDueVolte)
         }
 }
 
+// A save left in doubt, then a field typed after the message (a new card, a stored card, a new
+// account): stored, the next save says so and keeps the field typed, still to be saved, and the save
+// after stores it on the one row; not stored, the next save stores everything once.
+TEST_P(Scheda, ScrittoDopoIlDubbioRestaESiSalva)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    IMPOSTAZIONI.ZUPCOD = 1009;
+    std::unique_ptr<SchedaContabile> contabile;
+    std::unique_ptr<SchedaAnagrafica> anagrafica;
+    int codice = 0;
+    // A window: opened with `testo` typed, a field typed after, saved; the rows holding `testo`
+    // with the field typed after.
+    struct Finestra {
+        const char *nome;
+        std::function<void(const QString &testo)> apri;
+        std::function<void()> dopo;
+        std::function<void()> salva;
+        std::function<bool()> inDubbio, inModifica;
+        const char *righe;
+    };
+    const Finestra finestre[] = {
+        {"scheda nuova",
+         [&](const QString &testo) {
+             contabile = std::make_unique<SchedaContabile>();
+             contabile->ANAGRAFICA_NUOVA_SCHEDA = 1;
+             contabile->NOMINATIVO_NUOVA_SCHEDA = s("ROSSI");
+             contabile->TIPO_NUOVA_SCHEDA = s("C");
+             contabile->PREPARA_NUOVA_SCHEDA();
+             contabile->scheda.DESCRIZIONE = s("Acconto");
+             contabile->scheda.TOTALE_IMPONIBILE = 100.0;
+             contabile->scheda.NUM_MOVIMENTO = testo;
+         },
+         [&] { contabile->scheda.NOTA = s("telefonato"); }, [&] { contabile->SALVA(); },
+         [&] { return contabile->salvataggioInDubbio(); }, [&] { return contabile->IN_MODIFICA(); },
+         "SELECT COUNT(*) FROM TB_SCHEDARIO WHERE NUM_MOVIMENTO = ? AND NOTA = 'telefonato'"},
+        {"scheda salvata",
+         [&](const QString &testo) {
+             codice = fattura(2);
+             contabile = std::make_unique<SchedaContabile>();
+             ASSERT_TRUE(contabile->APRI_SCHEDA_CONTABILE(codice, false));
+             contabile->MODIFICA();
+             contabile->scheda.NUM_MOVIMENTO = testo;
+         },
+         [&] { contabile->scheda.NOTA = s("telefonato"); }, [&] { contabile->SALVA(); },
+         [&] { return contabile->salvataggioInDubbio(); }, [&] { return contabile->IN_MODIFICA(); },
+         "SELECT COUNT(*) FROM TB_SCHEDARIO WHERE NUM_MOVIMENTO = ? AND NOTA = 'telefonato'"},
+        {"anagrafica nuova",
+         [&](const QString &testo) {
+             anagrafica = std::make_unique<SchedaAnagrafica>();
+             anagrafica->APRI_ANAGRAFICA(0, 0, s("C"), true);
+             anagrafica->SCRIVI(s("RAGSOC"), testo);
+         },
+         [&] { anagrafica->SCRIVI(s("RAGSOC2"), s("telefonato")); }, [&] { anagrafica->SALVA(); },
+         [&] { return anagrafica->salvataggioInDubbio(); }, [&] { return anagrafica->IN_MODIFICA(); },
+         "SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE RAGSOC = ? AND RAGSOC2 = 'telefonato'"},
+    };
+    int n = 0;
+    for (const Finestra &f : finestre)
+        for (const bool memorizzata : {true, false}) {
+            SCOPED_TRACE(s("%1, %2")
+                             .arg(QLatin1String(f.nome), memorizzata ? s("memorizzata") : s("no"))
+                             .toStdString());
+            const QString testo = s("LIBRERIA D%1").arg(++n);
+            f.apri(testo);
+            testdb::loseNextCommitAnswer(memorizzata);
+            try {
+                f.salva();
+                ADD_FAILURE() << "salvata senza conferma";
+            } catch (const db::DbError &e) {
+                EXPECT_TRUE(e.isCommitInDoubt()) << e.message().toStdString();
+                EXPECT_FALSE(e.message().contains(s("per un documento"))) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(s("controlla prima"))) << e.message().toStdString();
+            }
+            db::Database::setCommitHook({});
+            ASSERT_TRUE(f.inDubbio());
+            f.dopo();
+            messaggi->messages.clear();
+            f.salva();
+            EXPECT_FALSE(f.inDubbio());
+            if (memorizzata) {
+                EXPECT_EQ(messaggi->messages, QStringList{MSG_SALVATO_MODIFICHE_DOPO});
+                EXPECT_TRUE(f.inModifica());
+                EXPECT_EQ(intero(f.righe, {testo}), 0);
+                f.salva();
+            } else {
+                EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+            }
+            EXPECT_FALSE(f.inModifica());
+            EXPECT_EQ(intero(f.righe, {testo}), 1);
+        }
+}
+
 // A stored card changed (its note, the paid tick) whose commit the server never confirmed, saved
 // again: the window keeps what was typed. Stored meanwhile: shown as stored, never taken for another
 // workstation's change, its cash-book entry made once. Nothing stored: saved once. The window goes

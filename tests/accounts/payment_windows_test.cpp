@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <memory>
+#include <optional>
 
 namespace
 {
@@ -279,6 +281,329 @@ TEST_P(FinestreSulServer, SpuntaNonConfermataDalServerAccertataAlSalvaSeguente)
             1);
         EXPECT_TRUE(w<QCheckBox>(f, "CK_STATO")->isChecked());
         controlla();
+    }
+}
+
+// A tick left in doubt, then a note typed after the message: stored, the next "Salva" says so,
+// registers the tick's payment once and keeps the note on screen, and the one after stores it as an
+// update; not stored, the next "Salva" stores tick and note once.
+TEST_P(FinestreSulServer, ScrittoDopoIlDubbioRestaESiSalva)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    const auto nota = [&] {
+        return valore(s("SELECT NOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda})
+            .toString();
+    };
+    for (const bool memorizzata : {true, false}) {
+        SCOPED_TRACE(memorizzata ? "memorizzata" : "non memorizzata");
+        altrove(false);
+        esegui(s("DELETE FROM TB_MOVIMENTI"));
+        esegui(s("UPDATE TB_SCADENZIARIO SET NOTA = NULL"));
+        TFRM_SCHEDA_004 f;
+        apri(f, 0);
+        w<QCheckBox>(f, "CK_STATO")->setChecked(true);
+        testdb::loseNextCommitAnswer(memorizzata);
+        messaggi->messages.clear();
+        QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+        db::Database::setCommitHook({});
+        ASSERT_TRUE(f.scadenze().salvataggioInDubbio());
+        // the window's own text: what it saved, and that "Salva" checks first
+        ASSERT_EQ(messaggi->messages.size(), 1);
+        EXPECT_TRUE(messaggi->messages.first().contains(s("il salvataggio della scadenza")));
+        EXPECT_TRUE(messaggi->messages.first().contains(s("controlla prima")));
+        EXPECT_FALSE(messaggi->messages.first().contains(s("per un documento")));
+        w<QLineEdit>(f, "E_NOTA")->setText(s("telefonato"));
+
+        messaggi->messages.clear();
+        QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+        EXPECT_FALSE(f.scadenze().salvataggioInDubbio());
+        EXPECT_EQ(voci(), 1);
+        EXPECT_EQ(w<QLineEdit>(f, "E_NOTA")->text(), s("telefonato"));
+        if (memorizzata) {
+            EXPECT_EQ(messaggi->messages, QStringList{MSG_SALVATO_MODIFICHE_DOPO});
+            EXPECT_EQ(nota(), QString());
+            messaggi->messages.clear();
+            QTest::mouseClick(w<QPushButton>(f, "SB_SALVA"), Qt::LeftButton);
+        }
+        EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+        EXPECT_EQ(nota(), s("telefonato"));
+        EXPECT_EQ(voci(), 1);
+        EXPECT_EQ(
+            valore(s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda})
+                .toInt(),
+            1);
+        controlla();
+    }
+}
+
+// The window closed with a tick left in doubt settles it first: found stored, the cash-book window
+// opens once (unless the tick was taken off after the message) and the question is asked only for
+// what was typed after; found not stored, "No" drops the tick and says so, "Sì" stores it once,
+// "Annulla" keeps the window open.
+TEST_P(FinestreSulServer, ChiusaConSpuntaInDubbioAccertaPrima)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    using R = Notifier::Salvataggio;
+    enum class Dopo { Niente, Nota, Tolta };
+    struct Caso {
+        const char *nome;
+        bool memorizzata;
+        Dopo dopo;
+        std::optional<R> risposta; // none: no question expected
+        bool conferma;             // the cash-book window confirmed, else cancelled
+        bool aperta;
+        int finestre, voci, stato;
+        QString nota;
+        QStringList detti;
+    };
+    const QString salvata = s("Il salvataggio precedente della scadenza, che il server non aveva confermato, "
+                              "è andato a buon fine.");
+    const Caso casi[] = {
+        {"memorizzata, chiusa", true, Dopo::Niente, {}, true, false, 1, 1, 1, {}, {salvata}},
+        {"memorizzata, prima nota annullata",
+         true,
+         Dopo::Niente,
+         {},
+         false,
+         false,
+         1,
+         0,
+         1,
+         {},
+         {salvata, MSG_NON_REGISTRATO_SCADENZA}},
+        {"nota dopo, Sì",
+         true,
+         Dopo::Nota,
+         R::Salva,
+         true,
+         false,
+         1,
+         1,
+         1,
+         s("telefonato"),
+         {MSG_SALVATO_MODIFICHE_DOPO, kSalvareModifiche}},
+        {"nota dopo, No",
+         true,
+         Dopo::Nota,
+         R::NonSalvare,
+         true,
+         false,
+         1,
+         1,
+         1,
+         {},
+         {MSG_SALVATO_MODIFICHE_DOPO, kSalvareModifiche}},
+        {"nota dopo, Annulla",
+         true,
+         Dopo::Nota,
+         R::Annulla,
+         true,
+         true,
+         1,
+         1,
+         1,
+         {},
+         {MSG_SALVATO_MODIFICHE_DOPO, kSalvareModifiche}},
+        {"spunta tolta dopo, Sì",
+         true,
+         Dopo::Tolta,
+         R::Salva,
+         true,
+         false,
+         0,
+         0,
+         0,
+         {},
+         {MSG_SALVATO_MODIFICHE_DOPO, kSalvareModifiche}},
+        {"non memorizzata, Sì", false, Dopo::Niente, R::Salva, true, false, 1, 1, 1, {}, {kSalvareModifiche}},
+        {"non memorizzata, No",
+         false,
+         Dopo::Niente,
+         R::NonSalvare,
+         true,
+         false,
+         0,
+         0,
+         0,
+         {},
+         {kSalvareModifiche, MSG_PRECEDENTE_NON_REGISTRATO}},
+        {"non memorizzata, Annulla",
+         false,
+         Dopo::Niente,
+         R::Annulla,
+         true,
+         true,
+         0,
+         0,
+         0,
+         {},
+         {kSalvareModifiche}},
+    };
+    int finestre = 0;
+    bool conferma = true;
+    SERVIZI().confermaPrimaNota = ConfermaPrimaNota([&](const RichiestaPrimaNota &r) {
+        ++finestre;
+        return conferma ? REGISTRA_SENZA_FINESTRA(r) : 0;
+    });
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        conferma = true;
+        altrove(false);
+        esegui(s("DELETE FROM TB_MOVIMENTI"));
+        esegui(s("DELETE FROM TB_PRIMANOTA_IN_ATTESA"));
+        esegui(s("UPDATE TB_SCADENZIARIO SET NOTA = NULL"));
+        auto f = std::make_unique<TFRM_SCHEDA_004>();
+        apri(*f, 0);
+        w<QCheckBox>(*f, "CK_STATO")->setChecked(true);
+        testdb::loseNextCommitAnswer(c.memorizzata);
+        QTest::mouseClick(w<QPushButton>(*f, "SB_SALVA"), Qt::LeftButton);
+        db::Database::setCommitHook({});
+        ASSERT_TRUE(f->scadenze().salvataggioInDubbio());
+        if (c.dopo == Dopo::Nota)
+            w<QLineEdit>(*f, "E_NOTA")->setText(s("telefonato"));
+        if (c.dopo == Dopo::Tolta)
+            w<QCheckBox>(*f, "CK_STATO")->setChecked(false);
+
+        messaggi->messages.clear();
+        messaggi->saveAnswers.clear();
+        if (c.risposta)
+            messaggi->saveAnswers << *c.risposta;
+        conferma = c.conferma;
+        finestre = 0;
+        f->reject();
+        EXPECT_EQ(messaggi->messages, c.detti);
+        EXPECT_EQ(f->isVisible(), c.aperta);
+        EXPECT_FALSE(f->scadenze().salvataggioInDubbio());
+        EXPECT_EQ(finestre, c.finestre);
+        EXPECT_EQ(voci(), c.voci);
+        EXPECT_EQ(
+            valore(s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda})
+                .toInt(),
+            c.stato);
+        EXPECT_EQ(
+            valore(s("SELECT NOTA FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1"), {scheda})
+                .toString(),
+            c.nota);
+        if (c.aperta) {
+            // still what was typed, to be saved or dropped
+            EXPECT_TRUE(w<QCheckBox>(*f, "CK_STATO")->isChecked());
+            if (c.dopo == Dopo::Nota)
+                EXPECT_EQ(w<QLineEdit>(*f, "E_NOTA")->text(), s("telefonato"));
+            messaggi->saveAnswers = {R::NonSalvare};
+            f->reject();
+            EXPECT_FALSE(f->isVisible());
+        }
+        controlla(c.voci == 0 && c.stato == 1);
+    }
+}
+
+// The accounting card closed with "Pagato" left in doubt settles it first: stored, its cash-book
+// entry once and the question only for the note typed after; not stored, "No" drops the tick and
+// says so, "Sì" stores it once; "Annulla" keeps the card open.
+TEST_P(FinestreSulServer, SchedaChiusaConSpuntaInDubbioAccertaPrima)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    IMPOSTAZIONI.ZUPCOD = 1009;
+    pagamento(2, s("DF"), {30});
+    using R = Notifier::Salvataggio;
+    const QString salvata = s("Il salvataggio precedente della scheda, che il server non aveva confermato, "
+                              "è andato a buon fine.");
+    const struct {
+        const char *nome;
+        bool memorizzata;
+        bool notaDopo;
+        std::optional<R> risposta;
+        bool aperta;
+        int finestre, pagata;
+        QString nota;
+        QStringList detti;
+    } casi[] = {
+        {"memorizzata", true, false, {}, false, 1, 1, {}, {salvata}},
+        {"nota dopo, Sì",
+         true,
+         true,
+         R::Salva,
+         false,
+         1,
+         1,
+         s("contanti"),
+         {MSG_SALVATO_MODIFICHE_DOPO, kSalvareModifiche}},
+        {"nota dopo, No",
+         true,
+         true,
+         R::NonSalvare,
+         false,
+         1,
+         1,
+         {},
+         {MSG_SALVATO_MODIFICHE_DOPO, kSalvareModifiche}},
+        {"nota dopo, Annulla",
+         true,
+         true,
+         R::Annulla,
+         true,
+         1,
+         1,
+         {},
+         {MSG_SALVATO_MODIFICHE_DOPO, kSalvareModifiche}},
+        {"non memorizzata, Sì", false, false, R::Salva, false, 1, 1, {}, {kSalvareModifiche}},
+        {"non memorizzata, No",
+         false,
+         false,
+         R::NonSalvare,
+         false,
+         0,
+         0,
+         {},
+         {kSalvareModifiche, MSG_PRECEDENTE_NON_REGISTRATO}},
+    };
+    int finestre = 0;
+    SERVIZI().confermaPrimaNota = ConfermaPrimaNota([&](const RichiestaPrimaNota &r) {
+        ++finestre;
+        return REGISTRA_SENZA_FINESTRA(r);
+    });
+    int n = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        Testata t;
+        t.pagamento = 2;
+        t.numero = s("S%1").arg(++n);
+        Quadrature q;
+        q.CODICE_DOCUMENTO = documento(t, {Riga{1000}});
+        const int unica = q.QUADRA_DOCUMENTO(1);
+        const int prima = voci();
+        auto f = std::make_unique<TFRM_SCHEDA_003>();
+        ASSERT_TRUE(f->APRI_SCHEDA_CONTABILE(unica, false));
+        f->show();
+        w<QCheckBox>(*f, "CK_PAGATO")->setChecked(true);
+        testdb::loseNextCommitAnswer(c.memorizzata);
+        QTest::mouseClick(w<QPushButton>(*f, "SB_SALVA"), Qt::LeftButton);
+        db::Database::setCommitHook({});
+        if (c.notaDopo)
+            QTest::keyClicks(w<QPlainTextEdit>(*f, "E_NOTA"), s("contanti"));
+
+        messaggi->messages.clear();
+        messaggi->saveAnswers.clear();
+        if (c.risposta)
+            messaggi->saveAnswers << *c.risposta;
+        finestre = 0;
+        f->reject();
+        EXPECT_EQ(messaggi->messages, c.detti);
+        EXPECT_EQ(f->isVisible(), c.aperta);
+        EXPECT_EQ(finestre, c.finestre);
+        EXPECT_EQ(voci(), prima + c.finestre);
+        EXPECT_EQ(valore(s("SELECT PAGATO FROM TB_SCHEDARIO WHERE CODICE = ?"), {unica}).toInt(), c.pagata);
+        EXPECT_EQ(valore(s("SELECT NOTA FROM TB_SCHEDARIO WHERE CODICE = ?"), {unica}).toString(), c.nota);
+        if (c.aperta) {
+            EXPECT_EQ(w<QPlainTextEdit>(*f, "E_NOTA")->toPlainText(), s("contanti"));
+            messaggi->saveAnswers = {R::NonSalvare};
+            f->reject();
+            EXPECT_FALSE(f->isVisible());
+        }
+        EXPECT_EQ(test::invariantiPagamenti(d(), {unica}), QStringList());
     }
 }
 

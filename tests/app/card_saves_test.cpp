@@ -24,6 +24,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <memory>
+#include <optional>
 
 namespace
 {
@@ -403,6 +405,67 @@ TEST_P(SalvataggioSchede, LaDomandaNominaIlCampoComeLoMostraLaFinestra)
         ASSERT_EQ(domande.size(), 1) << messaggi->messages.join(s(" | ")).toStdString();
         EXPECT_TRUE(domande[0].contains(s(c.nominato))) << domande[0].toStdString();
         f->hide();
+    }
+}
+
+// A new account whose save was left in doubt, closed: settled first. Stored with nothing typed after,
+// it closes without a question; with a second name line typed after, the question follows ("Sì"
+// stores it on the one account, "No" drops only it); not stored, "No" drops everything and says
+// so, "Sì" stores everything once.
+TEST_P(SalvataggioSchede, AnagraficaChiusaConSalvataggioInDubbioAccertaPrima)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    using R = Notifier::Salvataggio;
+    const QString salvata =
+        s("Il salvataggio precedente dell'anagrafica, che il server non aveva confermato, "
+          "è andato a buon fine.");
+    const struct {
+        const char *nome;
+        bool memorizzata, dopo;
+        std::optional<R> risposta;
+        int righe;
+        QString seconda; // the second name line stored
+        QStringList detti;
+    } casi[] = {
+        {"memorizzata", true, false, {}, 1, {}, {salvata}},
+        {"riga dopo, Sì", true, true, R::Salva, 1, s("SNC"), {MSG_SALVATO_MODIFICHE_DOPO, kSalvareModifiche}},
+        {"riga dopo, No", true, true, R::NonSalvare, 1, {}, {MSG_SALVATO_MODIFICHE_DOPO, kSalvareModifiche}},
+        {"non memorizzata, Sì", false, true, R::Salva, 1, s("SNC"), {kSalvareModifiche}},
+        {"non memorizzata, No",
+         false,
+         true,
+         R::NonSalvare,
+         0,
+         {},
+         {kSalvareModifiche, MSG_PRECEDENTE_NON_REGISTRATO}},
+    };
+    int n = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString nome = s("LIBRERIA C%1").arg(++n);
+        auto f = std::make_unique<TFRM_SCHEDA_002>();
+        f->APRI_ANAGRAFICA(0, 0, s("C"), true);
+        f->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        digita(f.get(), "RAGSOC", nome);
+        testdb::loseNextCommitAnswer(c.memorizzata);
+        premi(f.get(), "SB_SALVA");
+        db::Database::setCommitHook({});
+        ASSERT_TRUE(f->SCHEDA().salvataggioInDubbio());
+        if (c.dopo)
+            digita(f.get(), "RAGSOC2", s("SNC"));
+        messaggi->messages.clear();
+        messaggi->saveAnswers.clear();
+        if (c.risposta)
+            messaggi->saveAnswers << *c.risposta;
+        f->reject();
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_FALSE(f->SCHEDA().salvataggioInDubbio());
+        EXPECT_EQ(messaggi->messages, c.detti);
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_ANAGRAFICA WHERE RAGSOC = ?"), {nome}).toInt(), c.righe);
+        EXPECT_EQ(valore(s("SELECT MAX(RAGSOC2) FROM TB_ANAGRAFICA WHERE RAGSOC = ?"), {nome}).toString(),
+                  c.seconda);
     }
 }
 

@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 namespace
 {
@@ -487,6 +488,99 @@ TEST(GrigliaRighe, ModelloEPrezzoZeroVuoto)
     EXPECT_FALSE(m.setData(m.index(1, colonna::PREZZO), s("abc")));
     EXPECT_FALSE(m.flags(m.index(0, colonna::IMPORTO)) & Qt::ItemIsEditable);
     IMPOSTAZIONI = salvate;
+}
+
+// A save left in doubt (a new invoice, a stored one changed), then a line scanned after the
+// message. "Salva": stored, the editor says so and stays open with the line, the next "Salva" stores
+// it on the one invoice; not stored, one "Salva" stores everything. Closing settles first: stored
+// with nothing after, it closes without a question; stored with the line after, the question
+// follows ("No" drops only the line); not stored, "No" drops everything and says so, "Sì" stores
+// everything once.
+TEST_P(FinestraDocumento, ScrittoDopoIlDubbioESalvataggioAccertatoInChiusura)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    const QString domanda = s("ATTENZIONE DOCUMENTO NON SALVATO.  Vuoi salvarlo ora ?");
+    enum class Come { Salva, Chiudi };
+    const struct {
+        const char *nome;
+        bool esistente, memorizzato, rigaDopo;
+        Come come;
+        std::optional<bool> risposta; // the question's answer; none: not asked
+        int documenti, righe;         // of this invoice, as stored at the end
+        bool detto;                   // "not stored" said
+    } casi[] = {
+        {"nuova, Salva", false, true, true, Come::Salva, {}, 1, 2, false},
+        {"nuova non memorizzata, Salva", false, false, true, Come::Salva, {}, 1, 2, false},
+        {"salvata, Salva", true, true, true, Come::Salva, {}, 1, 2, false},
+        {"nuova, chiusa", false, true, false, Come::Chiudi, {}, 1, 1, false},
+        {"nuova, riga dopo, Sì", false, true, true, Come::Chiudi, true, 1, 2, false},
+        {"nuova, riga dopo, No", false, true, true, Come::Chiudi, false, 1, 1, false},
+        {"salvata, riga dopo, No", true, true, true, Come::Chiudi, false, 1, 1, false},
+        {"nuova non memorizzata, Sì", false, false, true, Come::Chiudi, true, 1, 2, false},
+        {"nuova non memorizzata, No", false, false, true, Come::Chiudi, false, 0, 0, true},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const int documenti = valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt();
+        messaggi->answers = {false}; // the rows an earlier case left in the work file: not taken up
+        auto f = apri(1, 1);
+        messaggi->answers.clear();
+        termine(f.get(), 4);
+        scansiona(f.get(), s("8001234567890"));
+        QApplication::setActiveWindow(f->window());
+        if (c.esistente) {
+            QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
+            // closed once saved: opened again, and its transport changed
+            f = apri(1, 1, f->documento().codice());
+            trasporto(f.get(), s("5"));
+            QApplication::setActiveWindow(f->window());
+        }
+        testdb::loseNextCommitAnswer(c.memorizzato);
+        QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
+        db::Database::setCommitHook({});
+        ASSERT_TRUE(f->documento().salvataggioInDubbio());
+        ASSERT_TRUE(f->isVisible());
+        const int codice = f->documento().codice();
+        if (c.rigaDopo)
+            scansiona(f.get(), s("9788800000007"));
+        const int mostrate = f->modelloRighe().rowCount();
+
+        messaggi->messages.clear();
+        messaggi->answers.clear();
+        if (c.risposta)
+            messaggi->answers << *c.risposta;
+        if (c.come == Come::Salva) {
+            QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
+            if (c.memorizzato) {
+                EXPECT_TRUE(messaggi->messages.contains(MSG_SALVATO_MODIFICHE_DOPO))
+                    << messaggi->messages.join(u'|').toStdString();
+                EXPECT_TRUE(f->isVisible());
+                EXPECT_EQ(f->modelloRighe().rowCount(), mostrate);
+                EXPECT_EQ(
+                    valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}).toInt(),
+                    c.righe - 1);
+                QTest::mouseClick(w<QPushButton>(f.get(), "BT_SALVA"), Qt::LeftButton);
+            }
+            EXPECT_FALSE(f->isVisible());
+        } else {
+            f->close();
+            EXPECT_FALSE(f->isVisible());
+            EXPECT_EQ(messaggi->messages.count(domanda), c.risposta ? 1 : 0)
+                << messaggi->messages.join(u'|').toStdString();
+            EXPECT_EQ(messaggi->messages.contains(MSG_SALVATO_MODIFICHE_DOPO), c.memorizzato && c.rigaDopo);
+        }
+        EXPECT_FALSE(f->documento().salvataggioInDubbio());
+        EXPECT_EQ(messaggi->messages.contains(MSG_PRECEDENTE_NON_REGISTRATO), c.detto);
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice}).toInt(),
+                  c.documenti);
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}).toInt(),
+                  c.righe)
+            << messaggi->messages.join(u'|').toStdString();
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}).toInt(),
+                  c.documenti);
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI")).toInt(), documenti + c.documenti);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, FinestraDocumento, ::testing::ValuesIn(testdb::availableBackends()),

@@ -757,6 +757,79 @@ TEST_P(Cascata, UnSalvataggioNonConfermatoNonVieneSalvatoDueVolte)
     }
 }
 
+// A save left in doubt, then a line added after the message (a new document, a stored one changed):
+// stored, the next save says so, runs what follows the earlier save once and keeps the added line,
+// still to be saved; the save after stores it on the one document. Not stored, the next save stores
+// everything once.
+TEST_P(Cascata, UnaRigaAggiuntaDopoIlDubbioRestaESiSalva)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    int n = 0;
+    for (const bool esistente : {false, true})
+        for (const bool memorizzato : {true, false}) {
+            SCOPED_TRACE(s("%1, %2")
+                             .arg(esistente ? s("salvato") : s("nuovo"),
+                                  memorizzato ? s("memorizzato") : s("non memorizzato"))
+                             .toStdString());
+            auto e = nuovo(1, 1);
+            const QString numero = s("D%1").arg(++n);
+            e->modificaTestata([&](auto &t) { t.MOVIM_NUM = numero; });
+            e->impostaRighe({riga(7, 1, 100)});
+            if (esistente) {
+                salva(*e);
+                e->modificaTestata([&](auto &t) { t.PORTO = s("Franco"); });
+            }
+            testdb::loseNextCommitAnswer(memorizzato);
+            const EsitoSalvataggio prima = e->salva(false);
+            db::Database::setCommitHook({});
+            ASSERT_TRUE(prima.errore && prima.errore->isCommitInDoubt()) << prima.messaggio.toStdString();
+            QList<RigaGriglia> righe = e->righe();
+            righe << riga(8, 1, 50);
+            e->impostaRighe(righe);
+            const int codice = e->codice();
+
+            EsitoSalvataggio dopo = e->salva(false);
+            ASSERT_TRUE(dopo.salvato) << dopo.messaggio.toStdString();
+            EXPECT_FALSE(e->salvataggioInDubbio());
+            CASCATA_DOPO_SALVATAGGIO(*e, dopo.nuovo);
+            if (memorizzato) {
+                EXPECT_EQ(dopo.messaggio, MSG_SALVATO_MODIFICHE_DOPO);
+                EXPECT_EQ(dopo.accertato, Accertato::SalvatoConModifiche);
+                EXPECT_EQ(dopo.nuovo, !esistente);
+                EXPECT_EQ(e->righe().size(), 2);
+                EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}), 1);
+                dopo = e->salva(false);
+                ASSERT_TRUE(dopo.salvato) << dopo.messaggio.toStdString();
+                EXPECT_FALSE(dopo.nuovo);
+                EXPECT_TRUE(dopo.messaggio.isEmpty()) << dopo.messaggio.toStdString();
+                CASCATA_DOPO_SALVATAGGIO(*e, dopo.nuovo);
+            } else {
+                EXPECT_TRUE(dopo.messaggio.isEmpty()) << dopo.messaggio.toStdString();
+            }
+            EXPECT_EQ(e->codice(), codice);
+            EXPECT_EQ(
+                conta(s("SELECT COUNT(*) FROM TB_DOCUMENTI WHERE MOVIM_NUM = ? AND COD_ANAG = 1"), {numero}),
+                1);
+            EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ?"), {codice}), 2);
+            EXPECT_EQ(
+                conta(s("SELECT COUNT(*) FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = ? AND COD_ARTICOLO = 8"),
+                      {codice}),
+                1);
+            if (esistente)
+                EXPECT_EQ(valore(s("SELECT PORTO FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice})
+                              .toString()
+                              .trimmed(),
+                          s("Franco"));
+            EXPECT_EQ(conta(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}), 1);
+            EXPECT_EQ(
+                this->numero(
+                    s("SELECT TOTALE_IMPONIBILE + TOTALE_IVA FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"),
+                    {codice}),
+                183);
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Cascata, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 

@@ -1004,9 +1004,49 @@ bool TFRM_SCHEDA_003::lascia()
 
 void TFRM_SCHEDA_003::done(int risultato)
 {
-    if (!lascia())
+    // A save left in doubt is settled first, whatever is asked after.
+    const Chiusura c = m_scheda.salvataggioInDubbio() ? chiudendoInDubbio() : Chiusura::Chiedi;
+    if (!m_scheda.salvataggioInDubbio())
+        m_esitoNonNoto = false;
+    if (c == Chiusura::Resta || (c == Chiusura::Chiedi && !lascia()))
         return;
     QDialog::done(risultato);
+}
+
+TFRM_SCHEDA_003::Chiusura TFRM_SCHEDA_003::chiudendoInDubbio()
+{
+    if (m_esitoNonNoto) {
+        // Closed again while the outcome is still not known: closed, saying how to check it.
+        NOTIFICA().information(
+            messaggioChiusoSenzaEsito(QStringLiteral("della scheda"), m_scheda.pagamentoInDubbio(),
+                                      QStringLiteral("riaprire la scheda per controllarla.")));
+        m_scheda.dimenticaInDubbio();
+        m_scheda.ANNULLA();
+        return Chiusura::Chiudi;
+    }
+    std::optional<Accertato> esito;
+    const bool accertato = ESEGUI_PROTETTO([&] {
+        leggiCampi();
+        esito = m_scheda.ACCERTA_IN_DUBBIO();
+    });
+    CODICE_PRIMANOTA = m_scheda.CODICE_PRIMANOTA;
+    mostraScheda();
+    if (!accertato) {
+        // Not known yet (said): the window stays.
+        m_esitoNonNoto = m_scheda.salvataggioInDubbio();
+        return Chiusura::Resta;
+    }
+    if (*esito != Accertato::NonSalvato)
+        return Chiusura::Chiedi;
+    // Everything typed is still to be saved: "No" drops it, and says so.
+    return LASCIA_MODIFICHE(
+               [this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }) && !m_scheda.IN_MODIFICA(); },
+               [this] {
+                   AnnullaClick();
+                   NOTIFICA().information(MSG_PRECEDENTE_NON_REGISTRATO);
+               })
+               ? Chiusura::Chiudi
+               : Chiusura::Resta;
 }
 
 void TFRM_SCHEDA_003::entraInModifica()

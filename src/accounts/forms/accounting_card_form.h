@@ -96,6 +96,10 @@ class TFRM_SCHEDA_003 : public QDialog
     bool lascia();
 
   private:
+    // Closing with a save left in doubt: settled first. Chiedi: the close goes on as usual.
+    enum class Chiusura { Chiudi, Resta, Chiedi };
+    Chiusura chiudendoInDubbio();
+    bool m_esitoNonNoto = false; // the last settling could not tell what became of the save
     // The window in named parts, built in this order (the order is the tab order).
     void costruisci();
     void costruisciTestata(QVBoxLayout *v);

@@ -133,6 +133,69 @@ void TFRM_REGISTRAZIONE::NuovaClick()
 
 void TFRM_REGISTRAZIONE::SalvaClick()
 {
+    const contabilita::ValoriPrimaNota v = valoriMostrati();
+    try {
+        m_logica.SALVA(v);
+    } catch (const db::DbError &e) {
+        // refused by another workstation's change: the entry as stored with what was typed here
+        if (e.isConflict())
+            mostraRegistrazione();
+        throw;
+    }
+    CODICE_REGISTRAZIONE = m_logica.richiesta.CODICE_REGISTRAZIONE;
+    mostraDopoAccertamento();
+    if (!m_logica.modificheDaSalvare())
+        ui->LBL_STATO->setText(QStringLiteral("Registrazione salvata in prima nota."));
+}
+
+void TFRM_REGISTRAZIONE::mostraDopoAccertamento()
+{
+    // Values re-applied and not yet saved count as typed, so that leaving asks.
+    mostraRegistrazione();
+    if (m_logica.modificheDaSalvare())
+        m_campiLetti.clear();
+}
+
+TFRM_REGISTRAZIONE::Chiusura TFRM_REGISTRAZIONE::chiudendoInDubbio()
+{
+    if (m_esitoNonNoto) {
+        // Closed again while the outcome is still not known: closed, saying how to check it.
+        NOTIFICA().information(
+            messaggioChiusoSenzaEsito(QStringLiteral("della registrazione"), m_logica.pagamentoInDubbio(),
+                                      QStringLiteral("controllare la prima nota della scheda.")));
+        m_logica.dimenticaInDubbio();
+        return Chiusura::Chiudi;
+    }
+    std::optional<Accertato> esito;
+    const bool accertato = ESEGUI_PROTETTO([&] {
+        const std::optional<contabilita::ValoriPrimaNota> v =
+            m_logica.CON_VOCE() ? std::optional(valoriMostrati()) : std::nullopt;
+        esito = m_logica.ACCERTA_IN_DUBBIO(v);
+    });
+    if (!accertato) {
+        // Not known yet (said): the window stays.
+        m_esitoNonNoto = m_logica.salvataggioInDubbio();
+        return Chiusura::Resta;
+    }
+    CODICE_REGISTRAZIONE = m_logica.richiesta.CODICE_REGISTRAZIONE;
+    if (*esito != Accertato::NonSalvato) {
+        mostraDopoAccertamento();
+        return Chiusura::Chiedi;
+    }
+    if (!m_logica.CON_VOCE() || CAMPI_MOSTRATI(ui->PANNELLO_DATI) == m_campiLetti)
+        return Chiusura::Chiedi;
+    // Everything typed is still to be saved: "No" drops it, and says so.
+    return LASCIA_MODIFICHE([this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }); },
+                            [this] {
+                                AnnullaClick();
+                                NOTIFICA().information(MSG_PRECEDENTE_NON_REGISTRATO);
+                            })
+               ? Chiusura::Chiudi
+               : Chiusura::Resta;
+}
+
+contabilita::ValoriPrimaNota TFRM_REGISTRAZIONE::valoriMostrati() const
+{
     contabilita::ValoriPrimaNota v;
     v.DESCRIZIONE = ui->E_DESCRIZIONE->text();
     v.IMPORTO_IMPONIBILE = leggiCampo(ui->E_IMPONIBILE, 0);
@@ -144,17 +207,7 @@ void TFRM_REGISTRAZIONE::SalvaClick()
         v.COD_COSTO = ui->CB_CENTROCOSTO->currentData(RUOLO_CODICE).toString();
     if (!ui->CB_CONTO->currentText().isEmpty())
         v.COD_CONTO = ui->CB_CONTO->currentData(RUOLO_CODICE).toInt();
-    try {
-        m_logica.SALVA(v);
-    } catch (const db::DbError &e) {
-        // refused by another workstation's change: the entry as stored with what was typed here
-        if (e.isConflict())
-            mostraRegistrazione();
-        throw;
-    }
-    CODICE_REGISTRAZIONE = m_logica.richiesta.CODICE_REGISTRAZIONE;
-    mostraRegistrazione();
-    ui->LBL_STATO->setText(QStringLiteral("Registrazione salvata in prima nota."));
+    return v;
 }
 
 void TFRM_REGISTRAZIONE::EliminaClick()
@@ -189,7 +242,11 @@ void TFRM_REGISTRAZIONE::AnnullaClick()
 
 void TFRM_REGISTRAZIONE::done(int risultato)
 {
-    if (!lascia())
+    // A save left in doubt is settled first, whatever is asked after.
+    const Chiusura c = m_logica.salvataggioInDubbio() ? chiudendoInDubbio() : Chiusura::Chiedi;
+    if (!m_logica.salvataggioInDubbio())
+        m_esitoNonNoto = false;
+    if (c == Chiusura::Resta || (c == Chiusura::Chiedi && !lascia()))
         return;
     SCRIVI_LOG(QStringLiteral("FRM_REGISTRAZIONE"), QStringLiteral(".log"));
     QDialog::done(risultato);

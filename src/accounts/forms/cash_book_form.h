@@ -49,6 +49,13 @@ class TFRM_REGISTRAZIONE : public QDialog
 
   private:
     void mostraRegistrazione();
+    // Shown again after a save; values re-applied and not yet saved still count as typed.
+    void mostraDopoAccertamento();
+    contabilita::ValoriPrimaNota valoriMostrati() const;
+    // Closing with a save left in doubt: settled first. Chiedi: the close goes on as usual.
+    enum class Chiusura { Chiudi, Resta, Chiedi };
+    Chiusura chiudendoInDubbio();
+    bool m_esitoNonNoto = false; // the last settling could not tell what became of the save
     // Before the entry shown is left: true when what was typed was saved or dropped.
     bool lascia();
     std::unique_ptr<Ui::TFRM_REGISTRAZIONE> ui;

@@ -1,5 +1,6 @@
 #include "accounts/forms/due_dates_form.h"
 
+#include "core/base/notifier.h"
 #include "core/data/archive.h"
 #include "core/records/records.h"
 #include "core/shell/info_panels.h"
@@ -172,16 +173,7 @@ void TFRM_SCHEDA_004::SalvaClick()
 {
     if (m_rigaVuota || (!m_scadenze.IN_MODIFICA() && m_scadenze.Q_SCADENZE.IsEmpty()))
         return;
-    contabilita::ValoriScadenza valori;
-    valori.DM_SCADENZA = ui->E_DM_SCADENZA->date();
-    valori.IMPORTO = leggiCampo(ui->E_IMPORTO, 0);
-    valori.STATO = ui->CK_STATO->isChecked();
-    valori.FLAG_PRESENTATO = ui->CK_FLAG_PRESENTATO->isChecked();
-    valori.COD_TIPOSCADENZA = ui->CB_TIPOSCADENZA->currentText().isEmpty()
-                                  ? 0
-                                  : ui->CB_TIPOSCADENZA->currentData(RUOLO_CODICE).toInt();
-    valori.NOTA = ui->E_NOTA->text();
-    valori.ORDINE = m_ordineLetto;
+    const contabilita::ValoriScadenza valori = valoriMostrati();
     try {
         m_scadenze.SALVA(valori);
     } catch (const db::DbError &e) {
@@ -197,9 +189,72 @@ void TFRM_SCHEDA_004::SalvaClick()
         }
         throw;
     }
+    mostraRiga(m_scadenze.IN_MODIFICA());
+}
+
+contabilita::ValoriScadenza TFRM_SCHEDA_004::valoriMostrati() const
+{
+    contabilita::ValoriScadenza valori;
+    valori.DM_SCADENZA = ui->E_DM_SCADENZA->date();
+    valori.IMPORTO = leggiCampo(ui->E_IMPORTO, 0);
+    valori.STATO = ui->CK_STATO->isChecked();
+    valori.FLAG_PRESENTATO = ui->CK_FLAG_PRESENTATO->isChecked();
+    valori.COD_TIPOSCADENZA = ui->CB_TIPOSCADENZA->currentText().isEmpty()
+                                  ? 0
+                                  : ui->CB_TIPOSCADENZA->currentData(RUOLO_CODICE).toInt();
+    valori.NOTA = ui->E_NOTA->text();
+    valori.ORDINE = m_ordineLetto;
+    return valori;
+}
+
+void TFRM_SCHEDA_004::mostraRiga(bool daSalvare)
+{
+    // Shown again; values re-applied and not yet saved count as typed, so that leaving the row
+    // asks.
     mostraGriglia();
     selezionaCorrente();
     mostraRiga();
+    if (daSalvare)
+        m_campiLetti.clear();
+}
+
+TFRM_SCHEDA_004::Chiusura TFRM_SCHEDA_004::chiudendoInDubbio()
+{
+    if (m_esitoNonNoto) {
+        // Closed again while the outcome is still not known: closed, saying how to check it.
+        bool pagata = false;
+        const bool spunta = m_scadenze.spuntaInDubbio(&pagata);
+        m_scadenze.dimenticaInDubbio();
+        NOTIFICA().information(
+            messaggioChiusoSenzaEsito(QStringLiteral("della scadenza"), spunta && pagata,
+                                      QStringLiteral("riaprire le scadenze della scheda per controllarla.")));
+        return Chiusura::Chiudi;
+    }
+    std::optional<Accertato> esito;
+    if (!ESEGUI_PROTETTO([&] {
+            int registrazione = 0;
+            esito = m_scadenze.ACCERTA_IN_DUBBIO(valoriMostrati(), registrazione);
+        })) {
+        // Not known yet (said): the window stays; a row changed elsewhere is shown with what was typed.
+        m_esitoNonNoto = m_scadenze.salvataggioInDubbio();
+        if (!m_esitoNonNoto)
+            mostraRiga(m_scadenze.IN_MODIFICA());
+        return Chiusura::Resta;
+    }
+    if (*esito == Accertato::NonSalvato) {
+        // Everything typed is still to be saved: "No" drops it, and says so.
+        if (CAMPI_MOSTRATI(ui->PANNELLO_RIGA) == m_campiLetti)
+            return Chiusura::Chiudi;
+        return LASCIA_MODIFICHE([this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }); },
+                                [this] {
+                                    AnnullaClick();
+                                    NOTIFICA().information(MSG_PRECEDENTE_NON_REGISTRATO);
+                                })
+                   ? Chiusura::Chiudi
+                   : Chiusura::Resta;
+    }
+    mostraRiga(*esito == Accertato::SalvatoConModifiche);
+    return Chiusura::Chiedi;
 }
 
 void TFRM_SCHEDA_004::EliminaClick()
@@ -262,7 +317,11 @@ void TFRM_SCHEDA_004::AnnullaClick()
 
 void TFRM_SCHEDA_004::done(int risultato)
 {
-    if (!lascia())
+    // A save left in doubt is settled first, whatever is asked after.
+    const Chiusura c = m_scadenze.salvataggioInDubbio() ? chiudendoInDubbio() : Chiusura::Chiedi;
+    if (!m_scadenze.salvataggioInDubbio())
+        m_esitoNonNoto = false;
+    if (c == Chiusura::Resta || (c == Chiusura::Chiedi && !lascia()))
         return;
     m_scadenze.ANNULLA();
     QDialog::done(risultato);

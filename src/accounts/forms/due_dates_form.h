@@ -48,6 +48,14 @@ class TFRM_SCHEDA_004 : public QDialog
 
   private:
     void selezionaCorrente();
+    // The fields as the save takes them.
+    contabilita::ValoriScadenza valoriMostrati() const;
+    // The grid and the current row shown again; daSalvare: its values are not yet saved.
+    void mostraRiga(bool daSalvare);
+    // Closing with a save left in doubt: settled first. Chiedi: the close goes on as usual.
+    enum class Chiusura { Chiudi, Resta, Chiedi };
+    Chiusura chiudendoInDubbio();
+    bool m_esitoNonNoto = false; // the last settling could not tell what became of the save
     void mostraGriglia();
     // Before the due date shown is left: true when what was typed was saved or dropped.
     bool lascia();

@@ -51,3 +51,22 @@ QString messaggioEsitoNonNoto(const QString &diCosa)
                "se il server continua a non rispondere, controllare che sia acceso e funzionante.")
         .arg(diCosa);
 }
+
+QString messaggioInDubbio(const QString &diCosa)
+{
+    return QStringLiteral(
+               "Il server dell'archivio non risponde: il salvataggio %1 è stato inviato ma il server non "
+               "lo ha confermato, e i dati potrebbero essere stati salvati comunque. Premendo di nuovo "
+               "\"Salva\", o chiudendo la finestra, il programma controlla prima se il salvataggio "
+               "precedente è andato a buon fine e non salva due volte.")
+        .arg(diCosa);
+}
+
+QString messaggioChiusoSenzaEsito(const QString &diCosa, bool pagamento, const QString &controllo)
+{
+    return QStringLiteral("La finestra viene chiusa senza sapere se il salvataggio precedente %1 è andato "
+                          "a buon fine: %2")
+        .arg(diCosa, pagamento ? QStringLiteral("se il pagamento risulta salvato, il prossimo avvio del "
+                                                "programma lo segnala per registrarlo in prima nota.")
+                               : controllo);
+}

@@ -25,5 +25,21 @@ EsitoInDubbio accertaInserimento(db::Database &db, const QString &tabella, const
 // holds something else (another workstation changed it), NonSalvato when there is none.
 EsitoInDubbio accertaRiga(db::Database &db, const QString &tabella, const QString &condizione,
                           const QVariantList &valori, const QVariantMap &scritto);
+// What a window's settling found: stored with nothing typed since (shown as stored, the steps
+// after the save run once), stored with what was typed since re-applied on the stored row (not yet
+// saved), or not stored (the save runs again with everything typed).
+enum class Accertato { Salvato, SalvatoConModifiche, NonSalvato };
+// The window's message when its save's commit was not confirmed (`diCosa`: "della scadenza").
+QString messaggioInDubbio(const QString &diCosa);
+// Said when the earlier save is found stored and what was typed since is re-applied.
+inline const QString MSG_SALVATO_MODIFICHE_DOPO =
+    QStringLiteral("Il salvataggio precedente è andato a buon fine; le modifiche fatte dopo non sono ancora "
+                   "salvate: controllare e salvare di nuovo.");
+// Said when a window is closed again while the outcome is still not known: how to check it later
+// (`pagamento`: the save paid something, which the next start names if stored; else `controllo`).
+QString messaggioChiusoSenzaEsito(const QString &diCosa, bool pagamento, const QString &controllo);
+// Said when a window closed with "No" finds that the earlier save was not stored.
+inline const QString MSG_PRECEDENTE_NON_REGISTRATO = QStringLiteral(
+    "Il salvataggio precedente non era stato registrato: le modifiche non sono state salvate.");
 // The message while the outcome is not known yet (`diCosa`: "del documento n. 3", "della scadenza").
 QString messaggioEsitoNonNoto(const QString &diCosa);

@@ -1021,6 +1021,17 @@ QString messaggioSalvatoDopoDubbio(const QString &numero)
         .arg(numero.isEmpty() ? QStringLiteral("il documento") : QStringLiteral("il documento n. ") + numero);
 }
 
+// A line's note as the save stores it and as a later read gives it back: line ends alike, none at
+// the end.
+QString notaConfrontabile(QString t)
+{
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    while (t.endsWith(QLatin1Char('\n')))
+        t.chop(1);
+    return t;
+}
+
 // The stored lines (in the store's order) hold, in the editor's columns, the lines given.
 bool stesseRighe(const QVector<RigaDocumento> &archivio, QVector<RigaDocumento> attese)
 {
@@ -1055,8 +1066,11 @@ bool EditorDocumento::accertaAggiornamento(const SalvataggioInDubbio &d, EsitoSa
     }
     m_inDubbio.reset();
     const std::optional<TestataDocumento> ora = leggiTestata(m_db, d.codice);
-    if (!ora || !m_letta)
+    if (!ora || !m_letta) {
+        togliChiaviProvvisorie(d);
+        e.accertato = Accertato::NonSalvato;
         return false;
+    }
     const QVector<RigaDocumento> righe = leggiRighe(m_db, d.codice);
     auto tiene = [&](const TestataDocumento &attesa, const QVector<RigaDocumento> &righeAttese) {
         for (const ColonnaDocumento<TestataDocumento> *c :
@@ -1068,13 +1082,23 @@ bool EditorDocumento::accertaAggiornamento(const SalvataggioInDubbio &d, EsitoSa
     };
     // As read: nothing stored, the save runs again; anything other than what it wrote: another
     // workstation's change, which the save meets as such.
-    if (tiene(*m_letta, m_righeLette) || !tiene(*d.testataScritta, d.righeScritte))
+    if (tiene(*m_letta, m_righeLette) || !tiene(*d.testataScritta, d.righeScritte)) {
+        togliChiaviProvvisorie(d);
+        e.accertato = Accertato::NonSalvato;
         return false;
+    }
+    e.salvato = true;
+    e.nuovo = false;
+    if (modificatoDopo(d)) {
+        riapplicaDopoDubbio(d);
+        e.accertato = Accertato::SalvatoConModifiche;
+        e.messaggio = MSG_SALVATO_MODIFICHE_DOPO;
+        return true;
+    }
     mostraSalvato(d.codice);
     for (int r = 0; r < m_righe.size() && r < d.righeScritte.size(); ++r)
         m_righe[r].ordine2 = d.righeScritte.at(r).ORDINE_2;
-    e.salvato = true;
-    e.nuovo = false;
+    e.accertato = Accertato::Salvato;
     e.messaggio = messaggioSalvatoDopoDubbio(d.numero);
     return true;
 }
@@ -1096,11 +1120,19 @@ bool EditorDocumento::accertaInDubbio(EsitoSalvataggio &e)
                                                          : QStringLiteral("del documento n. ") + d.numero);
             return true;
         case EsitoInDubbio::Salvato:
-            // Stored by that save: shown as stored, and what follows a save runs once from here.
-            mostraSalvato(d.codice);
+            // Stored by that save: shown as stored, and what follows a save runs once from here;
+            // what was typed since, re-applied on it, is still to be saved.
             m_inDubbio.reset();
             e.salvato = true;
             e.nuovo = true;
+            if (modificatoDopo(d)) {
+                riapplicaDopoDubbio(d);
+                e.accertato = Accertato::SalvatoConModifiche;
+                e.messaggio = MSG_SALVATO_MODIFICHE_DOPO;
+                return true;
+            }
+            mostraSalvato(d.codice);
+            e.accertato = Accertato::Salvato;
             e.messaggio = messaggioSalvatoDopoDubbio(d.numero);
             return true;
         case EsitoInDubbio::NonSalvato:
@@ -1109,12 +1141,16 @@ bool EditorDocumento::accertaInDubbio(EsitoSalvataggio &e)
             m_testata.CODICE = d.codice;
             m_codiceProprio = true;
             m_inDubbio.reset();
+            togliChiaviProvvisorie(d);
+            e.accertato = Accertato::NonSalvato;
             return false;
         case EsitoInDubbio::Diverso:
             // The code holds another row (one that entered the archive outside the generator).
             m_codice = GENERA_CODICE(QStringLiteral("TB_DOCUMENTI"));
             m_testata.CODICE = m_codice;
             m_inDubbio.reset();
+            togliChiaviProvvisorie(d);
+            e.accertato = Accertato::NonSalvato;
             return false;
         }
     } catch (const db::DbError &err) {
@@ -1123,6 +1159,86 @@ bool EditorDocumento::accertaInDubbio(EsitoSalvataggio &e)
         return true;
     }
     return true;
+}
+
+EsitoSalvataggio EditorDocumento::accertaSalvataggioInDubbio()
+{
+    EsitoSalvataggio e;
+    if (m_inDubbio)
+        accertaInDubbio(e);
+    return e;
+}
+
+QVector<RigaDocumento> EditorDocumento::righeComeInviate() const
+{
+    const QString tipoRiga = TIPO_RIGA(m_anagrafica.COD_TIPO, m_tipo, m_testata.RESA);
+    QHash<int, const RigaDocumento *> lette;
+    for (const RigaDocumento &l : std::as_const(m_righeLette))
+        lette.insert(l.ORDINE_2, &l);
+    QVector<RigaDocumento> righe;
+    QStringList memo;
+    for (int r = 0; r < m_righe.size(); ++r) {
+        const RigaGriglia &g = m_righe.at(r);
+        righe << rigaDaGriglia(g, g.ordine2 > 0 ? lette.value(g.ordine2) : nullptr, tipoRiga);
+        righe.last().ORDINE_2 = g.ordine2;
+        righe.last().NOTA =
+            m_note.LEGGI_NOTA_RIGA_FILE(r + 1, memo) ? memo.join(QStringLiteral("\r\n")) : QString();
+    }
+    return righe;
+}
+
+bool EditorDocumento::modificatoDopo(const SalvataggioInDubbio &d) const
+{
+    if (!d.inviato)
+        return false;
+    for (const ColonnaDocumento<TestataDocumento> *c :
+         colonneScelte(colonneTestata(), colonneTestataEditor()))
+        if (!stessoValoreColonna(*c, m_testata, d.testataMostrata))
+            return true;
+    const QVector<RigaDocumento> ora = righeComeInviate();
+    if (ora.size() != d.righeInviate.size())
+        return true;
+    QVector<const ColonnaDocumento<RigaDocumento> *> colonne =
+        colonneScelte(colonneRiga(), regoleRigheEditor().colonne);
+    colonne += colonneScelte(colonneRiga(), regoleRigheEditor().liberi);
+    for (qsizetype i = 0; i < ora.size(); ++i) {
+        if (ora.at(i).ORDINE_2 != d.righeInviate.at(i).ORDINE_2 ||
+            notaConfrontabile(ora.at(i).NOTA) != notaConfrontabile(d.righeInviate.at(i).NOTA))
+            return true;
+        for (const ColonnaDocumento<RigaDocumento> *c : std::as_const(colonne))
+            if (!stessoValoreColonna(*c, ora.at(i), d.righeInviate.at(i)))
+                return true;
+    }
+    return false;
+}
+
+void EditorDocumento::riapplicaDopoDubbio(const SalvataggioInDubbio &d)
+{
+    std::optional<Documento> salvato = leggiDocumento(m_db, d.codice, false);
+    if (!salvato)
+        throw db::DbError(QStringLiteral("Il documento salvato non è stato trovato nell'archivio."));
+    // What that save wrote is stored: its order marks and earlier rows taken are done.
+    m_segni.erase(m_segni.begin(), m_segni.begin() + std::min(d.segni, m_segni.size()));
+    m_righePrecedentiPrese.erase(m_righePrecedentiPrese.begin(),
+                                 m_righePrecedentiPrese.begin() +
+                                     std::min(d.precedenti, m_righePrecedentiPrese.size()));
+    m_numeroProposto.clear();
+    m_salvato = std::move(*salvato);
+    // The window as sent is the base, the stored document theirs, the window now mine.
+    const TestataDocumento mia = m_testata;
+    m_codice = d.codice;
+    m_esistente = true;
+    m_letta = d.testataMostrata;
+    m_letta->CODICE = d.codice;
+    m_righeLette = d.righeInviate;
+    riapplicaSuArchivio(mia);
+}
+
+void EditorDocumento::togliChiaviProvvisorie(const SalvataggioInDubbio &d)
+{
+    for (RigaGriglia &g : m_righe)
+        if (d.chiaviProvvisorie.contains(g.ordine2))
+            g.ordine2 = 0;
 }
 
 void EditorDocumento::mostraSalvato(int codice)
@@ -1281,6 +1397,23 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
             m_inDubbio = SalvataggioInDubbio{codiceUsato, inviato,        m_tipo, m_anagrafica.CODICE,
                                              dataInviata, testataInviata, scritte};
         }
+        if (m_inDubbio && err.isCommitInDoubt() && scritte.size() == m_righe.size()) {
+            // What the window sent, to tell what is typed after; its new rows keyed as the save
+            // placed them.
+            SalvataggioInDubbio &d = *m_inDubbio;
+            d.inviato = true;
+            d.testataMostrata = m_testata;
+            d.segni = m_segni.size();
+            d.precedenti = m_righePrecedentiPrese.size();
+            QStringList memo;
+            for (int r = 0; r < m_righe.size(); ++r) {
+                if (m_righe.at(r).ordine2 == 0 && scritte.at(r).ORDINE_2 > 0) {
+                    m_righe[r].ordine2 = scritte.at(r).ORDINE_2;
+                    d.chiaviProvvisorie.insert(scritte.at(r).ORDINE_2);
+                }
+            }
+            d.righeInviate = righeComeInviate();
+        }
         m_codiceProprio = false;
         e.messaggio = err.message();
         if (err.isCommitInDoubt() && !inviato.isEmpty())
@@ -1288,7 +1421,8 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
                 QStringLiteral(
                     "Il server dell'archivio non risponde: il salvataggio del documento n. %1 è stato "
                     "inviato ma non confermato, e il documento potrebbe essere stato salvato "
-                    "comunque. Premendo di nuovo \"Salva\" il programma controlla prima se è stato "
+                    "comunque. Premendo di nuovo \"Salva\", o chiudendo la finestra, il programma controlla "
+                    "prima se è stato "
                     "salvato e non lo salva due volte; per controllarlo di persona, cercare il numero %1 "
                     "nell'elenco dei documenti.")
                     .arg(inviato);
@@ -1343,22 +1477,6 @@ EsitoSalvataggio EditorDocumento::salva(bool autoNumero)
     scartaFileLavoro();
     return e;
 }
-
-namespace
-{
-
-// A line's note as the save stores it and as a later read gives it back: line ends alike, none at
-// the end.
-QString notaConfrontabile(QString t)
-{
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    while (t.endsWith(QLatin1Char('\n')))
-        t.chop(1);
-    return t;
-}
-
-} // namespace
 
 QString EditorDocumento::riapplicaSuArchivio(const TestataDocumento &mia)
 {

@@ -4,6 +4,7 @@
 // grid, pricing, totals, numbering, the work file and the save of header and lines in one
 // transaction. The editor's window shows this object and passes the user's input to it.
 
+#include "core/data/commit_in_doubt.h"
 #include "documents/editor/earlier_documents.h"
 #include "documents/editor/line_notes.h"
 #include "documents/editor/lots.h"
@@ -147,6 +148,8 @@ struct EsitoSalvataggio {
     QString messaggio;                 // shown in a message box (refusal, fallback number)
     QString stato;                     // shown in the status line (number changed at the save)
     std::optional<db::DbError> errore; // the archive's failure behind messaggio
+    // A save left in doubt settled: what it found (none: nothing to settle, or not known yet).
+    std::optional<Accertato> accertato;
 };
 
 class EditorDocumento
@@ -301,6 +304,15 @@ class EditorDocumento
     db::Database &db() const { return m_db; }
     // A save whose commit was left in doubt waits to be settled by the next one.
     bool salvataggioInDubbio() const { return m_inDubbio.has_value(); }
+    // Settles a save left in doubt without saving (the window's close), as the next save would:
+    // stored, the document as stored (e.salvato, its steps after the save still to run) with what
+    // was typed since the message re-applied (e.accertato SalvatoConModifiche); not stored, the
+    // document as typed, for the save to store; not known yet, e.messaggio and still in doubt.
+    EsitoSalvataggio accertaSalvataggioInDubbio();
+    // Gives up a save whose outcome is not known (the window closed again): nothing settled.
+    void dimenticaInDubbio() { m_inDubbio.reset(); }
+    // The number the save left in doubt sent (empty: none).
+    QString numeroInDubbio() const { return m_inDubbio ? m_inDubbio->numero : QString(); }
 
   private:
     db::Database &m_db;
@@ -358,7 +370,23 @@ class EditorDocumento
         // An update of a stored document: its header and lines as the save wrote them.
         std::optional<TestataDocumento> testataScritta;
         QVector<RigaDocumento> righeScritte;
+        // The window as the save sent it: what was typed since is what differs from it now. The
+        // lines as sent (positions as the save gave them, notes included), new rows of the grid
+        // keyed by those positions until the save is settled (chiaviProvvisorie).
+        TestataDocumento testataMostrata;
+        QVector<RigaDocumento> righeInviate;
+        QSet<int> chiaviProvvisorie;
+        qsizetype segni = 0, precedenti = 0;
+        bool inviato = false; // the above were kept
     };
+    // The grid's rows as the save writes them, with their notes.
+    QVector<RigaDocumento> righeComeInviate() const;
+    // What was typed since the save left in doubt was sent.
+    bool modificatoDopo(const SalvataggioInDubbio &d) const;
+    // Stored: the document as stored with what was typed since re-applied on it.
+    void riapplicaDopoDubbio(const SalvataggioInDubbio &d);
+    // Not stored: the new rows' provisional positions dropped.
+    void togliChiaviProvvisorie(const SalvataggioInDubbio &d);
     std::optional<SalvataggioInDubbio> m_inDubbio;
     bool m_codiceProprio = false; // the save runs again under the code of a commit left in doubt
     // Settles m_inDubbio; true when the save stops there with e (shown as stored, or not known yet).

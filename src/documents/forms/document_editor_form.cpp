@@ -1338,12 +1338,73 @@ bool TFRM_001_DOCUMENTO::salva()
         aggiorna();
         return false;
     }
+    dopoIlSalvataggio(esito.nuovo);
+    // A save left in doubt found stored, with what was typed since re-applied: still to be saved.
+    if (esito.accertato == Accertato::SalvatoConModifiche) {
+        aggiorna();
+        return false;
+    }
+    return true;
+}
+
+void TFRM_001_DOCUMENTO::dopoIlSalvataggio(bool nuovo)
+{
     // The document is stored; posting, due dates, payment and print-out follow, each on its own.
-    const documenti::EsitoCascata cascata = documenti::CASCATA_DOPO_SALVATAGGIO(*m_doc, esito.nuovo);
+    const documenti::EsitoCascata cascata = documenti::CASCATA_DOPO_SALVATAGGIO(*m_doc, nuovo);
     for (const QString &avviso : cascata.avvisi)
         NOTIFICA().warning(avviso);
     emit salvato();
-    return true;
+}
+
+TFRM_001_DOCUMENTO::Chiusura TFRM_001_DOCUMENTO::chiudendoInDubbio()
+{
+    const QString numero = m_doc->numeroInDubbio();
+    if (m_esitoNonNoto) {
+        // Closed again while the outcome is still not known: closed, saying how to check it.
+        NOTIFICA().information(messaggioChiusoSenzaEsito(
+            numero.isEmpty() ? QStringLiteral("del documento") : QStringLiteral("del documento n. ") + numero,
+            false,
+            numero.isEmpty()
+                ? QStringLiteral("cercarlo nell'elenco dei documenti per controllare se è stato salvato.")
+                : QStringLiteral("cercare il numero %1 nell'elenco dei documenti per controllare se "
+                                 "è stato salvato.")
+                      .arg(numero)));
+        m_doc->dimenticaInDubbio();
+        return Chiusura::Scarta;
+    }
+    try {
+        leggiTestata();
+    } catch (const ErroreConversione &e) {
+        NOTIFICA().warning(e.messaggio());
+        return Chiusura::Resta;
+    }
+    const documenti::EsitoSalvataggio esito = m_doc->accertaSalvataggioInDubbio();
+    if (esito.errore)
+        REGISTRA_ERRORE_ARCHIVIO(*esito.errore, esito.messaggio);
+    if (!esito.messaggio.isEmpty())
+        NOTIFICA().warning(esito.messaggio);
+    mostraTestata();
+    aggiorna();
+    if (!esito.accertato) {
+        // Not known yet (said): the editor stays.
+        m_esitoNonNoto = m_doc->salvataggioInDubbio();
+        return Chiusura::Resta;
+    }
+    if (esito.salvato)
+        dopoIlSalvataggio(esito.nuovo);
+    switch (*esito.accertato) {
+    case Accertato::Salvato:
+        return Chiusura::Chiudi;
+    case Accertato::SalvatoConModifiche:
+        return Chiusura::Chiedi;
+    case Accertato::NonSalvato:
+        break;
+    }
+    // Everything typed is still to be saved: "No" drops it, and says so.
+    if (NOTIFICA().confirm(QStringLiteral("ATTENZIONE DOCUMENTO NON SALVATO.  Vuoi salvarlo ora ?")))
+        return salva() ? Chiusura::Chiudi : Chiusura::Resta;
+    NOTIFICA().information(MSG_PRECEDENTE_NON_REGISTRATO);
+    return Chiusura::Scarta;
 }
 
 void TFRM_001_DOCUMENTO::salvaClick()
@@ -1374,8 +1435,29 @@ void TFRM_001_DOCUMENTO::closeEvent(QCloseEvent *evento)
         evento->ignore();
         return;
     }
+    // A save left in doubt is settled first, whatever is asked after.
+    bool chiedi = false;
+    if (CONTATORE_CHIUSURA == 0 && m_doc->salvataggioInDubbio()) {
+        switch (chiudendoInDubbio()) {
+        case Chiusura::Resta:
+            evento->ignore();
+            return;
+        case Chiusura::Chiudi:
+            CONTATORE_CHIUSURA = 1;
+            break;
+        case Chiusura::Scarta:
+            CONTATORE_CHIUSURA = 1;
+            m_doc->annulla();
+            break;
+        case Chiusura::Chiedi:
+            chiedi = true; // asked whatever the fields show
+            break;
+        }
+    }
+    if (!m_doc->salvataggioInDubbio())
+        m_esitoNonNoto = false;
     // nothing typed since the document was shown (or never shown): closed as with "No"
-    if (CONTATORE_CHIUSURA == 0 && (!m_mostrati || *m_mostrati == campiMostrati())) {
+    if (CONTATORE_CHIUSURA == 0 && !chiedi && (!m_mostrati || *m_mostrati == campiMostrati())) {
         CONTATORE_CHIUSURA = 1;
         m_doc->annulla();
     }

@@ -112,6 +112,13 @@ class TFRM_001_DOCUMENTO : public QWidget
     // The header fields and the grid's cells as shown, to tell whether anything was typed.
     QStringList campiMostrati() const;
     std::optional<QStringList> m_mostrati; // as first shown
+    // What follows a stored save (posting, payment, print-out), then the signal.
+    void dopoIlSalvataggio(bool nuovo);
+    // Closing with a save left in doubt: settled first. Chiedi: the usual question follows;
+    // Scarta: closed dropping what was typed.
+    enum class Chiusura { Chiudi, Scarta, Resta, Chiedi };
+    Chiusura chiudendoInDubbio();
+    bool m_esitoNonNoto = false; // the last settling could not tell what became of the save
     void focusRicerca();
     void cercaNuovoArticolo(int codice);
     QTimer *m_timerArticolo = nullptr;

@@ -669,8 +669,11 @@ void TFRM_SCHEDA_002::SB_ELIMINAClick()
 
 void TFRM_SCHEDA_002::SB_ANNULLAClick()
 {
-    m_scheda->ANNULLA();
-    mostra();
+    // A save left in doubt is settled by the close first.
+    if (!m_scheda->salvataggioInDubbio()) {
+        m_scheda->ANNULLA();
+        mostra();
+    }
     reject();
 }
 
@@ -1089,9 +1092,47 @@ bool TFRM_SCHEDA_002::modificata() const
     return false;
 }
 
+TFRM_SCHEDA_002::Chiusura TFRM_SCHEDA_002::chiudendoInDubbio()
+{
+    if (m_esitoNonNoto) {
+        // Closed again while the outcome is still not known: closed, saying how to check it.
+        NOTIFICA().information(messaggioChiusoSenzaEsito(
+            QStringLiteral("dell'anagrafica"), false,
+            QStringLiteral("cercarla nell'elenco delle anagrafiche per controllare se è stata salvata.")));
+        m_scheda->dimenticaInDubbio();
+        return Chiusura::Chiudi;
+    }
+    std::optional<Accertato> esito;
+    const bool accertato = ESEGUI_PROTETTO([&] { esito = m_scheda->ACCERTA_IN_DUBBIO(); });
+    mostra();
+    if (!accertato) {
+        // Not known yet (said): the window stays.
+        m_esitoNonNoto = m_scheda->salvataggioInDubbio();
+        return Chiusura::Resta;
+    }
+    if (*esito != Accertato::NonSalvato || !modificata())
+        return Chiusura::Chiedi;
+    // Everything typed is still to be saved: "No" drops it, and says so.
+    return LASCIA_MODIFICHE(
+               [this] {
+                   SB_SALVAClick();
+                   return !modificata();
+               },
+               [this] {
+                   m_scheda->ANNULLA();
+                   NOTIFICA().information(MSG_PRECEDENTE_NON_REGISTRATO);
+               })
+               ? Chiusura::Chiudi
+               : Chiusura::Resta;
+}
+
 void TFRM_SCHEDA_002::done(int risultato)
 {
-    if (!lascia())
+    // A save left in doubt is settled first, whatever is asked after.
+    const Chiusura c = m_scheda->salvataggioInDubbio() ? chiudendoInDubbio() : Chiusura::Chiedi;
+    if (!m_scheda->salvataggioInDubbio())
+        m_esitoNonNoto = false;
+    if (c == Chiusura::Resta || (c == Chiusura::Chiedi && !lascia()))
         return;
     if (m_invio)
         m_invio->attendi();

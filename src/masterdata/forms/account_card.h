@@ -69,6 +69,10 @@ class TFRM_SCHEDA_002 : public QDialog
   protected:
     bool eventFilter(QObject *oggetto, QEvent *evento) override;
     void done(int risultato) override;
+    // Closing with a save left in doubt: settled first. Chiedi: the close goes on as usual.
+    enum class Chiusura { Chiudi, Resta, Chiedi };
+    Chiusura chiudendoInDubbio();
+    bool m_esitoNonNoto = false; // the last settling could not tell what became of the save
 
   private:
     void preparaVarianti();

@@ -440,6 +440,14 @@ DbError DbError::prefixed(const QString &sentence) const
     return e;
 }
 
+DbError DbError::withMessage(const QString &message) const
+{
+    DbError e(*this);
+    e.m_message = message;
+    e.m_pending.reset();
+    return e;
+}
+
 bool isDuplicateKeyError(const QSqlError &error)
 {
     return duplicateKey(error);

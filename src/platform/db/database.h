@@ -159,6 +159,8 @@ class DbError : public std::runtime_error
     // The error with a sentence put before its message (what became of the data): the driver's
     // code and text and a lost connection kept.
     DbError prefixed(const QString &sentence) const;
+    // The same error (its kind, code and driver's text kept) with the window's own message.
+    DbError withMessage(const QString &message) const;
 
     // The message; a pending question (setPendingMessage) is asked first.
     QString message() const;
