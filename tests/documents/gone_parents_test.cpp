@@ -219,7 +219,7 @@ class GenitoriCancellati : public Archivio
     }
 };
 
-// Every addition under a parent gone: nothing stored, G11's message.
+// Every addition under a parent gone: nothing stored, the message that another workstation changed or deleted it.
 TEST_P(GenitoriCancellati, NienteVieneAggiuntoSottoUnGenitoreCancellato)
 {
     const int bolla = ddt(s("7"));
