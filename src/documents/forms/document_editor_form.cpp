@@ -1340,6 +1340,13 @@ bool TFRM_001_DOCUMENTO::salva()
     }
     // The document is stored; posting, due dates, payment and print-out follow, each on its own.
     const documenti::EsitoCascata cascata = documenti::CASCATA_DOPO_SALVATAGGIO(*m_doc, esito.nuovo);
+    if (cascata.cancellato) {
+        // Deleted by another workstation before its posting: what was typed stays in the window.
+        NOTIFICA().warning(m_doc->cancellatoAltrove());
+        mostraTestata();
+        aggiorna();
+        return false;
+    }
     for (const QString &avviso : cascata.avvisi)
         NOTIFICA().warning(avviso);
     emit salvato();
