@@ -482,7 +482,9 @@ int SistemazioneArchivi::RECUPERA_ARCHIVIO_2000()
             }
             if (esiste(db, QStringLiteral("TB_DOCUMENTI"), codice))
                 return;
-            copiaRiga(db, QStringLiteral("TB_DOCUMENTI"), Q_DOCUMENTI, {{QStringLiteral("QUADRATURA"), 0}},
+            // posted again here: it takes its place in its party's chain then
+            copiaRiga(db, QStringLiteral("TB_DOCUMENTI"), Q_DOCUMENTI,
+                      {{QStringLiteral("QUADRATURA"), 0}, {QStringLiteral("POSTO_CONTABILE"), QVariant()}},
                       colonna);
             db::Query Q_MOVIMENTO(NOME_DB_2000);
             Q_MOVIMENTO.SQL << QStringLiteral("SELECT * FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = :CODICE");
