@@ -1172,19 +1172,19 @@ TEST_P(Interruzioni, DocumentoCancellatoAltroveNonSiContabilizza)
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
     };
 
+    // The editor has just saved a new invoice; its posting is the next step.
     const int salvata = salvaFattura(2, 30);
+    const std::optional<documenti::Documento> stored = documenti::leggiDocumento(d(), salvata, false);
+    ASSERT_TRUE(stored);
+    documenti::togliSegnoDaContabilizzare(d(), salvata);
     documenti::EditorDocumento e(d(), 1);
     e.impostaEsistente(true);
     e.impostaTipo(1);
-    messaggi->messages.clear();
-    ASSERT_TRUE(e.APRI_DOCUMENTO(salvata)); // its posting completed at the opening
-    const std::optional<documenti::Documento> stored = documenti::leggiDocumento(d(), salvata, false);
-    ASSERT_TRUE(stored);
-    esegui(s("DELETE FROM TB_SCADENZIARIO"));
-    esegui(s("DELETE FROM TB_SCHEDARIO"));
+    ASSERT_TRUE(e.APRI_DOCUMENTO(salvata));
     eliminaDaUnAltraPostazione(salvata);
     messaggi->messages.clear();
     documenti::RichiestaContabile richiesta;
+    richiesta.nuovo = true;
     richiesta.contabilizza = true;
     richiesta.tipoAnagrafica = s("C");
     richiesta.primaNota = true;
