@@ -680,10 +680,11 @@ int Quadrature::schedaAltrui(const Testata &t)
         t.parteTrovata && (t.parte.COD_TIPO == QLatin1String("C") || t.parte.COD_TIPO == QLatin1String("F"))
             ? t.parte.COD_TIPO
             : QString();
-    bound::Rows r(archivio(),
-                  QStringLiteral("SELECT CODICE, ANAGRAFICA, CLI_FOR FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ? "
-                                 "ORDER BY CODICE"),
-                  {t.codice});
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT CODICE, ANAGRAFICA, CLI_FOR FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ? "
+                       "ORDER BY CODICE"),
+        {t.codice});
     while (r.next())
         if (r.integer(1) != t.anagrafica || r.text(2).trimmed().toUpper() != cliFor)
             return r.integer(0);
@@ -698,20 +699,22 @@ void Quadrature::prendiPosto(Testata &t, bool differita)
     if (t.posto > 0) {
         // Kept, unless the document changed party since its card was posted (a deferred invoice's
         // card keeps its party).
-        if (differita || bound::scalar(db,
-                                       QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO "
-                                                      "= ? AND COALESCE(ANAGRAFICA, 0) <> ?"),
-                                       {t.codice, t.anagrafica})
-                             .isNull())
+        if (differita ||
+            bound::scalar(db,
+                          QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO "
+                                         "= ? AND COALESCE(ANAGRAFICA, 0) <> ?"),
+                          {t.codice, t.anagrafica})
+                .isNull())
             return;
     }
     // Under the posting's lock: one above the highest place the party's documents hold.
-    t.posto = bound::scalar(db,
-                            QStringLiteral("SELECT MAX(POSTO_CONTABILE) FROM TB_DOCUMENTI WHERE COD_ANAG = ? AND "
-                                           "CODICE <> ?"),
-                            {t.anagrafica, t.codice})
-                  .toInt() +
-              1;
+    t.posto =
+        bound::scalar(db,
+                      QStringLiteral("SELECT MAX(POSTO_CONTABILE) FROM TB_DOCUMENTI WHERE COD_ANAG = ? AND "
+                                     "CODICE <> ?"),
+                      {t.anagrafica, t.codice})
+            .toInt() +
+        1;
     bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET POSTO_CONTABILE = ? WHERE CODICE = ?"),
                 {t.posto, t.codice});
 }
@@ -755,10 +758,11 @@ int Quadrature::quadra(int tipo)
     if (const int altrui = schedaAltrui(t)) {
         if (IN_ATTESA)
             documenti::segnaDaContabilizzare(db, d);
-        NOTIFICA().warning(QStringLiteral("Il documento n. %1 non viene contabilizzato: la scheda n. %2 che "
-                                          "porta il suo codice è di un'altra anagrafica. Controllare la scheda.")
-                               .arg(t.numero.trimmed())
-                               .arg(altrui));
+        NOTIFICA().warning(
+            QStringLiteral("Il documento n. %1 non viene contabilizzato: la scheda n. %2 che "
+                           "porta il suo codice è di un'altra anagrafica. Controllare la scheda.")
+                .arg(t.numero.trimmed())
+                .arg(altrui));
         return 0;
     }
     prendiPosto(t, differita);

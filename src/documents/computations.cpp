@@ -243,10 +243,11 @@ double ARROTONDA_TOTALE_DOCUMENTO(int documento, double &totale)
 double LEGGI_ARROTONDAMENTO_PRECEDENTE(int documento)
 {
     db::Database &db = archivio();
-    bound::Rows d(db,
-                  QStringLiteral("SELECT COD_TIPO, COD_ANAG, IMPORTO_ARROTONDAMENTO_PREC, POSTO_CONTABILE FROM "
-                                 "TB_DOCUMENTI WHERE CODICE = ?"),
-                  {documento});
+    bound::Rows d(
+        db,
+        QStringLiteral("SELECT COD_TIPO, COD_ANAG, IMPORTO_ARROTONDAMENTO_PREC, POSTO_CONTABILE FROM "
+                       "TB_DOCUMENTI WHERE CODICE = ?"),
+        {documento});
     if (!d.next())
         return 0;
     const int tipo = d.integer(0);

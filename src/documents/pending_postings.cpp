@@ -154,9 +154,10 @@ void togliSegniSenzaDocumento(db::Database &db)
 {
     db::retryOnDeadlock(db, [&] {
         db::Transaction transazione(db);
-        bound::exec(db, QStringLiteral("DELETE FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE COMPLETATO = 0 AND NOT "
-                                       "EXISTS (SELECT D.CODICE FROM TB_DOCUMENTI D WHERE D.CODICE = "
-                                       "TB_DOCUMENTI_DA_CONTABILIZZARE.COD_DOCUMENTO)"));
+        bound::exec(db,
+                    QStringLiteral("DELETE FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE COMPLETATO = 0 AND NOT "
+                                   "EXISTS (SELECT D.CODICE FROM TB_DOCUMENTI D WHERE D.CODICE = "
+                                   "TB_DOCUMENTI_DA_CONTABILIZZARE.COD_DOCUMENTO)"));
         transazione.commit();
     });
 }

@@ -981,8 +981,9 @@ TEST_P(Interruzioni, FatturaApertaPrimaSalvataDopoODopoUnAltraPostazione)
         SCOPED_TRACE(salvataUltima ? "aperta prima, salvata dopo" : "aperta prima, salvata prima");
         posta(salvaFattura(2, 10.11 + fatture), 1, false);
         QFile::remove(salva);
-        auto altra = testmain::startHelper({s("--apri"), QString::number(int(GetParam())), archivio->location(),
-                                            archivio->tempDir(), s("2"), QString::number(20.13 + fatture)});
+        auto altra =
+            testmain::startHelper({s("--apri"), QString::number(int(GetParam())), archivio->location(),
+                                   archivio->tempDir(), s("2"), QString::number(20.13 + fatture)});
         ASSERT_TRUE(altra->waitForStarted());
         ASSERT_TRUE(altra->waitForReadyRead(60000));
         const QString aperta = QString::fromUtf8(altra->readLine()).trimmed();
@@ -1059,17 +1060,20 @@ TEST_P(Quadratura, LAggiornamentoDaIPostiAiDocumentiGiaContabilizzati)
         fatture << documento(t, {{.prezzo = 10.13 + i * 7.29}});
         ASSERT_GT(posta(fatture.last(), 1, false), 0);
     }
-    esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DATA_MOVIMENTO, "
-             "IMPORTO_ARROTONDAMENTO, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (?, 0, 1, 2, 'C', ?, 0.99, 10, 2.2)"),
-           {GENERA_CODICE(s("TB_SCHEDARIO")), bound::day(QDate(2025, 1, 22))});
+    esegui(
+        s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DATA_MOVIMENTO, "
+          "IMPORTO_ARROTONDAMENTO, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (?, 0, 1, 2, 'C', ?, 0.99, 10, "
+          "2.2)"),
+        {GENERA_CODICE(s("TB_SCHEDARIO")), bound::day(QDate(2025, 1, 22))});
     esegui(s("ALTER TABLE TB_DOCUMENTI DROP COLUMN POSTO_CONTABILE"));
     d().invalidateStructure();
     AGGIORNA_STRUTTURA_DATABASE();
     ASSERT_TRUE(d().hasColumn(s("TB_DOCUMENTI"), s("POSTO_CONTABILE")));
     const int attesi[] = {3, 2, 4, 1, 5};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(valore(s("SELECT POSTO_CONTABILE FROM TB_DOCUMENTI WHERE CODICE = ?"), {fatture[i]}).toInt(),
-                  attesi[i])
+        EXPECT_EQ(
+            valore(s("SELECT POSTO_CONTABILE FROM TB_DOCUMENTI WHERE CODICE = ?"), {fatture[i]}).toInt(),
+            attesi[i])
             << i;
 
     Testata t;
@@ -1080,8 +1084,9 @@ TEST_P(Quadratura, LAggiornamentoDaIPostiAiDocumentiGiaContabilizzati)
     const int nuova = documento(t, {{.prezzo = 12.34}});
     ASSERT_GT(posta(nuova, 1, false), 0);
     EXPECT_EQ(valore(s("SELECT POSTO_CONTABILE FROM TB_DOCUMENTI WHERE CODICE = ?"), {nuova}).toInt(), 6);
-    EXPECT_DOUBLE_EQ(numero(s("SELECT IMPORTO_ARROTONDAMENTO_PREC FROM TB_DOCUMENTI WHERE CODICE = ?"), {nuova}),
-                     scheda(fatture[4])[s("ARROTONDAMENTO")].toDouble());
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT IMPORTO_ARROTONDAMENTO_PREC FROM TB_DOCUMENTI WHERE CODICE = ?"), {nuova}),
+        scheda(fatture[4])[s("ARROTONDAMENTO")].toDouble());
 }
 
 // Another customer's paid card, with its due date and cash-book entry, naming a document code no
@@ -1111,11 +1116,14 @@ TEST_P(Quadratura, LaSchedaDiUnAltraAnagraficaNonVienePresa)
     };
     const auto piantaScheda = [&](int documento) {
         const int scheda = GENERA_CODICE(s("TB_SCHEDARIO"));
-        esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DATA_MOVIMENTO, "
-                 "NUM_MOVIMENTO, PAGATO, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (?, ?, 1, 1, 'C', ?, '77', 1, 50, "
+        esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, "
+                 "DATA_MOVIMENTO, "
+                 "NUM_MOVIMENTO, PAGATO, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (?, ?, 1, 1, 'C', ?, '77', 1, "
+                 "50, "
                  "11)"),
                {scheda, documento, bound::day(QDate(2024, 12, 1))});
-        esegui(s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, IMPORTO, DM_SCADENZA, STATO, TB_COLLEGATO) "
+        esegui(s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, IMPORTO, DM_SCADENZA, STATO, "
+                 "TB_COLLEGATO) "
                  "VALUES (?, 1, 61, ?, 1, 'TB_SCHEDARIO')"),
                {scheda, bound::day(QDate(2024, 12, 31))});
         esegui(s("INSERT INTO TB_MOVIMENTI (CODICE, COD_ANAGRAFICA, COD_SCHEDARIO, IMPORTO_IMPONIBILE, "
@@ -1155,7 +1163,8 @@ TEST_P(Quadratura, LaSchedaDiUnAltraAnagraficaNonVienePresa)
         EXPECT_EQ(messaggi->messages, QStringList{rifiuto});
         EXPECT_EQ(righeAltrui(piantata), prima);
         EXPECT_EQ(fotografia(), documentiPrima);
-        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}).toInt(), 1);
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}).toInt(),
+                  1);
     }
 }
 
@@ -1166,8 +1175,9 @@ TEST_P(Interruzioni, DocumentoCancellatoAltroveNonSiContabilizza)
 {
     INSTALLA_SERVIZI_CASCATA();
     const auto eliminaDaUnAltraPostazione = [&](int documento) {
-        auto p = testmain::startHelper({s("--elimina"), QString::number(int(GetParam())), archivio->location(),
-                                        archivio->tempDir(), QString::number(documento)});
+        auto p =
+            testmain::startHelper({s("--elimina"), QString::number(int(GetParam())), archivio->location(),
+                                   archivio->tempDir(), QString::number(documento)});
         ASSERT_TRUE(p->waitForFinished(60000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
     };
@@ -1192,7 +1202,8 @@ TEST_P(Interruzioni, DocumentoCancellatoAltroveNonSiContabilizza)
     const documenti::EsitoContabile esito = documenti::DOPO_SALVATAGGIO_CONTABILE(*stored, richiesta);
     EXPECT_TRUE(esito.cancellato);
     EXPECT_EQ(esito.scheda, 0);
-    EXPECT_TRUE(e.cancellatoAltrove().startsWith(s("Il documento è stato cancellato da un'altra postazione: ")));
+    EXPECT_TRUE(
+        e.cancellatoAltrove().startsWith(s("Il documento è stato cancellato da un'altra postazione: ")));
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO")).toInt(), 0);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO")).toInt(), 0);
     EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 0);

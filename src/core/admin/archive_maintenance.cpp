@@ -418,9 +418,10 @@ int SistemazioneArchivi::RICONTABILIZZA_DOCUMENTI()
                                 {codice});
                     SERVIZI().contabilizzaComeNuovo(codice, tipo);
                 } else
-                    bound::exec(db,
-                                QStringLiteral("DELETE FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE COD_DOCUMENTO = ?"),
-                                {codice});
+                    bound::exec(
+                        db,
+                        QStringLiteral("DELETE FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE COD_DOCUMENTO = ?"),
+                        {codice});
             },
             db::TransactionMode::Numbering);
         if (trovato)

@@ -222,9 +222,10 @@ void postiContabili()
         int documento, posto;
     };
     QList<Posto> posti;
-    bound::Rows r(db, QStringLiteral("SELECT D.CODICE, D.COD_ANAG, MIN(S.DATA_MOVIMENTO) FROM TB_DOCUMENTI D "
-                                     "INNER JOIN TB_SCHEDARIO S ON S.COD_DOCUMENTO = D.CODICE WHERE D.COD_ANAG > 0 "
-                                     "GROUP BY D.CODICE, D.COD_ANAG ORDER BY D.COD_ANAG, 3, D.CODICE"));
+    bound::Rows r(
+        db, QStringLiteral("SELECT D.CODICE, D.COD_ANAG, MIN(S.DATA_MOVIMENTO) FROM TB_DOCUMENTI D "
+                           "INNER JOIN TB_SCHEDARIO S ON S.COD_DOCUMENTO = D.CODICE WHERE D.COD_ANAG > 0 "
+                           "GROUP BY D.CODICE, D.COD_ANAG ORDER BY D.COD_ANAG, 3, D.CODICE"));
     int parte = 0, posto = 0;
     while (r.next()) {
         if (r.integer(1) != parte) {
@@ -1215,14 +1216,16 @@ void ultimiCodiciDaPuntatori()
     const auto alza = [&](const QString &chiave, int valore) {
         if (valore <= 0)
             return;
-        const QVariant ora =
-            bound::scalar(db, QStringLiteral("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = ?"), {chiave});
+        const QVariant ora = bound::scalar(
+            db, QStringLiteral("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = ?"), {chiave});
         if (!ora.isNull() && ora.toInt() >= valore)
             return;
         db::Transaction transazione(db);
         alzaUltimoCodiceDato(chiave, valore);
         transazione.commit();
-        SCRIVI_LOG(QStringLiteral("[SCHEMA] Ultimo codice di %1 alzato a %2 dai riferimenti").arg(chiave).arg(valore),
+        SCRIVI_LOG(QStringLiteral("[SCHEMA] Ultimo codice di %1 alzato a %2 dai riferimenti")
+                       .arg(chiave)
+                       .arg(valore),
                    QStringLiteral(".log"));
     };
     alza(QStringLiteral("TB_DOCUMENTI"), massimo(documenti));
