@@ -590,8 +590,8 @@ TEST_P(Aggiornamento, MarksRiseToTheCodesNamedElsewhere)
     for (const auto &p : puntatori) {
         SCOPED_TRACE(std::string(p.tabella) + "." + p.colonna);
         codice += 10;
-        const QString valori =
-            QString::number(codice) + QString::fromLatin1(p.valoriAltre).replace(u'#', QString::number(codice));
+        const QString valori = QString::number(codice) +
+                               QString::fromLatin1(p.valoriAltre).replace(u'#', QString::number(codice));
         esegui(QStringLiteral("INSERT INTO %1 (%2%3) VALUES (%4)")
                    .arg(QLatin1String(p.tabella), QLatin1String(p.colonna), QLatin1String(p.altre), valori));
         AGGIORNA_STRUTTURA_DATABASE();
