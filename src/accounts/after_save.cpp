@@ -93,9 +93,16 @@ documenti::EsitoContabile DOPO_SALVATAGGIO(const documenti::Documento &salvato,
                                    q.RICEVIMENTO_DATA = richiesta.ricevimento;
                                    q.PRIMANOTA_SEGUE = primaNota;
                                    esito.scheda = q.QUADRA_DOCUMENTO(salvato);
+                                   esito.cancellato = q.CANCELLATO;
                                    if (q.SCADENZE_FISSATE != ScadenzeBloccate::Libere)
                                        esito.avvisi << MSG_SCADENZE_FISSATE;
                                });
+    }
+    // Deleted by another workstation since its save: nothing posted, nothing more to do.
+    if (esito.cancellato) {
+        esito.avvisi << QStringLiteral(
+            "Il documento è stato cancellato da un'altra postazione: non viene contabilizzato.");
+        return esito;
     }
 
     // A new paid document: its payment in the cash book, linked to the card.

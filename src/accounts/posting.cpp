@@ -144,6 +144,7 @@ struct Quadrature::Testata {
     int quadratura = 0;
     QString descrizioneTipo;
     int contabilizzato = 0;
+    int posto = 0;        // the document's place in its party's chain, 0: none yet
     bool pa = false;      // the document's FLAG_PA
     bool partePa = false; // the party is a public body (SDI_PA)
     // The party of COD_ANAG as it stands: the account and its bank (the due dates').
@@ -254,6 +255,17 @@ QList<documenti::DocumentoDaContabilizzare> avvisaCompletati()
 bool Quadrature::leggiTestata(int documento, Testata &t, bool conTermine)
 {
     db::Database &db = archivio();
+    // The stored row, locked until the posting ends: a document deleted meanwhile is not posted,
+    // and a deletion waits for the posting (and its card goes with the document).
+    bound::Rows stored(db,
+                       QStringLiteral("SELECT POSTO_CONTABILE FROM TB_DOCUMENTI WHERE CODICE = ?") +
+                           bound::forUpdate(db),
+                       {documento});
+    if (!stored.next()) {
+        CANCELLATO = true;
+        return false;
+    }
+    t.posto = stored.integer(0);
     std::optional<documenti::Documento> d = m_documento && m_documento->codice() == documento
                                                 ? std::optional(*m_documento)
                                                 : documenti::leggiDocumento(db, documento, false);
@@ -677,10 +689,58 @@ int Quadrature::riposta(const Testata &t, int scheda, bool differita)
     return m_risultato;
 }
 
+int Quadrature::schedaAltrui(const Testata &t)
+{
+    if (t.posto > 0)
+        return 0;
+    const QString cliFor =
+        t.parteTrovata && (t.parte.COD_TIPO == QLatin1String("C") || t.parte.COD_TIPO == QLatin1String("F"))
+            ? t.parte.COD_TIPO
+            : QString();
+    bound::Rows r(
+        archivio(),
+        QStringLiteral("SELECT CODICE, ANAGRAFICA, CLI_FOR FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ? "
+                       "ORDER BY CODICE"),
+        {t.codice});
+    while (r.next())
+        if (r.integer(1) != t.anagrafica || r.text(2).trimmed().toUpper() != cliFor)
+            return r.integer(0);
+    return 0;
+}
+
+void Quadrature::prendiPosto(Testata &t, bool differita)
+{
+    if (t.codice <= 0 || t.anagrafica <= 0)
+        return;
+    db::Database &db = archivio();
+    if (t.posto > 0) {
+        // Kept, unless the document changed party since its card was posted (a deferred invoice's
+        // card keeps its party).
+        if (differita ||
+            bound::scalar(db,
+                          QStringLiteral("SELECT MIN(CODICE) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO "
+                                         "= ? AND COALESCE(ANAGRAFICA, 0) <> ?"),
+                          {t.codice, t.anagrafica})
+                .isNull())
+            return;
+    }
+    // Under the posting's lock: one above the highest place the party's documents hold.
+    t.posto =
+        bound::scalar(db,
+                      QStringLiteral("SELECT MAX(POSTO_CONTABILE) FROM TB_DOCUMENTI WHERE COD_ANAG = ? AND "
+                                     "CODICE <> ?"),
+                      {t.anagrafica, t.codice})
+            .toInt() +
+        1;
+    bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET POSTO_CONTABILE = ? WHERE CODICE = ?"),
+                {t.posto, t.codice});
+}
+
 int Quadrature::quadra(int tipo)
 {
     m_risultato = 0;
     CODICE_SCHEDA = 0;
+    CANCELLATO = false;
     SCADENZE_FISSATE = ScadenzeBloccate::Libere;
     db::Database &db = archivio();
     const int d = CODICE_DOCUMENTO;
@@ -695,19 +755,34 @@ int Quadrature::quadra(int tipo)
     if (ANAGRAFICA_DOCUMENTO.CODICE == 0)
         ANAGRAFICA_DOCUMENTO = t.parte;
     const PoliticaQuadrature p = politicaQuadrature(installazione::codice());
-    // A carried rounding follows the party's earlier documents: those still awaiting their
-    // posting are posted first, in code order.
-    if (t.anagrafica > 0 && documenti::arrotondamentoRiportato(ANAGRAFICA_DOCUMENTO.FLAG_ARROTONDAMENTO)) {
+    // A carried rounding follows the party's chain: the party's other documents still awaiting
+    // their posting take their places first, in code order.
+    if (!m_soloQuesto && t.anagrafica > 0 &&
+        documenti::arrotondamentoRiportato(ANAGRAFICA_DOCUMENTO.FLAG_ARROTONDAMENTO)) {
         for (const documenti::DocumentoDaContabilizzare &prima :
              documenti::documentiDaContabilizzare(db, t.anagrafica, d)) {
             Quadrature q;
             q.DOCUMENTO_ESISTENTE = true;
             q.SOLO_IN_ATTESA = true;
             q.CODICE_DOCUMENTO = prima.codice;
+            q.m_soloQuesto = true;
             q.quadra(prima.tipo);
             COMPLETATI << q.COMPLETATI;
         }
     }
+    // At its first posting the document takes only a card of its own party and kind: another's
+    // card under its code stays as it is, and nothing is written.
+    if (const int altrui = schedaAltrui(t)) {
+        if (IN_ATTESA)
+            documenti::segnaDaContabilizzare(db, d);
+        NOTIFICA().warning(
+            QStringLiteral("Il documento n. %1 non viene contabilizzato: la scheda n. %2 che "
+                           "porta il suo codice è di un'altra anagrafica. Controllare la scheda.")
+                .arg(t.numero.trimmed())
+                .arg(altrui));
+        return 0;
+    }
+    prendiPosto(t, differita);
     if (IN_ATTESA && SOLO_IN_ATTESA) {
         documenti::segnaCompletato(db, d);
         COMPLETATI << documenti::DocumentoDaContabilizzare{
@@ -793,6 +868,7 @@ void impostaDopoCompletamento(std::function<void(int)> f)
 QList<documenti::DocumentoDaContabilizzare> COMPLETA_CONTABILIZZAZIONI(int documento)
 {
     db::Database &db = archivio();
+    documenti::togliSegniSenzaDocumento(db);
     const QList<documenti::DocumentoDaContabilizzare> inAttesa = documenti::documentiDaContabilizzare(db);
     QList<documenti::DocumentoDaContabilizzare> completati;
     QStringList errori;

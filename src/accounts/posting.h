@@ -68,6 +68,8 @@ class Quadrature
     // out: the documents awaiting their posting that this posting completed (with SOLO_IN_ATTESA,
     // this one; and a party's earlier documents, posted first for its carried rounding)
     QList<documenti::DocumentoDaContabilizzare> COMPLETATI;
+    // out: the document is no longer stored (deleted by another workstation): nothing was posted
+    bool CANCELLATO = false;
 
     // Posts CODICE_DOCUMENTO (of its own type tipo); returns the card created or updated, 0 when
     // nothing was posted.
@@ -103,7 +105,15 @@ class Quadrature
     int riposta(const Testata &t, int scheda, bool differita);
     void preparaPA(const Testata &t);
     int schedaEsistente(int documento);
+    // At the document's first posting (no place yet): a card under its code of another party or
+    // kind, 0 when none.
+    int schedaAltrui(const Testata &t);
+    // Gives the document its place in its party's chain when it holds none, or a new one in the
+    // chain of the party it moved to.
+    void prendiPosto(Testata &t, bool differita);
     int m_risultato = 0;
+    // Posting one of the party's other awaiting documents first: not the others again.
+    bool m_soloQuesto = false;
     // The document as stored, given by the caller; nullptr: read by its code.
     const documenti::Documento *m_documento = nullptr;
 };

@@ -34,6 +34,9 @@ struct RichiestaContabile {
 struct EsitoContabile {
     int scheda = 0;     // the card posted, 0 when the type is not posted
     QStringList avvisi; // a step that failed or was refused, in Italian; the document stays saved
+    // The posting found the document deleted by another workstation after its save: nothing was
+    // posted (the caller tells the user).
+    bool cancellato = false;
 };
 
 // What the accounts install as SERVIZI().dopoSalvataggio.

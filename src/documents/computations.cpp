@@ -243,10 +243,11 @@ double ARROTONDA_TOTALE_DOCUMENTO(int documento, double &totale)
 double LEGGI_ARROTONDAMENTO_PRECEDENTE(int documento)
 {
     db::Database &db = archivio();
-    bound::Rows d(db,
-                  QStringLiteral("SELECT COD_TIPO, COD_ANAG, IMPORTO_ARROTONDAMENTO_PREC FROM TB_DOCUMENTI "
-                                 "WHERE CODICE = ?"),
-                  {documento});
+    bound::Rows d(
+        db,
+        QStringLiteral("SELECT COD_TIPO, COD_ANAG, IMPORTO_ARROTONDAMENTO_PREC, POSTO_CONTABILE FROM "
+                       "TB_DOCUMENTI WHERE CODICE = ?"),
+        {documento});
     if (!d.next())
         return 0;
     const int tipo = d.integer(0);
@@ -254,12 +255,24 @@ double LEGGI_ARROTONDAMENTO_PRECEDENTE(int documento)
     // Once read, the value stays (0 too): Null means not read yet.
     if (!d.isNull(2) || anagrafica < 1)
         return d.number(2);
-    QString sql = QStringLiteral("SELECT IMPORTO_ARROTONDAMENTO FROM TB_SCHEDARIO WHERE ANAGRAFICA = ? AND "
-                                 "COD_DOCUMENTO < ?");
+    // The party's card of the highest place below the document's (a document without a place yet
+    // reads as if it took the next one). A card whose document is not stored, or holds no place,
+    // counts below every place; equal places go by code.
+    const int posto = d.integer(3);
+    QString sql = QStringLiteral(
+        "SELECT S.IMPORTO_ARROTONDAMENTO FROM TB_SCHEDARIO S LEFT JOIN TB_DOCUMENTI D ON D.CODICE = "
+        "S.COD_DOCUMENTO WHERE S.ANAGRAFICA = ? AND COALESCE(S.COD_DOCUMENTO, 0) <> ?");
+    QVariantList valori{anagrafica, documento};
+    if (posto > 0) {
+        sql += QStringLiteral(" AND (COALESCE(D.POSTO_CONTABILE, 0) < ? OR (D.POSTO_CONTABILE = ? AND "
+                              "S.COD_DOCUMENTO < ?))");
+        valori << posto << posto << documento;
+    }
     if (tipo == tipo::FATTURA || tipo == tipo::FATTURA_DIFFERITA)
-        sql += QStringLiteral(" AND (COD_TIPO = 5 OR COD_TIPO = 1)");
-    sql += QStringLiteral(" ORDER BY DATA_MOVIMENTO DESC, COD_DOCUMENTO DESC");
-    bound::Rows s(db, sql, {anagrafica, documento});
+        sql += QStringLiteral(" AND (S.COD_TIPO = 5 OR S.COD_TIPO = 1)");
+    sql += QStringLiteral(" ORDER BY COALESCE(D.POSTO_CONTABILE, 0) DESC, COALESCE(S.COD_DOCUMENTO, 0) DESC, "
+                          "S.CODICE DESC");
+    bound::Rows s(db, sql, valori);
     const double valore = s.next() ? s.number(0) : 0;
     // A document awaiting its posting takes its value when posted, after the party's earlier ones.
     if (!daContabilizzare(db, documento)) {

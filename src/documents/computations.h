@@ -51,7 +51,8 @@ double AGGIUNGI_PERCENTUALE(bool flag, double percentuale, double valore);
 // part r in the document's IMPORTO_ARROTONDAMENTO; totale becomes totale adjusted by r as the
 // card applies it (− r, 1118 + r), so the two always agree. Returns r.
 double ARROTONDA_TOTALE_DOCUMENTO(int documento, double &totale);
-// The rounding carried into the document from the party's previous card, fixed the first time.
+// The rounding carried into the document from the party's card of the highest lower place in
+// the party's chain, fixed the first time.
 double LEGGI_ARROTONDAMENTO_PRECEDENTE(int documento);
 // The card's adjustment for carried rounding: carried − own, the carried value with its sign
 // (1118: own − carried); 0 unless the party's flag is set.

@@ -150,6 +150,18 @@ QList<DocumentoDaContabilizzare> prendiCompletatiDaAvvisare(db::Database &db)
     });
 }
 
+void togliSegniSenzaDocumento(db::Database &db)
+{
+    db::retryOnDeadlock(db, [&] {
+        db::Transaction transazione(db);
+        bound::exec(db,
+                    QStringLiteral("DELETE FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE COMPLETATO = 0 AND NOT "
+                                   "EXISTS (SELECT D.CODICE FROM TB_DOCUMENTI D WHERE D.CODICE = "
+                                   "TB_DOCUMENTI_DA_CONTABILIZZARE.COD_DOCUMENTO)"));
+        transazione.commit();
+    });
+}
+
 void togliCompletatiAvvisati(db::Database &db)
 {
     db::retryOnDeadlock(db, [&] {
@@ -162,7 +174,7 @@ void togliCompletatiAvvisati(db::Database &db)
     });
 }
 
-QList<DocumentoDaContabilizzare> documentiDaContabilizzare(db::Database &db, int anagrafica, int primaDi)
+QList<DocumentoDaContabilizzare> documentiDaContabilizzare(db::Database &db, int anagrafica, int tranne)
 {
     QString sql = selezioneDocumenti() + QStringLiteral("M.COMPLETATO = 0");
     QVariantList valori;
@@ -170,9 +182,9 @@ QList<DocumentoDaContabilizzare> documentiDaContabilizzare(db::Database &db, int
         sql += QStringLiteral(" AND D.COD_ANAG = ?");
         valori << anagrafica;
     }
-    if (primaDi > 0) {
-        sql += QStringLiteral(" AND D.CODICE < ?");
-        valori << primaDi;
+    if (tranne > 0) {
+        sql += QStringLiteral(" AND D.CODICE <> ?");
+        valori << tranne;
     }
     sql += QStringLiteral(" ORDER BY D.CODICE");
     return leggiDocumenti(db, sql, valori);

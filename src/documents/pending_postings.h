@@ -50,8 +50,10 @@ QList<DocumentoDaContabilizzare> prendiCompletatiDaAvvisare(db::Database &db);
 void togliCompletatiAvvisati(db::Database &db);
 
 // The documents awaiting their posting, in code order; with anagrafica, only that party's, and
-// with primaDi, only the codes below it.
+// with tranne, all but that one.
 QList<DocumentoDaContabilizzare> documentiDaContabilizzare(db::Database &db, int anagrafica = 0,
-                                                           int primaDi = 0);
+                                                           int tranne = 0);
+// Clears the marks of documents no longer stored (one transaction).
+void togliSegniSenzaDocumento(db::Database &db);
 
 } // namespace documenti

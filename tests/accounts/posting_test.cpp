@@ -11,6 +11,8 @@
 #include "accounts/posting.h"
 #include "core/data/archive.h"
 #include "core/records/codes.h"
+#include "core/schema/schema_upgrade.h"
+#include "documents/accounts_after_save.h"
 #include "documents/computations.h"
 #include "documents/document_store.h"
 #include "documents/editor/document_editor.h"
@@ -189,7 +191,8 @@ TEST_P(Quadratura, RigheLetteConLaTestataComeLetteDaSole)
     }
 }
 
-// Posting reads the document's header once, whether it creates the card or re-posts it.
+// Posting reads the document's header once, whether it creates the card or re-posts it (besides
+// the lock of its stored row and the party's highest place).
 TEST_P(Quadratura, LaTestataSiLeggeUnaVolta)
 {
     static QStringList letture;
@@ -197,7 +200,8 @@ TEST_P(Quadratura, LaTestataSiLeggeUnaVolta)
         letture.clear();
         db::Database::setStatementHook([](db::Database &, const QString &sql) {
             static const QRegularExpression testata(s("FROM \\(*TB_DOCUMENTI\\b"));
-            if (sql.trimmed().startsWith(s("SELECT"), Qt::CaseInsensitive) && sql.contains(testata))
+            if (sql.trimmed().startsWith(s("SELECT"), Qt::CaseInsensitive) && sql.contains(testata) &&
+                sql.contains(s("MOVIM_NUM")))
                 letture << sql;
         });
         EXPECT_GT(posta(documento, tipo, esistente), 0);
@@ -590,17 +594,18 @@ TEST_P(Quadratura, DuePostazioniContabilizzanoInsieme)
 
 // An invoice saved as the editor saves it: numbered, header and line in one transaction, marked
 // as awaiting its posting.
-int salvaFattura(int anagrafica, double prezzo)
+// codice: the code the editor took when the invoice was opened (0: one taken at the save).
+int salvaFattura(int anagrafica, double prezzo, int codice = 0, QDate data = QDate(2025, 1, 15))
 {
     db::Database &db = archivio();
-    int codice = 0;
     SCRIVI_DOCUMENTO_NUMERATO({1, s("C"), QString(), false, false}, [&](int numero) {
         documenti::Documento d;
+        d.testata.CODICE = codice;
         d.testata.COD_TIPO = 1;
         d.testata.COD_ANAG = anagrafica;
         d.testata.COD_DITTA = 1;
         d.testata.MOVIM_NUM = QString::number(numero);
-        d.testata.MOVIM_DATA = QDate(2025, 1, 15);
+        d.testata.MOVIM_DATA = data;
         d.testata.COD_PAGAMENTO = 2;
         documenti::RigaDocumento r;
         r.COD_ARTICOLO = 99999;
@@ -650,14 +655,17 @@ int salvataggi(const QStringList &args)
         }
         const int quante = args.value(6).toInt();
         const double prezzo = args.value(7).toDouble();
+        // As the editor: the next invoice is opened, its code taken, before the last is posted.
+        int aperta = GENERA_CODICE(s("TB_DOCUMENTI"));
         for (int i = 0; i < quante; ++i) {
-            const int doc = salvaFattura(args.value(5).toInt(), prezzo + i * 0.37);
+            const int doc = salvaFattura(args.value(5).toInt(), prezzo + i * 0.37, aperta);
             std::printf("S %d\n", doc);
             std::fflush(stdout);
             if (i + 1 == quante && args.value(8) == QLatin1String("ferma")) {
                 QThread::sleep(600);
                 return 2;
             }
+            aperta = GENERA_CODICE(s("TB_DOCUMENTI"));
             // As the editor's steps after the commit: posted new, then again as existing.
             posta(doc, 1, false);
             posta(doc, 1, true);
@@ -821,9 +829,9 @@ TEST_P(Interruzioni, UnAvvioInterrottoLasciaDaDireCioCheHaCompletato)
     }
 }
 
-// The party's invoices in code order, as one workstation posting them in turn gives them: each
-// carries the rounding its predecessor left, and its due date is its total with that carried
-// amount, cut to the unit.
+// The party's invoices in the order of their places in its chain: each carries the rounding of
+// the one placed before it (so each rounding is carried once), each place is held once, and its
+// due dates are its total with that carried amount, cut to the unit, as its card has it.
 void controllaCatenaArrotondamenti(db::Database &db, int anagrafica, int attese)
 {
     bound::Rows r(
@@ -831,14 +839,16 @@ void controllaCatenaArrotondamenti(db::Database &db, int anagrafica, int attese)
         s("SELECT D.CODICE, D.IMPORTO_ARROTONDAMENTO_PREC, S.TOTALE_IMPONIBILE, S.TOTALE_IVA, "
           "S.IMPORTO_ARROTONDAMENTO, (SELECT SUM(IMPORTO) FROM TB_SCADENZIARIO Z WHERE "
           "Z.COD_DOCUMENTO = S.CODICE), (SELECT COUNT(*) FROM TB_SCHEDARIO X WHERE X.COD_DOCUMENTO = "
-          "D.CODICE) FROM TB_DOCUMENTI D INNER JOIN TB_SCHEDARIO S ON S.COD_DOCUMENTO = D.CODICE "
-          "WHERE D.COD_ANAG = ? ORDER BY D.CODICE"),
+          "D.CODICE), D.POSTO_CONTABILE FROM TB_DOCUMENTI D INNER JOIN TB_SCHEDARIO S ON S.COD_DOCUMENTO = "
+          "D.CODICE WHERE D.COD_ANAG = ? ORDER BY D.POSTO_CONTABILE, D.CODICE"),
         {anagrafica});
     double riportato = 0;
-    int n = 0;
+    int n = 0, posto = 0;
     while (r.next()) {
         ++n;
         const double totale = r.number(2) + r.number(3) + riportato;
+        EXPECT_GT(r.integer(7), posto) << r.integer(0);
+        posto = r.integer(7);
         EXPECT_FALSE(r.isNull(1)) << r.integer(0);
         EXPECT_NEAR(r.number(1), riportato, 1e-9) << r.integer(0);
         EXPECT_NEAR(r.number(4), totale - std::floor(totale + 1e-9), 1e-6) << r.integer(0);
@@ -924,6 +934,290 @@ TEST_P(Interruzioni, AperturaDellaSchedaCompletaLaContabilizzazione)
     EXPECT_EQ(messaggi->messages.size(), 1) << messaggi->messages.join(u'|').toStdString();
 }
 
+// Arguments: --apri, backend, location, folder, party, price. Opens an invoice (its code taken,
+// "A code"), then saves and posts it once the test leaves the file "salva" in the folder.
+int apertaPrima(const QStringList &args)
+{
+    try {
+        avviaPostazione(args);
+        const int codice = GENERA_CODICE(s("TB_DOCUMENTI"));
+        testmain::writeLine(QByteArray("A ") + QByteArray::number(codice));
+        if (!testmain::waitForFile(args.value(4) + s("/salva"), 120000))
+            return 2;
+        salvaFattura(args.value(5).toInt(), args.value(6).toDouble(), codice);
+        posta(codice, 1, false);
+        posta(codice, 1, true);
+    } catch (const db::DbError &e) {
+        std::printf("ERRORE %s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
+// Arguments: --elimina, backend, location, folder, document. Deletes the document as another
+// workstation.
+int eliminaAltrove(const QStringList &args)
+{
+    try {
+        avviaPostazione(args);
+        db::Transaction t(archivio());
+        documenti::eliminaDocumento(archivio(), args.value(5).toInt());
+        t.commit();
+    } catch (const db::DbError &e) {
+        std::printf("ERRORE %s\n", e.message().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
+// One workstation opens a customer's invoice (its code taken) while the other saves and posts
+// the customer's invoices; the one opened first is saved after the other's, or before it. The
+// rounding each carries is that of the invoice placed before it in the chain, once.
+TEST_P(Interruzioni, FatturaApertaPrimaSalvataDopoODopoUnAltraPostazione)
+{
+    const QString salva = archivio->tempDir() + s("/salva");
+    int fatture = 0;
+    for (const bool salvataUltima : {true, false}) {
+        SCOPED_TRACE(salvataUltima ? "aperta prima, salvata dopo" : "aperta prima, salvata prima");
+        posta(salvaFattura(2, 10.11 + fatture), 1, false);
+        QFile::remove(salva);
+        auto altra =
+            testmain::startHelper({s("--apri"), QString::number(int(GetParam())), archivio->location(),
+                                   archivio->tempDir(), s("2"), QString::number(20.13 + fatture)});
+        ASSERT_TRUE(altra->waitForStarted());
+        ASSERT_TRUE(altra->waitForReadyRead(60000));
+        const QString aperta = QString::fromUtf8(altra->readLine()).trimmed();
+        ASSERT_TRUE(aperta.startsWith(s("A "))) << aperta.toStdString();
+        const int codiceAperta = aperta.mid(2).toInt();
+        const int mia = GENERA_CODICE(s("TB_DOCUMENTI"));
+        EXPECT_GT(mia, codiceAperta);
+        const auto salvaLaltra = [&] {
+            QFile f(salva);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.close();
+            ASSERT_TRUE(altra->waitForFinished(120000));
+            EXPECT_EQ(altra->exitCode(), 0) << altra->readAllStandardOutput().toStdString();
+        };
+        if (!salvataUltima)
+            salvaLaltra();
+        salvaFattura(2, 30.47 + fatture, mia);
+        posta(mia, 1, false);
+        posta(mia, 1, true);
+        if (salvataUltima)
+            salvaLaltra();
+        fatture += 3;
+        EXPECT_EQ(schede(codiceAperta), 1);
+        controllaCatenaArrotondamenti(d(), 2, fatture);
+    }
+}
+
+// With one workstation, a deferred invoice dated the month's last day, posted after the next
+// month's first invoice, carries that invoice's rounding, and the next invoice carries its own.
+TEST_P(Quadratura, FatturaDifferitaDiFineMesePostataDopoLaPrimaDelMeseDopo)
+{
+    Testata t;
+    t.anagrafica = 2;
+    t.pagamento = 2;
+    t.data = QDate(2025, 1, 15);
+    posta(documento(t, {{.prezzo = 100.30}}), 1, false);
+    t.data = QDate(2025, 2, 1);
+    t.numero = s("2");
+    posta(documento(t, {{.prezzo = 82.38}}), 1, false);
+    Testata ddt;
+    ddt.tipo = 3;
+    ddt.anagrafica = 2;
+    ddt.data = QDate(2025, 1, 20);
+    const int nota = documento(ddt, {{.prezzo = 40.45}});
+    Testata f;
+    f.tipo = 5;
+    f.anagrafica = 2;
+    f.pagamento = 2;
+    f.data = QDate(2025, 1, 31);
+    f.numero = s("3");
+    const int differita = documento(f);
+    collega(differita, {nota});
+    ASSERT_GT(posta(differita, 5, false), 0);
+    t.data = QDate(2025, 2, 10);
+    t.numero = s("4");
+    posta(documento(t, {{.prezzo = 17.77}}), 1, false);
+    controllaCatenaArrotondamenti(d(), 2, 4);
+}
+
+// An archive of an earlier program: a carrying party's five invoices posted, dated unlike their
+// codes, and a card entered by hand. The upgrade places the invoices by their cards' dates, then
+// codes; a new invoice carries the last one's rounding, not the hand-entered card's.
+TEST_P(Quadratura, LAggiornamentoDaIPostiAiDocumentiGiaContabilizzati)
+{
+    const QDate date[] = {QDate(2025, 1, 20), QDate(2025, 1, 10), QDate(2025, 1, 20), QDate(2025, 1, 5),
+                          QDate(2025, 1, 25)};
+    QList<int> fatture;
+    for (int i = 0; i < 5; ++i) {
+        Testata t;
+        t.anagrafica = 2;
+        t.pagamento = 2;
+        t.data = date[i];
+        t.numero = QString::number(i + 1);
+        fatture << documento(t, {{.prezzo = 10.13 + i * 7.29}});
+        ASSERT_GT(posta(fatture.last(), 1, false), 0);
+    }
+    esegui(
+        s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, DATA_MOVIMENTO, "
+          "IMPORTO_ARROTONDAMENTO, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (?, 0, 1, 2, 'C', ?, 0.99, 10, "
+          "2.2)"),
+        {GENERA_CODICE(s("TB_SCHEDARIO")), bound::day(QDate(2025, 1, 22))});
+    esegui(s("ALTER TABLE TB_DOCUMENTI DROP COLUMN POSTO_CONTABILE"));
+    d().invalidateStructure();
+    AGGIORNA_STRUTTURA_DATABASE();
+    ASSERT_TRUE(d().hasColumn(s("TB_DOCUMENTI"), s("POSTO_CONTABILE")));
+    const int attesi[] = {3, 2, 4, 1, 5};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(
+            valore(s("SELECT POSTO_CONTABILE FROM TB_DOCUMENTI WHERE CODICE = ?"), {fatture[i]}).toInt(),
+            attesi[i])
+            << i;
+
+    Testata t;
+    t.anagrafica = 2;
+    t.pagamento = 2;
+    t.data = QDate(2025, 2, 1);
+    t.numero = s("6");
+    const int nuova = documento(t, {{.prezzo = 12.34}});
+    ASSERT_GT(posta(nuova, 1, false), 0);
+    EXPECT_EQ(valore(s("SELECT POSTO_CONTABILE FROM TB_DOCUMENTI WHERE CODICE = ?"), {nuova}).toInt(), 6);
+    EXPECT_DOUBLE_EQ(
+        numero(s("SELECT IMPORTO_ARROTONDAMENTO_PREC FROM TB_DOCUMENTI WHERE CODICE = ?"), {nuova}),
+        scheda(fatture[4])[s("ARROTONDAMENTO")].toDouble());
+}
+
+// Another customer's paid card, with its due date and cash-book entry, naming a document code no
+// document holds: left by an earlier program (the upgrade raises the documents' mark above it, so
+// a new document never gets that code), or planted after the upgrade under the code a new invoice
+// then gets. That invoice's posting never takes the card: refused with its message, at the save
+// and at the next one, and the other customer's rows stay as they were.
+TEST_P(Quadratura, LaSchedaDiUnAltraAnagraficaNonVienePresa)
+{
+    const auto righeAltrui = [&](int scheda) {
+        QStringList righe;
+        for (const char *sql : {"SELECT * FROM TB_SCHEDARIO WHERE CODICE = ?",
+                                "SELECT * FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?",
+                                "SELECT * FROM TB_MOVIMENTI WHERE COD_SCHEDARIO = ?"}) {
+            QSqlQuery q(d().sql());
+            q.prepare(s(sql));
+            q.addBindValue(scheda);
+            q.exec();
+            while (q.next()) {
+                QStringList campi;
+                for (int i = 0; i < q.record().count(); ++i)
+                    campi << q.value(i).toString();
+                righe << campi.join(QLatin1Char('|'));
+            }
+        }
+        return righe;
+    };
+    const auto piantaScheda = [&](int documento) {
+        const int scheda = GENERA_CODICE(s("TB_SCHEDARIO"));
+        esegui(s("INSERT INTO TB_SCHEDARIO (CODICE, COD_DOCUMENTO, COD_TIPO, ANAGRAFICA, CLI_FOR, "
+                 "DATA_MOVIMENTO, "
+                 "NUM_MOVIMENTO, PAGATO, TOTALE_IMPONIBILE, TOTALE_IVA) VALUES (?, ?, 1, 1, 'C', ?, '77', 1, "
+                 "50, "
+                 "11)"),
+               {scheda, documento, bound::day(QDate(2024, 12, 1))});
+        esegui(s("INSERT INTO TB_SCADENZIARIO (COD_DOCUMENTO, ORDINE, IMPORTO, DM_SCADENZA, STATO, "
+                 "TB_COLLEGATO) "
+                 "VALUES (?, 1, 61, ?, 1, 'TB_SCHEDARIO')"),
+               {scheda, bound::day(QDate(2024, 12, 31))});
+        esegui(s("INSERT INTO TB_MOVIMENTI (CODICE, COD_ANAGRAFICA, COD_SCHEDARIO, IMPORTO_IMPONIBILE, "
+                 "IMPORTO_IVA, MOV_DATA) VALUES (?, 1, ?, 50, 11, ?)"),
+               {GENERA_CODICE(s("TB_MOVIMENTI")), scheda, bound::day(QDate(2024, 12, 1))});
+        return scheda;
+    };
+
+    // An earlier program's archive: the mark below the card's document code.
+    const int mancante = GENERA_CODICE(s("TB_DOCUMENTI")) + 7;
+    const int vecchia = piantaScheda(mancante);
+    esegui(s("UPDATE TB_ULTIMI_CODICI SET ULTIMO = ? WHERE CHIAVE = 'TB_DOCUMENTI'"), {mancante - 10});
+    const QStringList primaVecchia = righeAltrui(vecchia);
+    AGGIORNA_STRUTTURA_DATABASE();
+    const int nuova = GENERA_CODICE(s("TB_DOCUMENTI"));
+    EXPECT_GT(nuova, mancante);
+    salvaFattura(2, 20.5, nuova);
+    EXPECT_GT(posta(nuova, 1, false), 0);
+    EXPECT_EQ(righeAltrui(vecchia), primaVecchia);
+
+    // A card planted after the upgrade under the code the next invoice gets.
+    const int codice = GENERA_CODICE(s("TB_DOCUMENTI"));
+    const int piantata = piantaScheda(codice);
+    const QStringList prima = righeAltrui(piantata);
+    salvaFattura(2, 30.5, codice);
+    const QString numeroFattura =
+        valore(s("SELECT MOVIM_NUM FROM TB_DOCUMENTI WHERE CODICE = ?"), {codice}).toString().trimmed();
+    const QString rifiuto = s("Il documento n. %1 non viene contabilizzato: la scheda n. %2 che porta il suo "
+                              "codice è di un'altra anagrafica. Controllare la scheda.")
+                                .arg(numeroFattura)
+                                .arg(piantata);
+    const QString documentiPrima = fotografia();
+    for (const bool esistente : {false, true}) {
+        SCOPED_TRACE(esistente ? "secondo salvataggio" : "primo salvataggio");
+        messaggi->messages.clear();
+        EXPECT_EQ(posta(codice, 1, esistente), 0);
+        EXPECT_EQ(messaggi->messages, QStringList{rifiuto});
+        EXPECT_EQ(righeAltrui(piantata), prima);
+        EXPECT_EQ(fotografia(), documentiPrima);
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO WHERE COD_DOCUMENTO = ?"), {codice}).toInt(),
+                  1);
+    }
+}
+
+// A document deleted by another workstation after its save: the editor's posting writes no card
+// and the editor tells the user it was deleted; the start's completion writes none, clears its
+// mark and names nothing.
+TEST_P(Interruzioni, DocumentoCancellatoAltroveNonSiContabilizza)
+{
+    INSTALLA_SERVIZI_CASCATA();
+    const auto eliminaDaUnAltraPostazione = [&](int documento) {
+        auto p =
+            testmain::startHelper({s("--elimina"), QString::number(int(GetParam())), archivio->location(),
+                                   archivio->tempDir(), QString::number(documento)});
+        ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardOutput().toStdString();
+    };
+
+    // The editor has just saved a new invoice; its posting is the next step.
+    const int salvata = salvaFattura(2, 30);
+    const std::optional<documenti::Documento> stored = documenti::leggiDocumento(d(), salvata, false);
+    ASSERT_TRUE(stored);
+    documenti::togliSegnoDaContabilizzare(d(), salvata);
+    documenti::EditorDocumento e(d(), 1);
+    e.impostaEsistente(true);
+    e.impostaTipo(1);
+    ASSERT_TRUE(e.APRI_DOCUMENTO(salvata));
+    eliminaDaUnAltraPostazione(salvata);
+    messaggi->messages.clear();
+    documenti::RichiestaContabile richiesta;
+    richiesta.nuovo = true;
+    richiesta.contabilizza = true;
+    richiesta.tipoAnagrafica = s("C");
+    richiesta.primaNota = true;
+    richiesta.segnata = true;
+    const documenti::EsitoContabile esito = documenti::DOPO_SALVATAGGIO_CONTABILE(*stored, richiesta);
+    EXPECT_TRUE(esito.cancellato);
+    EXPECT_EQ(esito.scheda, 0);
+    EXPECT_TRUE(
+        e.cancellatoAltrove().startsWith(s("Il documento è stato cancellato da un'altra postazione: ")));
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCHEDARIO")).toInt(), 0);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO")).toInt(), 0);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_MOVIMENTI")).toInt(), 0);
+    testservizi::TOGLI_SERVIZI_CASCATA();
+
+    const int inAttesa = salvaFattura(2, 40);
+    eliminaDaUnAltraPostazione(inAttesa);
+    messaggi->messages.clear();
+    EXPECT_TRUE(COMPLETA_CONTABILIZZAZIONI().isEmpty());
+    EXPECT_TRUE(messaggi->messages.isEmpty()) << messaggi->messages.join(u'|').toStdString();
+    EXPECT_EQ(schede(inAttesa), 0);
+    EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_DOCUMENTI_DA_CONTABILIZZARE")).toInt(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Quadratura, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 INSTANTIATE_TEST_SUITE_P(Backend, Interruzioni, ::testing::ValuesIn(testdb::availableBackends()),
@@ -933,3 +1227,5 @@ INSTANTIATE_TEST_SUITE_P(Backend, Interruzioni, ::testing::ValuesIn(testdb::avai
 
 const testmain::HelperProcess kAiutante("--helper", aiutante);
 const testmain::HelperProcess kSalvataggi("--salva", salvataggi);
+const testmain::HelperProcess kApertaPrima("--apri", apertaPrima);
+const testmain::HelperProcess kEliminaAltrove("--elimina", eliminaAltrove);

@@ -324,7 +324,10 @@ TEST_P(Cascata, LaContabilizzazioneDopoIlSalvataggioNonRileggeIlDocumento)
         db::Database::setStatementHook([](db::Database &, const QString &sql) {
             static const QRegularExpression documento(
                 s("^SELECT .* FROM (TB_DOCUMENTI WHERE CODICE|TB_MOVIMENTO WHERE COD_DOCUMENTO) = \\?"));
-            if (documento.match(sql.simplified()).hasMatch())
+            // the lock of the stored row, which reads only its place in the party's chain, is no read
+            // of the document
+            if (documento.match(sql.simplified()).hasMatch() &&
+                !sql.simplified().startsWith(s("SELECT POSTO_CONTABILE FROM TB_DOCUMENTI")))
                 ++letture;
         });
         const EsitoCascata c = CASCATA_DOPO_SALVATAGGIO(e, esito.nuovo);

@@ -403,15 +403,29 @@ int SistemazioneArchivi::RICONTABILIZZA_DOCUMENTI()
         mostra(1, QString::number(codice));
         // The posting's messages wait until its transaction has ended.
         MessaggiDifferiti messaggi;
+        bool trovato = false;
         inUnaTransazione(
             db,
             [&] {
-                bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 0 WHERE CODICE = ?"),
-                            {codice});
-                SERVIZI().contabilizzaComeNuovo(codice, tipo);
+                // The stored row locked: a document deleted since is not posted.
+                trovato = !bound::scalar(db,
+                                         QStringLiteral("SELECT CODICE FROM TB_DOCUMENTI WHERE CODICE = ?") +
+                                             bound::forUpdate(db),
+                                         {codice})
+                               .isNull();
+                if (trovato) {
+                    bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET QUADRATURA = 0 WHERE CODICE = ?"),
+                                {codice});
+                    SERVIZI().contabilizzaComeNuovo(codice, tipo);
+                } else
+                    bound::exec(
+                        db,
+                        QStringLiteral("DELETE FROM TB_DOCUMENTI_DA_CONTABILIZZARE WHERE COD_DOCUMENTO = ?"),
+                        {codice});
             },
             db::TransactionMode::Numbering);
-        ++postati;
+        if (trovato)
+            ++postati;
     }
     return postati;
 }
@@ -469,7 +483,9 @@ int SistemazioneArchivi::RECUPERA_ARCHIVIO_2000()
             }
             if (esiste(db, QStringLiteral("TB_DOCUMENTI"), codice))
                 return;
-            copiaRiga(db, QStringLiteral("TB_DOCUMENTI"), Q_DOCUMENTI, {{QStringLiteral("QUADRATURA"), 0}},
+            // posted again here: it takes its place in its party's chain then
+            copiaRiga(db, QStringLiteral("TB_DOCUMENTI"), Q_DOCUMENTI,
+                      {{QStringLiteral("QUADRATURA"), 0}, {QStringLiteral("POSTO_CONTABILE"), QVariant()}},
                       colonna);
             db::Query Q_MOVIMENTO(NOME_DB_2000);
             Q_MOVIMENTO.SQL << QStringLiteral("SELECT * FROM TB_MOVIMENTO WHERE COD_DOCUMENTO = :CODICE");

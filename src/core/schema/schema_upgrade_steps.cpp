@@ -22,6 +22,7 @@
 #include <QList>
 #include <algorithm>
 #include <functional>
+#include <span>
 
 using namespace schema;
 
@@ -213,6 +214,34 @@ void indici(const char *tabella)
 
 void numeraVenditeDettaglio();
 
+// The documents already posted (those with a card) take their places in their party's chain in
+// the order of their cards' dates, then of their codes.
+void postiContabili()
+{
+    db::Database &db = archivio();
+    struct Posto {
+        int documento, posto;
+    };
+    QList<Posto> posti;
+    bound::Rows r(
+        db, QStringLiteral("SELECT D.CODICE, D.COD_ANAG, MIN(S.DATA_MOVIMENTO) FROM TB_DOCUMENTI D "
+                           "INNER JOIN TB_SCHEDARIO S ON S.COD_DOCUMENTO = D.CODICE WHERE D.COD_ANAG > 0 "
+                           "GROUP BY D.CODICE, D.COD_ANAG ORDER BY D.COD_ANAG, 3, D.CODICE"));
+    int parte = 0, posto = 0;
+    while (r.next()) {
+        if (r.integer(1) != parte) {
+            parte = r.integer(1);
+            posto = 0;
+        }
+        posti.append({r.integer(0), ++posto});
+    }
+    db::Transaction transazione(db);
+    for (const Posto &p : std::as_const(posti))
+        bound::exec(db, QStringLiteral("UPDATE TB_DOCUMENTI SET POSTO_CONTABILE = ? WHERE CODICE = ?"),
+                    {p.posto, p.documento});
+    transazione.commit();
+}
+
 void riempiSpeciale(const ColonnaUpgrade &c)
 {
     const QString tabella = testo(c.tabella);
@@ -229,6 +258,8 @@ void riempiSpeciale(const ColonnaUpgrade &c)
         else
             esegui({QStringLiteral("UPDATE TB_ANAGRAFICA"), QStringLiteral("SET FLAG_ARROTONDAMENTO = 0")},
                    {}, true);
+    } else if (colonnaE(c, "TB_DOCUMENTI", "POSTO_CONTABILE")) {
+        postiContabili();
     } else if (colonnaE(c, "TB_ARTICOLO", "IVAINCLUSA")) {
         esegui({QStringLiteral("UPDATE TB_ARTICOLO"), QStringLiteral("SET IVAINCLUSA = :VALORE")},
                {{QStringLiteral("VALORE"), variante(Variante::IvaInclusa)}}, true);
@@ -1127,6 +1158,83 @@ void ultimiCodici()
                QStringLiteral(".log"));
 }
 
+// The marks of documents and cards raised (never lowered) to the largest code that the columns
+// naming them elsewhere hold, so that no new code reaches a row's dangling pointer. Every start:
+// a read of each column, and a write only where a mark is below.
+void ultimiCodiciDaPuntatori()
+{
+    db::Database &db = archivio();
+    if (!db.hasTable(QStringLiteral("TB_ULTIMI_CODICI")))
+        return;
+    struct Puntatore {
+        const char *tabella, *colonna, *condizione;
+    };
+    static const Puntatore documenti[] = {
+        {"TB_SCHEDARIO", "COD_DOCUMENTO", nullptr},
+        {"TB_MOVIMENTO", "COD_DOCUMENTO", nullptr},
+        {"TB_MOVIMENTO", "COD_DOCUMENTO_PROV", nullptr},
+        {"TB_DOCUMENTI", "COD_DOCUMENTO_PROV", nullptr},
+        {"TB_DIFFERITI", "COD_DOCFATTURA", nullptr},
+        {"TB_DIFFERITI", "COD_DOCDDT", nullptr},
+        {"TB_DOCUMENTI_IVA", "COD_DOCUMENTO", nullptr},
+        {"TB_DOCUMENTI_CORRIERE", "COD_DOCUMENTO", nullptr},
+        {"TB_DOCUMENTI_NOTADATA", "COD_DOCUMENTO", nullptr},
+        {"TB_DOCUMENTI_NOTA", "COD_DOCUMENTO", nullptr},
+        {"TB_DOCUMENTI_AGENTE", "COD_DOCUMENTO", nullptr},
+        {"TB_DOCUMENTI_SPEDIZIONI", "COD_DOCUMENTO", nullptr},
+        {"TB_DOCUMENTI_COLLEGATI", "COD_DOCUMENTO", nullptr},
+        {"TB_DOCUMENTI_ORDINI", "COD_DOCUMENTO", nullptr},
+        {"TB_DOCUMENTI_DA_CONTABILIZZARE", "COD_DOCUMENTO", nullptr},
+        {"TB_MOVIMENTO_NOTA", "COD_DOCUMENTO", nullptr},
+        {"TB_MOVIMENTO_VUOTI", "COD_DOCUMENTO", nullptr},
+        {"TB_PROVVIGIONI", "COD_DOCUMENTO", nullptr},
+        {"TB_LOTTI", "COD_DOCUMENTO", nullptr},
+        {"TB_VENDETTAGLIO", "COD_DOCUMENTO", nullptr},
+        {"TB_AGENDA", "COD_DOCUMENTO", nullptr},
+    };
+    static const Puntatore schede[] = {
+        {"TB_SCADENZIARIO", "COD_DOCUMENTO", "TB_COLLEGATO IS NULL OR TB_COLLEGATO = 'TB_SCHEDARIO'"},
+        {"TB_MOVIMENTI", "COD_SCHEDARIO", nullptr},
+        {"TB_CONTABILITA_DETTAGLIO", "COD_SCHEDARIO", nullptr},
+        {"TB_DOCUMENTI_COLLEGATI", "COD_SCHEDARIO", nullptr},
+        {"TB_PRIMANOTA_IN_ATTESA", "COD_SCHEDARIO", nullptr},
+        {"TB_AGENDA", "COD_SCHEDARIO", nullptr},
+        {"TB_SCHEDARIO_PAGAMENTO", "CODICE_COLLEGATO", "TB_COLLEGATO = 'TB_SCHEDARIO'"},
+    };
+    const auto massimo = [&](std::span<const Puntatore> puntatori) {
+        int m = 0;
+        for (const Puntatore &p : puntatori) {
+            const QString tabella = QLatin1String(p.tabella), colonna = QLatin1String(p.colonna);
+            if (!db.hasColumn(tabella, colonna))
+                continue;
+            if (p.condizione && !db.hasColumn(tabella, QStringLiteral("TB_COLLEGATO")))
+                continue;
+            QString sql = QStringLiteral("SELECT MAX(") + colonna + QStringLiteral(") FROM ") + tabella;
+            if (p.condizione)
+                sql += QStringLiteral(" WHERE ") + QLatin1String(p.condizione);
+            m = std::max(m, bound::scalar(db, sql).toInt());
+        }
+        return m;
+    };
+    const auto alza = [&](const QString &chiave, int valore) {
+        if (valore <= 0)
+            return;
+        const QVariant ora = bound::scalar(
+            db, QStringLiteral("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = ?"), {chiave});
+        if (!ora.isNull() && ora.toInt() >= valore)
+            return;
+        db::Transaction transazione(db);
+        alzaUltimoCodiceDato(chiave, valore);
+        transazione.commit();
+        SCRIVI_LOG(QStringLiteral("[SCHEMA] Ultimo codice di %1 alzato a %2 dai riferimenti")
+                       .arg(chiave)
+                       .arg(valore),
+                   QStringLiteral(".log"));
+    };
+    alza(QStringLiteral("TB_DOCUMENTI"), massimo(documenti));
+    alza(QStringLiteral("TB_SCHEDARIO"), massimo(schede));
+}
+
 // The steps in their order.
 void passi()
 {
@@ -1162,6 +1270,7 @@ void AGGIORNA_STRUTTURA_DATABASE()
         schemaCambiato();
     // before any code is taken, wherever the upgrade is allowed or not
     ultimiCodici();
+    ultimiCodiciDaPuntatori();
     if (!AGGIORNAMENTO_CONSENTITO(IMPOSTAZIONI.UTENTE_CORRENTE, IMPOSTAZIONI.ZUPCOD,
                                   IMPOSTAZIONI.TIPO_DATABASE)) {
         if (variante(Variante::CentriCosto))

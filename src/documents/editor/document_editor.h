@@ -241,6 +241,10 @@ class EditorDocumento
     // workstation's change, it writes nothing and leaves the editor on the document as stored with
     // its user's changes re-applied (riapplicaSuArchivio).
     EsitoSalvataggio salva(bool autoNumero);
+    // After a save whose posting found the document deleted by another workstation: the editor
+    // keeps what was typed, to be stored again, as after a save refused for a deletion; returns the
+    // message for the user.
+    QString cancellatoAltrove() { return riapplicaSuArchivio(m_testata); }
     // Cancel: a supplier order releases every held order line; the work file stays.
     void annulla();
 

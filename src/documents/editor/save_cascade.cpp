@@ -246,6 +246,10 @@ EsitoCascata CASCATA_DOPO_SALVATAGGIO(const EditorDocumento &editor, bool nuovo)
     richiesta.segnata = true; // the save marks what it posts
     const EsitoContabile contabile = DOPO_SALVATAGGIO_CONTABILE(editor.salvato(), richiesta);
     esito.scheda = contabile.scheda;
+    if (contabile.cancellato) {
+        esito.cancellato = true;
+        return esito;
+    }
     esito.avvisi << contabile.avvisi;
 
     if (variantiSalvataggio().attiva(VarianteSalvataggio::RigheSenzaGiacenza) && tipo == 7 &&

@@ -23,6 +23,8 @@ struct EsitoCascata {
     int scheda = 0;     // the card of the posting, 0 when the type is not posted
     QStringList avvisi; // a step that failed or was refused, in Italian; the document stays saved
     bool stampato = false;
+    // The document was deleted by another workstation after its save: nothing posted or printed.
+    bool cancellato = false;
 };
 
 // The steps after the commit of the editor's save; nuovo: the document was new when the save

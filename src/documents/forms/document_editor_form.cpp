@@ -1338,7 +1338,8 @@ bool TFRM_001_DOCUMENTO::salva()
         aggiorna();
         return false;
     }
-    dopoIlSalvataggio(esito.nuovo);
+    if (!dopoIlSalvataggio(esito.nuovo))
+        return false;
     // A save left in doubt found stored, with what was typed since re-applied: still to be saved.
     if (esito.accertato == Accertato::SalvatoConModifiche) {
         aggiorna();
@@ -1347,13 +1348,21 @@ bool TFRM_001_DOCUMENTO::salva()
     return true;
 }
 
-void TFRM_001_DOCUMENTO::dopoIlSalvataggio(bool nuovo)
+bool TFRM_001_DOCUMENTO::dopoIlSalvataggio(bool nuovo)
 {
     // The document is stored; posting, due dates, payment and print-out follow, each on its own.
     const documenti::EsitoCascata cascata = documenti::CASCATA_DOPO_SALVATAGGIO(*m_doc, nuovo);
+    if (cascata.cancellato) {
+        // Deleted by another workstation before its posting: what was typed stays in the window.
+        NOTIFICA().warning(m_doc->cancellatoAltrove());
+        mostraTestata();
+        aggiorna();
+        return false;
+    }
     for (const QString &avviso : cascata.avvisi)
         NOTIFICA().warning(avviso);
     emit salvato();
+    return true;
 }
 
 TFRM_001_DOCUMENTO::Chiusura TFRM_001_DOCUMENTO::chiudendoInDubbio()
@@ -1390,8 +1399,8 @@ TFRM_001_DOCUMENTO::Chiusura TFRM_001_DOCUMENTO::chiudendoInDubbio()
         m_esitoNonNoto = m_doc->salvataggioInDubbio();
         return Chiusura::Resta;
     }
-    if (esito.salvato)
-        dopoIlSalvataggio(esito.nuovo);
+    if (esito.salvato && !dopoIlSalvataggio(esito.nuovo))
+        return Chiusura::Resta;
     switch (*esito.accertato) {
     case Accertato::Salvato:
         return Chiusura::Chiudi;

@@ -113,7 +113,7 @@ class TFRM_001_DOCUMENTO : public QWidget
     QStringList campiMostrati() const;
     std::optional<QStringList> m_mostrati; // as first shown
     // What follows a stored save (posting, payment, print-out), then the signal.
-    void dopoIlSalvataggio(bool nuovo);
+    bool dopoIlSalvataggio(bool nuovo); // false: the document was deleted before its posting
     // Closing with a save left in doubt: settled first. Chiedi: the usual question follows;
     // Scarta: closed dropping what was typed.
     enum class Chiusura { Chiudi, Scarta, Resta, Chiedi };

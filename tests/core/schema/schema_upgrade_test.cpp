@@ -715,6 +715,63 @@ TEST_P(Aggiornamento, CardsPaidAsAWholeCarryTheirDueDatesOnce)
     }
 }
 
+// Each column that names a document or a card elsewhere raises that table's mark at the next
+// start, never lowers it: a new code never reaches a row's dangling pointer.
+TEST_P(Aggiornamento, MarksRiseToTheCodesNamedElsewhere)
+{
+    apri(true);
+    const struct {
+        const char *tabella, *colonna, *chiave, *altre, *valoriAltre; // "#": the code planted
+    } puntatori[] = {
+        {"TB_SCHEDARIO", "COD_DOCUMENTO", "TB_DOCUMENTI", ", CODICE", ", 7"},
+        {"TB_MOVIMENTO", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_MOVIMENTO", "COD_DOCUMENTO_PROV", "TB_DOCUMENTI", "", ""},
+        {"TB_DOCUMENTI", "COD_DOCUMENTO_PROV", "TB_DOCUMENTI", ", CODICE", ", 7"},
+        {"TB_DIFFERITI", "COD_DOCFATTURA", "TB_DOCUMENTI", "", ""},
+        {"TB_DIFFERITI", "COD_DOCDDT", "TB_DOCUMENTI", "", ""},
+        {"TB_DOCUMENTI_IVA", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_DOCUMENTI_CORRIERE", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_DOCUMENTI_NOTADATA", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_DOCUMENTI_NOTA", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_DOCUMENTI_AGENTE", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_DOCUMENTI_SPEDIZIONI", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_DOCUMENTI_COLLEGATI", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_DOCUMENTI_ORDINI", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_DOCUMENTI_DA_CONTABILIZZARE", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_MOVIMENTO_NOTA", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_PROVVIGIONI", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_LOTTI", "COD_DOCUMENTO", "TB_DOCUMENTI", "", ""},
+        {"TB_VENDETTAGLIO", "COD_DOCUMENTO", "TB_DOCUMENTI", ", CODICE", ", #"},
+        {"TB_AGENDA", "COD_DOCUMENTO", "TB_DOCUMENTI", ", CODICE", ", #"},
+        {"TB_SCADENZIARIO", "COD_DOCUMENTO", "TB_SCHEDARIO", "", ""},
+        {"TB_MOVIMENTI", "COD_SCHEDARIO", "TB_SCHEDARIO", ", CODICE", ", #"},
+        {"TB_CONTABILITA_DETTAGLIO", "COD_SCHEDARIO", "TB_SCHEDARIO", ", CODICE", ", #"},
+        {"TB_DOCUMENTI_COLLEGATI", "COD_SCHEDARIO", "TB_SCHEDARIO", "", ""},
+        {"TB_PRIMANOTA_IN_ATTESA", "COD_SCHEDARIO", "TB_SCHEDARIO", "", ""},
+        {"TB_AGENDA", "COD_SCHEDARIO", "TB_SCHEDARIO", ", CODICE", ", #"},
+        {"TB_SCHEDARIO_PAGAMENTO", "CODICE_COLLEGATO", "TB_SCHEDARIO", ", TB_COLLEGATO", ", 'TB_SCHEDARIO'"},
+    };
+    const auto ultimo = [&](const char *chiave) {
+        return conta(QStringLiteral("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = '%1'")
+                         .arg(QLatin1String(chiave)));
+    };
+    int codice = 500000;
+    for (const auto &p : puntatori) {
+        SCOPED_TRACE(std::string(p.tabella) + "." + p.colonna);
+        codice += 10;
+        const QString valori = QString::number(codice) +
+                               QString::fromLatin1(p.valoriAltre).replace(u'#', QString::number(codice));
+        esegui(QStringLiteral("INSERT INTO %1 (%2%3) VALUES (%4)")
+                   .arg(QLatin1String(p.tabella), QLatin1String(p.colonna), QLatin1String(p.altre), valori));
+        AGGIORNA_STRUTTURA_DATABASE();
+        EXPECT_EQ(ultimo(p.chiave), codice);
+    }
+    // Never lowered.
+    esegui(QStringLiteral("UPDATE TB_ULTIMI_CODICI SET ULTIMO = 900000 WHERE CHIAVE = 'TB_DOCUMENTI'"));
+    AGGIORNA_STRUTTURA_DATABASE();
+    EXPECT_EQ(ultimo("TB_DOCUMENTI"), 900000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, Aggiornamento,
                          ::testing::Values(db::Backend::SQLite, db::Backend::MariaDB, db::Backend::ODBC),
                          testdb::BackendName());
