@@ -144,7 +144,10 @@ class Reader
     QSize size() const { return QSize(int(m_info.image_width), int(m_info.image_height)); }
 
     // Why the last header read or decode failed.
-    Failure failure() const { return m_errors.failure == Failure::None ? Failure::Unreadable : m_errors.failure; }
+    Failure failure() const
+    {
+        return m_errors.failure == Failure::None ? Failure::Unreadable : m_errors.failure;
+    }
 
     // The EXIF orientation tag of IFD0, 1 when there is none.
     int orientation() const
@@ -389,12 +392,14 @@ QImage readPicture(const QString &fileName, QString *why, const QSize &fitIn)
         return decodeData(data, shown, why);
     // Qt refuses to make a picture over its allocation limit; one of 16 bits a channel takes 8
     // bytes a pixel.
-    const qint64 bytes = qint64(size.width()) * size.height() * QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() / 8;
+    const qint64 bytes =
+        qint64(size.width()) * size.height() * QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() / 8;
     const QImage image = reader.read();
     if (image.isNull() && why)
-        *why = failureText(bytes > qint64(QImageReader::allocationLimit()) * 1024 * 1024 ? Failure::TooLarge
-                                                                                         : Failure::Unreadable,
-                           size);
+        *why =
+            failureText(bytes > qint64(QImageReader::allocationLimit()) * 1024 * 1024 ? Failure::TooLarge
+                                                                                      : Failure::Unreadable,
+                        size);
     return image;
 }
 

@@ -171,11 +171,13 @@ QString pictureFolder()
 
 bool near(QRgb pixel, int r, int g, int b)
 {
-    return std::abs(qRed(pixel) - r) < 40 && std::abs(qGreen(pixel) - g) < 40 && std::abs(qBlue(pixel) - b) < 40;
+    return std::abs(qRed(pixel) - r) < 40 && std::abs(qGreen(pixel) - g) < 40 &&
+           std::abs(qBlue(pixel) - b) < 40;
 }
 
 class Finestre : public ::testing::TestWithParam<std::tuple<Picture, QSize>>
-{};
+{
+};
 
 TEST_P(Finestre, HostilePicturesRefusedAndPhotosShownWithinBounds)
 {

@@ -334,8 +334,8 @@ TEST(Picture, APngTooLargeToMakeIsSaidTooLarge)
     QTemporaryDir dir;
     const QString grande = dir.filePath(QStringLiteral("grande.png"));
     const QString rotto = dir.filePath(QStringLiteral("rotto.png"));
-    for (const auto &[file, bytes] : {std::pair{grande, bigPng(10000, 9999, 16)},
-                                      std::pair{rotto, bigPng(100, 100, 16).left(200)}}) {
+    for (const auto &[file, bytes] :
+         {std::pair{grande, bigPng(10000, 9999, 16)}, std::pair{rotto, bigPng(100, 100, 16).left(200)}}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
