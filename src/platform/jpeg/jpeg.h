@@ -17,9 +17,9 @@ constexpr qint64 MAX_PIXELS = 100'000'000;
 // a 12-megapixel photo takes 36 MB, 72 MB without chroma subsampling); a larger one is refused
 // before its buffer is made.
 constexpr long MAX_DECODER_MEMORY = 80L * 1024 * 1024;
-// Nor are more scans read than real encoders write (libjpeg's own progression writes 10, per
-// coefficient and bit some hundreds): each scan goes over the whole picture, and at this many a
-// picture within MAX_DECODER_MEMORY is read within a second or two (file_memory_bench).
+// Nor are more scans read than real encoders write (libjpeg's own progression writes 10): each
+// scan goes over the whole picture, and at this many a picture within MAX_DECODER_MEMORY is read
+// within a second or two, where a few kilobytes of empty scans would hold a window for minutes.
 constexpr int MAX_SCANS = 100;
 // Nor is a picture file longer than this read (a camera's largest photo is far smaller).
 constexpr qint64 MAX_BYTES = 64 * 1024 * 1024;
