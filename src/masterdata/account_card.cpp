@@ -467,7 +467,10 @@ QString SchedaAnagrafica::CALCOLA_CF_ANAGRAFICA()
     try {
         CALCOLA_CODICE_FISCALE(dati, codice);
     } catch (const std::exception &e) {
-        SCRIVI_LOG(QString::fromUtf8(e.what()), QStringLiteral(".log"));
+        // The list of municipalities could not be read: the code stays empty, and the user is told.
+        const QString motivo = QString::fromUtf8(e.what());
+        SCRIVI_LOG(motivo, QStringLiteral(".log"));
+        NOTIFICA().warning(QStringLiteral("Il codice fiscale non viene calcolato: %1").arg(motivo));
         return {};
     }
     return codice;

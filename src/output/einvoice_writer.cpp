@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fatturapa
@@ -69,14 +70,78 @@ QString documentoDaArchivio(db::Database &db, int documento)
     return documentoPA(d) + QStringLiteral(": ");
 }
 
+std::function<int(const QString &, int)> &guastoCartelle()
+{
+    static std::function<int(const QString &, int)> guasto;
+    return guasto;
+}
+
+// The names in a folder, read whole (no file opened, no link followed). A folder that does not
+// exist has none; one that exists but cannot be listed to its end refuses the export, naming it,
+// as a progressive judged from part of it could be given twice.
+struct Elenco {
+    QStringList nomi;
+    dev_t dispositivo = 0;
+    ino_t nodo = 0;
+};
+
+Elenco elencaCartella(const QString &cartella)
+{
+    Elenco elenco;
+    if (cartella.isEmpty())
+        return elenco;
+    const auto rifiuta = [&](int errore) {
+        return Errore(QStringLiteral("La cartella %1 non può essere letta per intero (%2): la fattura "
+                                     "elettronica non viene generata, perché il progressivo d'invio si "
+                                     "giudica da tutti i file della cartella. Dare a chi usa il programma "
+                                     "il permesso di lettura della cartella.")
+                          .arg(QDir::toNativeSeparators(cartella), files::reason(errore)));
+    };
+    const auto guasto = [&](int lettura) {
+        return guastoCartelle() ? guastoCartelle()(cartella, lettura) : 0;
+    };
+    int errore = guasto(-1);
+    const int fd =
+        errore ? -1 : ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        errore = errore ? errore : errno;
+        if (errore == ENOENT)
+            return elenco;
+        throw rifiuta(errore);
+    }
+    struct stat st {
+    };
+    DIR *dir = ::fstat(fd, &st) == 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        errore = errno;
+        ::close(fd);
+        throw rifiuta(errore);
+    }
+    elenco.dispositivo = st.st_dev;
+    elenco.nodo = st.st_ino;
+    for (int lettura = 0;; ++lettura) {
+        errore = guasto(lettura);
+        errno = 0;
+        const dirent *voce = errore ? nullptr : ::readdir(dir);
+        if (!voce) {
+            errore = errore ? errore : errno;
+            break;
+        }
+        elenco.nomi << QFile::decodeName(voce->d_name);
+    }
+    ::closedir(dir);
+    if (errore)
+        throw rifiuta(errore);
+    return elenco;
+}
+
 // mappa: the installation's map of stored paths (read once a file).
 bool firmato(const QString &link, const QString &mappa)
 {
     const QFileInfo file(MAPPA_PERCORSO(link, mappa) + QStringLiteral(".p7m"));
     if (file.exists())
         return true;
-    const QDir cartella = file.absoluteDir();
-    for (const QString &nome : cartella.entryList(QDir::Files))
+    for (const QString &nome : elencaCartella(file.absolutePath()).nomi)
         if (nome.compare(file.fileName(), Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -108,25 +173,40 @@ int progressivoDelNome(const QString &nome)
 int progressivoPiuAlto(const QString &cartella, QString &nome)
 {
     int piuAlto = 0;
-    if (cartella.isEmpty())
-        return 0;
-    const int fd = ::open(QFile::encodeName(cartella).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0)
-            ::close(fd);
-        return 0;
-    }
-    while (const dirent *voce = ::readdir(dir)) {
-        const QString trovato = QFile::decodeName(voce->d_name);
+    for (const QString &trovato : elencaCartella(cartella).nomi) {
         const int p = progressivoDelNome(trovato);
         if (p > piuAlto) {
             piuAlto = p;
             nome = QDir(cartella).filePath(trovato);
         }
     }
-    ::closedir(dir);
     return piuAlto;
+}
+
+// The folders the progressive is judged from: the e-invoice folder, the receipts' folder and the
+// one above it.
+QStringList cartelleProgressivo(const QString &cartella)
+{
+    QStringList cartelle{cartella};
+    const QString ricevute = CARTELLA_RICEVUTE_SDI();
+    if (!ricevute.isEmpty())
+        cartelle << ricevute << QFileInfo(ricevute).absolutePath();
+    return cartelle;
+}
+
+// Whether a name other than the file just made (nome, in the folder of the given identity) holds
+// its progressive in those folders: a signed copy, a receipt, the file in another case.
+bool progressivoGiaNominato(const QString &cartella, const QString &nome, const struct stat &sua,
+                            int progressivo)
+{
+    for (const QString &c : cartelleProgressivo(cartella)) {
+        const Elenco elenco = elencaCartella(c);
+        const bool stessa = elenco.dispositivo == sua.st_dev && elenco.nodo == sua.st_ino;
+        for (const QString &trovato : elenco.nomi)
+            if (progressivoDelNome(trovato) == progressivo && !(stessa && trovato == nome))
+                return true;
+    }
+    return false;
 }
 
 // The progressive of a link's file name (0 when it has none).
@@ -137,13 +217,23 @@ int progressivoDelLink(const QString &link)
     return progressivoDelNome(nome.section(QLatin1Char('/'), -1));
 }
 
+Errore oltreIlMassimo(const QString &perche)
+{
+    return Errore(
+        QStringLiteral("Il progressivo d'invio supererebbe 99999, il massimo che il nome del file può "
+                       "contenere (%1): fattura elettronica non generata.")
+            .arg(perche));
+}
+
 // Under the numbering lock: the document's own progressive when its last file is still its own
 // (the progressive stored is that file's, and it was not signed), so a re-export overwrites its own
 // file; else a new one, never given before: above the archive's mark, the largest stored, and
 // every progressive whose file, signed copy or receipt lies in the e-invoice folders. One past
 // 99999 is refused before anything is written.
-int scegliProgressivo(db::Database &db, const DatiFatturaPA &d, const QString &mappa, const QString &cartella)
+int scegliProgressivo(db::Database &db, const DatiFatturaPA &d, const QString &mappa, const QString &cartella,
+                      bool &proprio)
 {
+    proprio = false;
     bound::Rows link(
         db,
         QStringLiteral("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ? AND "
@@ -156,19 +246,17 @@ int scegliProgressivo(db::Database &db, const DatiFatturaPA &d, const QString &m
                                          "COD_DOCUMENTO = ? AND COD_ANAGRAFICA = ?"),
                           {d.documento, d.cliente.codice})
                 .toInt();
-        if (memorizzato > 0 && memorizzato == progressivoDelLink(link.text(0)))
+        if (memorizzato > 0 && memorizzato == progressivoDelLink(link.text(0))) {
+            proprio = true;
             return memorizzato;
+        }
     }
     const int segnato = ultimoCodiceDato(kChiaveProgressivo);
     const int memorizzato =
         bound::scalar(db, QStringLiteral("SELECT Max(PROGRESSIVO_INVIO) FROM TB_DOCUMENTI_ORDINI")).toInt();
     QString nome;
     int nellaCartella = 0;
-    QStringList cartelle{cartella};
-    const QString ricevute = CARTELLA_RICEVUTE_SDI();
-    if (!ricevute.isEmpty())
-        cartelle << ricevute << QFileInfo(ricevute).absolutePath();
-    for (const QString &c : std::as_const(cartelle)) {
+    for (const QString &c : cartelleProgressivo(cartella)) {
         QString trovato;
         const int p = progressivoPiuAlto(c, trovato);
         if (p > nellaCartella) {
@@ -178,12 +266,9 @@ int scegliProgressivo(db::Database &db, const DatiFatturaPA &d, const QString &m
     }
     const int piuAlto = std::max({segnato, memorizzato, nellaCartella});
     if (piuAlto >= kMassimoProgressivo)
-        throw Errore(
-            QStringLiteral("Il progressivo d'invio supererebbe 99999, il massimo che il nome del file può "
-                           "contenere (%1): fattura elettronica non generata.")
-                .arg(nellaCartella == piuAlto
-                         ? QStringLiteral("il nome più alto trovato è %1").arg(nome)
-                         : QStringLiteral("il progressivo più alto già dato è %1").arg(piuAlto)));
+        throw oltreIlMassimo(nellaCartella == piuAlto
+                                 ? QStringLiteral("il nome più alto trovato è %1").arg(nome)
+                                 : QStringLiteral("il progressivo più alto già dato è %1").arg(piuAlto));
     return piuAlto + 1;
 }
 
@@ -196,8 +281,11 @@ void riservaProgressivo(db::Database &db, int progressivo)
 }
 
 // The file of the document: read, checked, then the progressive, the bytes and the link. Nothing
-// is written and no progressive taken when a check fails.
-QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito, QString &collegamento)
+// is written and no progressive taken when a check fails. The file of a new progressive is written
+// here, its name claimed without replacing anything (reclamato gets it: the caller removes it when
+// the rows are not committed); the re-export of the document's own file is left to the caller.
+QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito, QString &collegamento,
+                  QString &reclamato)
 {
     esito.documento = documento;
     esito.cartella = QString();
@@ -227,56 +315,90 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito, QS
     // master data, then the file's own figures. Nothing is written when a check fails.
     QVariant mappa;
     LEGGI_REGISTRO(RegKeys::Cliente, CHIAVE_MAPPA_PERCORSI, REG_TESTO, mappa);
-    const int progressivo =
-        scegliProgressivo(db, d, mappa.toString(), MAPPA_PERCORSO(esito.cartella, mappa.toString()));
-    const int anno = QDate::currentDate().year();
-    RisultatoFatturaPA scritto = esito;
-    QByteArray bytes = SERIALIZZA_FATTURA_PA(d, progressivo, anno, scritto);
-    if (alterazioneFile())
-        alterazioneFile()(bytes);
-    QStringList errori = CONTROLLA_DATI_FATTURA_PA(d);
-    if (errori.isEmpty())
-        errori = CONTROLLA_FILE_FATTURA_PA(d, bytes);
-    if (!errori.isEmpty()) {
-        // The summary panel still shows what the file would hold (the recipient, the lines).
-        std::copy(std::begin(scritto.etichette), std::end(scritto.etichette), std::begin(esito.etichette));
-        throw Errore(errori.join(QLatin1Char('\n')));
-    }
-    static const QRegularExpression pivaFile(QStringLiteral("^[A-Z0-9]{1,28}$"));
-    if (!pivaFile.match(d.ditta.piva).hasMatch())
-        throw Errore(QStringLiteral("Partita IVA della ditta non valida per il nome del file: \"%1\".")
-                         .arg(d.ditta.piva));
-
-    esito.progressivo = progressivo;
     const QString cartella = MAPPA_PERCORSO(esito.cartella, mappa.toString());
-    if (cartella.isEmpty()) {
-        const QString dove = QStringLiteral("in \"File\" > \"Opzioni\", scheda \"4. Stampe e Documenti\", "
-                                            "alla voce \"Archivio fatture elettroniche emesse\".");
-        throw Errore(esito.cartella.trimmed().isEmpty()
-                         ? QStringLiteral("La cartella delle fatture elettroniche emesse non è impostata: "
-                                          "sceglierla ") +
-                               dove
-                         : QStringLiteral("La cartella delle fatture elettroniche emesse \"%1\" non è "
-                                          "raggiungibile: controllarla ")
-                                   .arg(esito.cartella) +
-                               dove);
+    bool proprio = false;
+    int progressivo = scegliProgressivo(db, d, mappa.toString(), cartella, proprio);
+    const int anno = QDate::currentDate().year();
+    const RisultatoFatturaPA letto = esito;
+    RisultatoFatturaPA scritto;
+    QByteArray bytes;
+    QString percorso, link;
+    // A new progressive's name found taken (another archive of the company writing into the same
+    // folder), or named by another file once claimed, gives the next.
+    for (;;) {
+        scritto = letto;
+        bytes = SERIALIZZA_FATTURA_PA(d, progressivo, anno, scritto);
+        if (alterazioneFile())
+            alterazioneFile()(bytes);
+        QStringList errori = CONTROLLA_DATI_FATTURA_PA(d);
+        if (errori.isEmpty())
+            errori = CONTROLLA_FILE_FATTURA_PA(d, bytes);
+        if (!errori.isEmpty()) {
+            // The summary panel still shows what the file would hold (the recipient, the lines).
+            std::copy(std::begin(scritto.etichette), std::end(scritto.etichette),
+                      std::begin(esito.etichette));
+            throw Errore(errori.join(QLatin1Char('\n')));
+        }
+        static const QRegularExpression pivaFile(QStringLiteral("^[A-Z0-9]{1,28}$"));
+        if (!pivaFile.match(d.ditta.piva).hasMatch())
+            throw Errore(QStringLiteral("Partita IVA della ditta non valida per il nome del file: \"%1\".")
+                             .arg(d.ditta.piva));
+
+        esito.progressivo = progressivo;
+        if (cartella.isEmpty()) {
+            const QString dove =
+                QStringLiteral("in \"File\" > \"Opzioni\", scheda \"4. Stampe e Documenti\", "
+                               "alla voce \"Archivio fatture elettroniche emesse\".");
+            throw Errore(
+                esito.cartella.trimmed().isEmpty()
+                    ? QStringLiteral("La cartella delle fatture elettroniche emesse non è impostata: "
+                                     "sceglierla ") +
+                          dove
+                    : QStringLiteral("La cartella delle fatture elettroniche emesse \"%1\" non è "
+                                     "raggiungibile: controllarla ")
+                              .arg(esito.cartella) +
+                          dove);
+        }
+        const QString separatore =
+            esito.cartella.contains(QLatin1Char('\\')) && !esito.cartella.contains(QLatin1Char('/'))
+                ? QStringLiteral("\\")
+                : QStringLiteral("/");
+        QString base = esito.cartella;
+        if (base.endsWith(QLatin1Char('\\')) || base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        const QString nome = nomeFilePA(d.ditta.piva, progressivo);
+        link = base + separatore + nome;
+        if (link.size() > 255)
+            throw Errore(QStringLiteral("Il percorso del file è troppo lungo (al massimo 255 caratteri): %1")
+                             .arg(link));
+        if (!QDir().mkpath(cartella))
+            throw Errore(QStringLiteral("Impossibile creare la cartella delle fatture elettroniche: %1")
+                             .arg(cartella));
+        percorso = QDir(cartella).filePath(nome);
+        if (proprio)
+            break;
+        files::NewFile file(percorso);
+        if (!file.open() || !file.write(bytes) || !file.commit(files::NewFile::Replace::No)) {
+            if (!file.taken())
+                throw Errore(
+                    QStringLiteral("Impossibile scrivere il file %1: %2").arg(percorso, file.reason()));
+        } else {
+            reclamato = percorso;
+            struct stat sua {
+            };
+            if (::stat(QFile::encodeName(cartella).constData(), &sua) != 0)
+                throw Errore(QStringLiteral("La cartella %1 non può essere letta (%2): fattura elettronica "
+                                            "non generata.")
+                                 .arg(cartella, files::reason(errno)));
+            if (!progressivoGiaNominato(cartella, nome, sua, progressivo))
+                break;
+            QFile::remove(percorso);
+            reclamato.clear();
+        }
+        if (progressivo >= kMassimoProgressivo)
+            throw oltreIlMassimo(QStringLiteral("il nome %1 è già presente").arg(percorso));
+        ++progressivo;
     }
-    const QString separatore =
-        esito.cartella.contains(QLatin1Char('\\')) && !esito.cartella.contains(QLatin1Char('/'))
-            ? QStringLiteral("\\")
-            : QStringLiteral("/");
-    QString base = esito.cartella;
-    if (base.endsWith(QLatin1Char('\\')) || base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    const QString nome = nomeFilePA(d.ditta.piva, progressivo);
-    const QString link = base + separatore + nome;
-    if (link.size() > 255)
-        throw Errore(
-            QStringLiteral("Il percorso del file è troppo lungo (al massimo 255 caratteri): %1").arg(link));
-    if (!QDir().mkpath(cartella))
-        throw Errore(
-            QStringLiteral("Impossibile creare la cartella delle fatture elettroniche: %1").arg(cartella));
-    const QString percorso = QDir(cartella).filePath(nome);
     scritto.progressivo = progressivo;
     esito = scritto;
     esito.etichette[7].testo = QStringLiteral("Nome file elaborato : ") + percorso;
@@ -284,7 +406,7 @@ QByteArray genera(db::Database &db, int documento, RisultatoFatturaPA &esito, QS
                                QString::number(progressivo).rightJustified(5, QLatin1Char('0')) +
                                QString::number(anno);
 
-    // The progressive, its mark and the link, then the file; the caller commits.
+    // The progressive, its mark and the link of the name claimed; the caller commits.
     bound::exec(
         db, QStringLiteral("UPDATE TB_DOCUMENTI_ORDINI SET PROGRESSIVO_INVIO = ? WHERE COD_DOCUMENTO = ?"),
         {progressivo, documento});
@@ -406,6 +528,11 @@ void impostaAlterazioneFilePA(std::function<void(QByteArray &)> alterazione)
     alterazioneFile() = std::move(alterazione);
 }
 
+void impostaGuastoCartellePA(std::function<int(const QString &, int)> guasto)
+{
+    guastoCartelle() = std::move(guasto);
+}
+
 RisultatoFatturaPA GENERA_FATTURA_PA(int documento, QString &percorso)
 {
     percorso.clear();
@@ -420,39 +547,52 @@ RisultatoFatturaPA GENERA_FATTURA_PA(int documento, QString &percorso)
             incerto.reset();
             esito = RisultatoFatturaPA();
             esito.documento = documento;
-            db::Transaction transazione(db, QStringLiteral("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO"));
-            if (PREPARA_DOCUMENTO_PA(documento) == 0)
-                throw Errore(MSG_DOCUMENTO_NON_TROVATO);
-            const QByteArray bytes = genera(db, documento, esito, collegamento);
-
-            // The file is complete before the rows are committed. A commit known to have failed
-            // removes it (and puts back the file it replaced), so no file is left without its
-            // link; one whose outcome is unknown leaves it, as the server may hold its link. A
-            // link left under the name is replaced, never followed, nor read to be put back.
-            QByteArray precedente;
-            const bool esisteva = files::readFile(esito.percorso, kMaxByteFatturaPrecedente, precedente,
-                                                  nullptr, files::Links::Refuse) &&
-                                  precedente.size() <= kMaxByteFatturaPrecedente;
-            QString motivo;
-            if (!files::writeFile(esito.percorso, bytes, &motivo))
-                throw Errore(
-                    QStringLiteral("Impossibile scrivere il file %1: %2").arg(esito.percorso, motivo));
-            const auto rimetti = [&] {
-                if (esisteva)
-                    files::writeFile(esito.percorso, precedente);
-                else
-                    QFile::remove(esito.percorso);
-            };
+            // The file of a new progressive, once claimed: removed when its rows are not committed,
+            // so no file is left without its link.
+            QString reclamato;
             try {
-                transazione.commit();
-            } catch (const db::DbError &e) {
-                if (!e.isCommitInDoubt()) {
-                    rimetti();
+                db::Transaction transazione(db, QStringLiteral("TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO"));
+                if (PREPARA_DOCUMENTO_PA(documento) == 0)
+                    throw Errore(MSG_DOCUMENTO_NON_TROVATO);
+                const QByteArray bytes = genera(db, documento, esito, collegamento, reclamato);
+
+                // The re-export of the document's own file replaces it, complete before the rows are
+                // committed. A commit known to have failed puts back the file it replaced; one whose
+                // outcome is unknown leaves it, as the server may hold its link. A link left under
+                // the name is replaced, never followed, nor read to be put back.
+                QByteArray precedente;
+                bool esisteva = false;
+                if (reclamato.isEmpty()) {
+                    esisteva = files::readFile(esito.percorso, kMaxByteFatturaPrecedente, precedente, nullptr,
+                                               files::Links::Refuse) &&
+                               precedente.size() <= kMaxByteFatturaPrecedente;
+                    QString motivo;
+                    if (!files::writeFile(esito.percorso, bytes, &motivo))
+                        throw Errore(QStringLiteral("Impossibile scrivere il file %1: %2")
+                                         .arg(esito.percorso, motivo));
+                }
+                try {
+                    transazione.commit();
+                } catch (const db::DbError &e) {
+                    if (!e.isCommitInDoubt()) {
+                        if (esisteva)
+                            files::writeFile(esito.percorso, precedente);
+                        else if (reclamato.isEmpty())
+                            QFile::remove(esito.percorso);
+                        throw;
+                    }
+                    incerto = e;
+                    reclamato.clear();
+                } catch (...) {
+                    if (esisteva)
+                        files::writeFile(esito.percorso, precedente);
+                    else if (reclamato.isEmpty())
+                        QFile::remove(esito.percorso);
                     throw;
                 }
-                incerto = e;
             } catch (...) {
-                rimetti();
+                if (!reclamato.isEmpty())
+                    QFile::remove(reclamato);
                 throw;
             }
         });

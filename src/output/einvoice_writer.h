@@ -57,5 +57,9 @@ RisultatoFatturaPA GENERA_FATTURA_PA(int documento, QString &percorso);
 
 // Tests only: a change made to every built file before it is checked (empty: none).
 void impostaAlterazioneFilePA(std::function<void(QByteArray &)> alterazione);
+// Tests only: asked before a folder the progressive is judged from is opened (lettura -1) and
+// before each read of its names (0, 1, ...); an error number returned fails that step as the
+// system would (0: none).
+void impostaGuastoCartellePA(std::function<int(const QString &cartella, int lettura)> guasto);
 
 } // namespace fatturapa

@@ -435,6 +435,48 @@ TEST_P(NoteFile, UnaRigaEliminataConUnCollegamentoPiantatoSalvaOgniNotaAllaSuaRi
     }
 }
 
+// A row deleted while the first note's move is refused and a folder stands at a later row's note
+// name: the user reads which rows keep their notes and which are saved without one.
+TEST_P(NoteFile, UnaCartellaAlNomeDiUnaNotaDettaNelMessaggio)
+{
+    if (GetParam() != db::Backend::SQLite)
+        GTEST_SKIP() << "file logic, one backend";
+    auto e = nuovoConRighe(4);
+    const QStringList testi{s("uno"), s("due"), s("tre"), s("quattro")};
+    for (int r = 1; r <= 4; ++r)
+        e->note().scrivi(r, nota(testi.at(r - 1)));
+    const QString cartella = e->note().nomeFile(3);
+    ASSERT_TRUE(QFile::remove(cartella));
+    ASSERT_TRUE(QDir().mkdir(cartella));
+    const QString piantato = e->note().nomeFile(1);
+    files::setMoveHook([&](const QString &, const QString &verso) {
+        QFile f(verso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("altro");
+    });
+    messaggi->messages.clear();
+    ASSERT_TRUE(e->eliminaRiga(0));
+    files::setMoveHook({});
+    const QStringList spostare = messaggi->messages.filter(s("non si può spostare"));
+    ASSERT_EQ(spostare.size(), 1) << messaggi->messages.join(s("|")).toStdString();
+    EXPECT_TRUE(
+        spostare.first().endsWith(s("le note delle righe dalla 1 in poi restano con le loro righe fino "
+                                    "al salvataggio, tranne quelle delle righe 2, che restano senza nota.")))
+        << spostare.first().toStdString();
+    EXPECT_EQ(
+        messaggi->messages
+            .filter(
+                s("La nota della riga 2 non si può leggere: al suo nome %1 c'è una cartella").arg(cartella))
+            .size(),
+        1)
+        << messaggi->messages.join(s("|")).toStdString();
+    ASSERT_TRUE(e->salva(false).salvato);
+    EXPECT_EQ(noteSalvate(e->codice()), (QMap<int, QString>{{1, s("due")}, {3, s("quattro")}}));
+    e->note().cancellaTutte();
+    QDir().rmdir(cartella);
+    QFile::remove(piantato);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, NoteFile, ::testing::ValuesIn(testdb::availableBackends()),
                          testdb::BackendName());
 

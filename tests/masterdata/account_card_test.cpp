@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace accounts_test;
@@ -173,6 +174,40 @@ TEST_F(SchedaTest, NewCustomerCardProposesACategoryOtherThanThePupilsAndLabelsTh
     EXPECT_EQ(campo("PIVA_NAZIONE"), QStringLiteral("IT"));
     EXPECT_EQ(campo("PIVA"), QStringLiteral("07654320022"));
     EXPECT_EQ(campo("COD_SUBCATCLI"), categoria->currentData().toString());
+}
+
+// A list of municipalities beside the archive that cannot be read (here over its bound): the card
+// is saved without the fiscal code, and the user reads why.
+TEST_F(SchedaTest, AnUnreadableMunicipalitiesListIsSaidWhenTheFiscalCodeIsNotMade)
+{
+    QTemporaryDir dir;
+    const QString comuni = dir.filePath(QStringLiteral("COMUNI.txt"));
+    {
+        QFile f(comuni);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(17LL * 1024 * 1024)); // sparse
+    }
+    const QString prima = IMPOSTAZIONI.DB_Principale;
+    IMPOSTAZIONI.DB_Principale = dir.filePath(QStringLiteral("archivio.db"));
+    TFRM_SCHEDA_002 scheda;
+    scheda.APRI_ANAGRAFICA(0, 5, QStringLiteral("C"), true);
+    QWidget &nato = *scheda.TW_NATOANAGRAFICA();
+    digita(w<QLineEdit>(nato, "TW_COGNOME"), QStringLiteral("Rossi"));
+    digita(w<QLineEdit>(nato, "TW_NOME"), QStringLiteral("Mario"));
+    w<QRadioButton>(nato, "TW_SESSO_M")->click();
+    digita(w<QLineEdit>(nato, "NATO_LUOGO"), QStringLiteral("Agliè"));
+    digita(w<QLineEdit>(nato, "NATO_PROVI"), QStringLiteral("TO"));
+    digita(w<QLineEdit>(nato, "NATO_DATA"), QStringLiteral("15/03/1980"));
+    const int codice = w<QLineEdit>(scheda, "CODICE")->text().toInt();
+    a.messaggi->messages.clear();
+    w<QPushButton>(scheda, "SB_SALVA")->click();
+    IMPOSTAZIONI.DB_Principale = prima;
+    EXPECT_TRUE(cf(codice).isEmpty());
+    EXPECT_EQ(
+        a.messaggi->messages,
+        QStringList{QStringLiteral("Il codice fiscale non viene calcolato: Il file %1 supera 16 MB: non è un "
+                                   "elenco dei comuni.")
+                        .arg(comuni)});
 }
 
 TEST_F(SchedaTest, FiscalCodeStaysEmptyWithoutSexAndDoubleClickFillsIt)

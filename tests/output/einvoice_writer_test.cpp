@@ -8,6 +8,7 @@
 #include "core/admin/archive_maintenance.h"
 #include "output/einvoice_fixture.h"
 #include "output/einvoice_format.h"
+#include "output/einvoice_serializer.h"
 #include "output/sdi_check.h"
 #include "output/sdi_receipts.h"
 #include "support/planted_link.h"
@@ -669,6 +670,132 @@ TEST_P(ProgressivoFE, AProgressivePast99999IsRefusedBeforeAnythingIsWritten)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_TRUE(fatturapa::GENERA_FATTURA_PA(a, percorso).errore.contains(ricevuta));
+}
+
+// A folder the progressive is judged from that exists but cannot be listed to its end (unreadable,
+// or a read of it failing half way) refuses the export before anything is written, naming the
+// folder and what to do; a receipts' folder that does not exist counts as empty.
+TEST_P(ProgressivoFE, AFolderThatCannotBeListedWholeRefusesTheExport)
+{
+    const int a = fattura(s("1"));
+    QDir().mkpath(cartella);
+    const QString vecchia = cartella + s("/IT01234560157_00007.xml");
+    {
+        QFile f(vecchia);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vecchia");
+    }
+    const struct {
+        const char *caso;
+        QString cartella;
+        int lettura; // the step that fails: -1 the open
+        int errore;
+    } casi[] = {
+        {"cartella delle fatture illeggibile", cartella, -1, EACCES},
+        {"cartella delle ricevute illeggibile", ricevute + s("/BACKUP"), -1, EACCES},
+        {"cartella sopra le ricevute illeggibile", ricevute, -1, EACCES},
+        {"errore a metà lettura", cartella, 1, EIO},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        fatturapa::impostaGuastoCartellePA([&](const QString &cartellaLetta, int lettura) {
+            return QDir::cleanPath(cartellaLetta) == QDir::cleanPath(c.cartella) && lettura == c.lettura
+                       ? c.errore
+                       : 0;
+        });
+        QString percorso;
+        const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(a, percorso);
+        fatturapa::impostaGuastoCartellePA({});
+        EXPECT_FALSE(e.generata);
+        EXPECT_TRUE(e.errore.startsWith(
+            s("La cartella %1 non può essere letta per intero (").arg(QDir::toNativeSeparators(c.cartella))))
+            << e.errore.toStdString();
+        EXPECT_TRUE(e.errore.contains(s("permesso di lettura"))) << e.errore.toStdString();
+        EXPECT_TRUE(percorso.isEmpty());
+        EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QFileInfo(vecchia).fileName()});
+        EXPECT_EQ(contenuto(vecchia), QByteArray("vecchia"));
+        EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_COLLEGATI")), 0);
+        EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_DOCUMENTI_ORDINI WHERE PROGRESSIVO_INVIO > 0")), 0);
+        EXPECT_EQ(numero(s("SELECT COUNT(*) FROM TB_ULTIMI_CODICI WHERE CHIAVE = "
+                           "'TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO' AND ULTIMO > 0")),
+                  0);
+    }
+    // No receipts' folder at all: nothing to count there.
+    ASSERT_TRUE(QDir(ricevute).removeRecursively());
+    QString percorso;
+    const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(a, percorso);
+    EXPECT_TRUE(e.generata) << e.errore.toStdString();
+    EXPECT_EQ(e.progressivo, 8);
+    EXPECT_EQ(contenuto(vecchia), QByteArray("vecchia"));
+}
+
+// Another archive of the company writes into the folder while this one exports: a name found
+// taken, or another name of the progressive (a signed copy, a receipt, the file in other case)
+// appearing once the name is claimed, gives the next progressive; the other's file stays as it
+// was, and the archive records the name it kept.
+TEST_P(ProgressivoFE, ANameTakenMeanwhileGivesTheNextProgressive)
+{
+    QDir().mkpath(cartella);
+    const struct {
+        const char *caso;
+        QString piantato;      // %1: the progressive chosen
+        bool primaDellaScelta; // planted once the folders were read, before the name is claimed
+    } casi[] = {
+        {"file dell'altro archivio", cartella + s("/IT01234560157_%1.xml"), true},
+        {"stesso nome in altre maiuscole", cartella + s("/it01234560157_%1.XML"), false},
+        {"copia firmata", cartella + s("/IT01234560157_%1.xml.p7m"), false},
+        {"ricevuta", ricevute + s("/BACKUP/IT01234560157_%1_RC_001.xml"), false},
+    };
+    int numeroDocumento = 0;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        const int doc = fattura(QString::number(++numeroDocumento));
+        const int atteso = numero(s("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = "
+                                    "'TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO'")) +
+                           1;
+        const QString piantato = c.piantato.arg(QString::number(atteso).rightJustified(5, u'0'));
+        const QString nostro = cartella + s("/") + fatturapa::nomeFilePA(s("01234560157"), atteso);
+        int letture = 0;
+        fatturapa::impostaGuastoCartellePA([&](const QString &cartellaLetta, int lettura) {
+            // The choice reads the invoices' folder, then the receipts'; the claim is followed by
+            // a second read of the invoices' folder.
+            const QString dopo = c.primaDellaScelta ? ricevute + s("/BACKUP") : cartella;
+            if (lettura != -1 || QDir::cleanPath(cartellaLetta) != QDir::cleanPath(dopo))
+                return 0;
+            if (++letture == (c.primaDellaScelta ? 1 : 2)) {
+                EXPECT_EQ(QFile::exists(nostro), !c.primaDellaScelta);
+                QFile f(piantato);
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("altro");
+            }
+            return 0;
+        });
+        QString percorso;
+        const fatturapa::RisultatoFatturaPA e = fatturapa::GENERA_FATTURA_PA(doc, percorso);
+        fatturapa::impostaGuastoCartellePA({});
+        ASSERT_TRUE(e.generata) << e.errore.toStdString();
+        EXPECT_EQ(e.progressivo, atteso + 1);
+        EXPECT_EQ(QFileInfo(percorso).fileName(), fatturapa::nomeFilePA(s("01234560157"), atteso + 1));
+        EXPECT_EQ(contenuto(piantato), QByteArray("altro"));
+        if (!c.primaDellaScelta)
+            EXPECT_FALSE(QFile::exists(nostro)); // removed once the other name was seen
+        EXPECT_EQ(
+            numero(s("SELECT PROGRESSIVO_INVIO FROM TB_DOCUMENTI_ORDINI WHERE COD_DOCUMENTO = ?"), {doc}),
+            atteso + 1);
+        EXPECT_EQ(
+            valore(s("SELECT LINK_DOCUMENTO FROM TB_DOCUMENTI_COLLEGATI WHERE COD_DOCUMENTO = ?"), {doc})
+                .toString(),
+            percorso);
+        EXPECT_EQ(numero(s("SELECT ULTIMO FROM TB_ULTIMI_CODICI WHERE CHIAVE = "
+                           "'TB_DOCUMENTI_ORDINI.PROGRESSIVO_INVIO'")),
+                  atteso + 1);
+        EXPECT_TRUE(contenuto(percorso).contains(
+            s("<ProgressivoInvio>%1").arg(QString::number(atteso + 1).rightJustified(5, u'0')).toUtf8()));
+        if (sdi::disponibile())
+            EXPECT_EQ(sdi::errori(percorso), QStringList());
+        QFile::remove(piantato);
+    }
 }
 
 // The server stores the commit but its reply is lost (the connection cut after the commit), or it

@@ -191,15 +191,15 @@ void NoteRighe::rigaEliminata(int riga, int righe) const
             continue;
         // The move refused (another name appeared there): no further note moves by name. Each
         // following row keeps its own note in memory until the save, read once through its
-        // descriptor, and no row reads a file by name any more.
-        NOTIFICA().warning(QStringLiteral("La nota %1 non si può spostare in %2 (%3): le note delle righe "
-                                          "dalla %4 in poi restano con le loro righe fino al salvataggio.")
-                               .arg(nomeFile(n), nomeFile(n - 1), motivo)
-                               .arg(n - 1));
+        // descriptor, and no row reads a file by name any more. The user is told which notes stay
+        // with their rows and which could not be kept.
+        QStringList perse, avvisi;
         for (int m = n; m <= righe; ++m) {
             if (m_tenute.contains(m - 1))
                 continue;
             QString testo;
+            struct stat st {
+            };
             if (esisteFile(m)) {
                 QByteArray letto;
                 QString perche;
@@ -210,17 +210,39 @@ void NoteRighe::rigaEliminata(int riga, int righe) const
                 } catch (const std::exception &e) {
                     perche = QString::fromStdString(e.what());
                 }
-                if (letta)
+                if (letta) {
                     testo = codepage::fromWindows1252(letto);
-                else
-                    NOTIFICA().warning(QStringLiteral("La nota della riga %1 è andata persa (%2): la riga è "
-                                                      "salvata senza nota.")
-                                           .arg(m - 1)
-                                           .arg(perche.isEmpty() ? files::reason(ENOENT) : perche));
+                } else {
+                    perse << QString::number(m - 1);
+                    avvisi << QStringLiteral(
+                                  "La nota della riga %1 è andata persa (%2): la riga è salvata senza "
+                                  "nota.")
+                                  .arg(m - 1)
+                                  .arg(perche.isEmpty() ? files::reason(ENOENT) : perche);
+                }
                 QFile::remove(nomeFile(m));
+            } else if (::lstat(QFile::encodeName(nomeFile(m)).constData(), &st) == 0) {
+                perse << QString::number(m - 1);
+                avvisi << QStringLiteral("La nota della riga %1 non si può leggere: al suo nome %2 c'è una "
+                                         "cartella, e la riga è salvata senza nota.")
+                              .arg(m - 1)
+                              .arg(nomeFile(m));
             }
             m_tenute.insert(m - 1, testo);
         }
+        const QString stato =
+            perse.isEmpty()
+                ? QStringLiteral("le note delle righe dalla %1 in poi restano con le loro righe fino al "
+                                 "salvataggio.")
+                      .arg(n - 1)
+                : QStringLiteral("le note delle righe dalla %1 in poi restano con le loro righe fino al "
+                                 "salvataggio, tranne quelle delle righe %2, che restano senza nota.")
+                      .arg(n - 1)
+                      .arg(perse.join(QStringLiteral(", ")));
+        NOTIFICA().warning(QStringLiteral("La nota %1 non si può spostare in %2 (%3): %4")
+                               .arg(nomeFile(n), nomeFile(n - 1), motivo, stato));
+        for (const QString &avviso : std::as_const(avvisi))
+            NOTIFICA().warning(avviso);
         return;
     }
 }

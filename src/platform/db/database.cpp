@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 
 #include "platform/db/dataset.h"
+#include "platform/db/jet.h"
 
 #include "platform/db/statement.h"
 #include "platform/files/safe_files.h"
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace db
@@ -246,22 +248,41 @@ QString useWriteAheadLog(QSqlDatabase &s, const QString &file)
     return fallback.isEmpty() ? mode : fallback;
 }
 
-// Text indexes built by another program's NOCASE (or by an older version of ours) are ordered
-// differently from our collation, and look-ups through them can miss rows. They are rebuilt once;
-// the file's application id records that it was done. A busy archive is left for the next open.
+// Text indexes built by another program's NOCASE (or by an older version of ours), or under
+// another version of the text order (an upgrade of the system's collation data), are ordered
+// differently from our collation, and look-ups through them can miss rows. They are rebuilt
+// once: the file's application id records that our program built them, its user version the
+// text order's version they follow (a tool that rebuilds the archive may keep the one and not the
+// other). A busy archive is left for the next open.
 constexpr int kTextIndexesVersion = 0x5A555031; // "ZUP1"
+
+// The text order's version as the number the archive's header keeps (FNV-1a, never 0).
+int textOrderMark()
+{
+    quint32 hash = 2166136261u;
+    for (const char c : textOrderVersion().toUtf8())
+        hash = (hash ^ quint8(c)) * 16777619u;
+    return hash == 0 ? 1 : int(hash);
+}
 
 void rebuildForeignTextIndexes(QSqlDatabase &s, const QString &file)
 {
     QSqlQuery q(s);
-    if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next() ||
-        q.value(0).toInt() == kTextIndexesVersion)
+    const auto pragma = [&q](const char *name) {
+        return q.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) && q.next()
+                   ? std::optional<int>(q.value(0).toInt())
+                   : std::nullopt;
+    };
+    const std::optional<int> application = pragma("application_id");
+    const std::optional<int> order = pragma("user_version");
+    if (!application || !order || (*application == kTextIndexesVersion && *order == textOrderMark()))
         return;
     q.finish();
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return;
     if (q.exec(QStringLiteral("REINDEX NOCASE")) &&
         q.exec(QStringLiteral("PRAGMA application_id = %1").arg(kTextIndexesVersion)) &&
+        q.exec(QStringLiteral("PRAGMA user_version = %1").arg(textOrderMark())) &&
         q.exec(QStringLiteral("COMMIT")))
         return;
     writeLog(QStringLiteral(
@@ -1412,9 +1433,11 @@ void Database::rebuildTextIndexes()
         return;
     beforeWrite();
     QSqlQuery q(sql());
-    if (!q.exec(QStringLiteral("REINDEX NOCASE")))
-        throw busyError(q.lastError(), QStringLiteral("REINDEX NOCASE"),
-                        QStringLiteral("Database::rebuildTextIndexes"), inTransaction());
+    for (const QString &statement :
+         {QStringLiteral("REINDEX NOCASE"), QStringLiteral("PRAGMA user_version = %1").arg(textOrderMark())})
+        if (!q.exec(statement))
+            throw busyError(q.lastError(), statement, QStringLiteral("Database::rebuildTextIndexes"),
+                            inTransaction());
 }
 
 QString Database::lockingReadClause() const

@@ -27,4 +27,9 @@ QString mariaDbTableOptions();
 // order); false when the connection is not an open SQLite one.
 bool registerJetFunctions(QSqlDatabase &sqlite);
 
+// The version of the text order that NOCASE follows on our connections (the collator's own, with
+// the library that gives it: "ICU 72.1 / 153.112.32.0"): text indexes built under another version
+// may be ordered otherwise.
+QString textOrderVersion();
+
 } // namespace db

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <optional>
 #include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unicode/uvernum.h>
+#include <unicode/uversion.h>
 
 namespace db
 {
@@ -429,6 +432,24 @@ const Registration registrations[] = {
 };
 
 } // namespace
+
+QString textOrderVersion()
+{
+    static const QString version = [] {
+        // QCollator's ICU: the same library and locale as TextCollation's.
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator *collator = ucol_open("it_IT", &status);
+        if (U_FAILURE(status) || !collator)
+            return QStringLiteral("ICU %1 / ?").arg(QLatin1String(U_ICU_VERSION));
+        UVersionInfo info{};
+        ucol_getVersion(collator, info);
+        ucol_close(collator);
+        char text[U_MAX_VERSION_STRING_LENGTH] = {};
+        u_versionToString(info, text);
+        return QStringLiteral("ICU %1 / %2").arg(QLatin1String(U_ICU_VERSION), QLatin1String(text));
+    }();
+    return version;
+}
 
 bool registerJetFunctions(QSqlDatabase &sqlite)
 {

@@ -438,6 +438,40 @@ QString reason(int error)
     }
 }
 
+namespace
+{
+
+bool &noReplaceRenameMissing()
+{
+    static bool missing = false;
+    return missing;
+}
+
+// Renames relative to two folders' descriptors, never over a name that exists (EEXIST). Where the
+// file system cannot rename without replacing, the file is linked to the new name and its old
+// name then removed: a new name that exists is never replaced by a link either, and a link at the
+// old name is moved as itself. False with errno.
+bool moveNoReplace(int a, const char *oldName, int b, const char *newName)
+{
+    const int renamed = noReplaceRenameMissing() ? (errno = EINVAL, -1)
+                                                 : ::renameat2(a, oldName, b, newName, RENAME_NOREPLACE);
+    if (renamed == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    if (::linkat(a, oldName, b, newName, 0) != 0)
+        return false;
+    if (::unlinkat(a, oldName, 0) != 0) {
+        const int error = errno;
+        ::unlinkat(b, newName, 0);
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 NewFile::NewFile(const QString &name, Access access) : m_name(name), m_access(access) {}
 
 NewFile::~NewFile()
@@ -508,8 +542,9 @@ bool NewFile::write(const QByteArray &data)
     return false;
 }
 
-bool NewFile::commit()
+bool NewFile::commit(Replace replace)
 {
+    m_taken = false;
     if (m_descriptor < 0) {
         if (m_reason.isEmpty())
             m_reason = files::reason(EBADF);
@@ -524,7 +559,12 @@ bool NewFile::commit()
     if (::fsync(m_descriptor) != 0)
         return fail(errno);
     const int folder = m_folder->descriptor();
-    if (::renameat(folder, m_temporary.constData(), folder, m_folder->name().constData()) != 0)
+    if (replace == Replace::No) {
+        if (!moveNoReplace(folder, m_temporary.constData(), folder, m_folder->name().constData())) {
+            m_taken = errno == EEXIST;
+            return fail(errno);
+        }
+    } else if (::renameat(folder, m_temporary.constData(), folder, m_folder->name().constData()) != 0)
         return fail(errno);
     m_temporary.clear();
     ::close(m_descriptor);
@@ -749,17 +789,6 @@ bool readAlone(const Folder &folder, int fd, QString *why)
     return false;
 }
 
-namespace
-{
-
-bool &noReplaceRenameMissing()
-{
-    static bool missing = false;
-    return missing;
-}
-
-} // namespace
-
 void setNoReplaceRenameMissing(bool missing)
 {
     noReplaceRenameMissing() = missing;
@@ -813,29 +842,11 @@ bool move(const QString &from, const QString &to, QString *why)
     }
     if (moveHook())
         moveHook()(from, to);
-    const int a = source.descriptor(), b = target.descriptor();
-    const char *oldName = source.name().constData(), *newName = target.name().constData();
-    const int renamed = noReplaceRenameMissing() ? (errno = EINVAL, -1)
-                                                 : ::renameat2(a, oldName, b, newName, RENAME_NOREPLACE);
-    if (renamed == 0)
+    if (moveNoReplace(source.descriptor(), source.name().constData(), target.descriptor(),
+                      target.name().constData()))
         return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-        setWhy(why, reason(errno));
-        return false;
-    }
-    // A file system without a rename that refuses to replace: a new name that exists is never
-    // replaced by a link either, and a link at the old name is moved as itself.
-    if (::linkat(a, oldName, b, newName, 0) != 0) {
-        setWhy(why, reason(errno));
-        return false;
-    }
-    if (::unlinkat(a, oldName, 0) != 0) {
-        const int error = errno;
-        ::unlinkat(b, newName, 0);
-        setWhy(why, reason(error));
-        return false;
-    }
-    return true;
+    setWhy(why, reason(errno));
+    return false;
 }
 
 bool readOpen(QFile &file, qint64 bound, QByteArray &data, QString *why)

@@ -77,8 +77,11 @@ class NewFile
     // Where to write, open while the file is (every write goes through its descriptor).
     QIODevice *device() { return &m_file; }
     bool write(const QByteArray &data);
-    // Puts the file under its name; false, with reason(), when it was not written whole.
-    bool commit();
+    // Puts the file under its name; false, with reason(), when it was not written whole. With
+    // Replace::No a name that exists is left as it is and the commit refused (taken() then true).
+    enum class Replace { Yes, No };
+    bool commit(Replace replace = Replace::Yes);
+    bool taken() const { return m_taken; }
     // Drops what was written.
     void cancel();
     const QString &fileName() const { return m_name; }
@@ -95,6 +98,7 @@ class NewFile
     Access m_access;
     QFile m_file;
     QString m_reason;
+    bool m_taken = false;
 };
 
 // Writes a whole file as NewFile does; false, with the reason in Italian, when it cannot.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 #include <vector>
 
 namespace jpeg
@@ -17,18 +19,60 @@ namespace jpeg
 namespace
 {
 
-// libjpeg reports fatal errors through error_exit, which must not return: jump back.
+// Why a picture was not decoded.
+enum class Failure { None, Unreadable, TooManyScans, TooLarge };
+
+// libjpeg reports fatal errors through error_exit, which must not return: jump back. A warning of
+// corrupt data is fatal too: libjpeg would go on filling the picture with whatever it guesses.
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    Failure failure = Failure::None;
 };
+
+void fail(j_common_ptr info, Failure failure)
+{
+    auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    if (errors->failure == Failure::None)
+        errors->failure = failure;
+    std::longjmp(errors->jump, 1);
+}
 
 void onError(j_common_ptr info)
 {
-    std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1);
+    const int code = info->err->msg_code;
+    fail(info, code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY || code == JERR_IMAGE_TOO_BIG ||
+                       code == JERR_WIDTH_OVERFLOW
+                   ? Failure::TooLarge
+                   : Failure::Unreadable);
 }
 
-void ignoreMessage(j_common_ptr) {}
+void onMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return; // trace messages
+    switch (info->err->msg_code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_EXTRANEOUS_DATA:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        fail(info, Failure::Unreadable);
+        break;
+    default:
+        break;
+    }
+}
+
+// Called between the rows of each scan while a multi-scan picture is read into memory.
+void onProgress(j_common_ptr info)
+{
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MAX_SCANS)
+        fail(info, Failure::TooManyScans);
+}
 
 // The orientation (1 to 8) in the IFD0 of a TIFF block, 0 when it has none.
 int exifOrientation(const JOCTET *tiff, std::size_t length)
@@ -69,7 +113,8 @@ class Reader
     {
         m_info.err = jpeg_std_error(&m_errors.base);
         m_errors.base.error_exit = onError;
-        m_errors.base.output_message = ignoreMessage;
+        m_errors.base.emit_message = onMessage;
+        m_progress.progress_monitor = onProgress;
     }
     ~Reader()
     {
@@ -86,6 +131,10 @@ class Reader
             return false;
         jpeg_create_decompress(&m_info);
         m_created = true;
+        // A progressive or non-interleaved picture is held whole as coefficients before a row
+        // comes out, whatever the reduction: past this libjpeg stops before making the buffer.
+        m_info.mem->max_memory_to_use = MAX_DECODER_MEMORY;
+        m_info.progress = &m_progress;
         jpeg_mem_src(&m_info, reinterpret_cast<const unsigned char *>(m_data.constData()),
                      static_cast<unsigned long>(m_data.size()));
         jpeg_save_markers(&m_info, JPEG_APP0 + 1, 0xFFFF);
@@ -93,6 +142,12 @@ class Reader
     }
 
     QSize size() const { return QSize(int(m_info.image_width), int(m_info.image_height)); }
+
+    // Why the last header read or decode failed.
+    Failure failure() const
+    {
+        return m_errors.failure == Failure::None ? Failure::Unreadable : m_errors.failure;
+    }
 
     // The EXIF orientation tag of IFD0, 1 when there is none.
     int orientation() const
@@ -133,8 +188,10 @@ class Reader
         m_info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
         jpeg_start_decompress(&m_info);
         m_image = QImage(int(m_info.output_width), int(m_info.output_height), QImage::Format_RGBX8888);
-        if (m_image.isNull())
+        if (m_image.isNull()) {
+            m_errors.failure = Failure::TooLarge;
             return QImage();
+        }
         m_row.resize(std::size_t(m_info.output_width) * std::size_t(m_info.output_components));
         while (m_info.output_scanline < m_info.output_height) {
             uchar *line = m_image.scanLine(int(m_info.output_scanline));
@@ -172,6 +229,7 @@ class Reader
     std::vector<JSAMPLE> m_row;
     jpeg_decompress_struct m_info{};
     ErrorManager m_errors{};
+    jpeg_progress_mgr m_progress{};
     bool m_created = false;
 };
 
@@ -254,13 +312,50 @@ QImage decode(const QString &fileName, const QSize &atLeast)
 
 QImage decodeData(const QByteArray &data, const QSize &atLeast)
 {
+    return decodeData(data, atLeast, nullptr);
+}
+
+namespace
+{
+
+QString failureText(Failure failure, const QSize &size)
+{
+    switch (failure) {
+    case Failure::TooManyScans:
+        return QStringLiteral("l'immagine ha troppe scansioni (più di %1)").arg(MAX_SCANS);
+    case Failure::TooLarge:
+        return QStringLiteral("l'immagine è troppo grande per essere mostrata (%1 x %2 pixel)")
+            .arg(size.width())
+            .arg(size.height());
+    default:
+        return QStringLiteral("non è un'immagine leggibile");
+    }
+}
+
+} // namespace
+
+QImage decodeData(const QByteArray &data, const QSize &atLeast, QString *why)
+{
     Reader reader(data);
-    if (!reader.readHeader() || reader.size().isEmpty() ||
-        qint64(reader.size().width()) * reader.size().height() > MAX_PIXELS)
+    if (!reader.readHeader() || reader.size().isEmpty()) {
+        if (why)
+            *why = failureText(reader.failure(), reader.size());
         return QImage();
+    }
+    if (qint64(reader.size().width()) * reader.size().height() > MAX_PIXELS) {
+        if (why)
+            *why = failureText(Failure::TooLarge, reader.size());
+        return QImage();
+    }
     const int orientation = reader.orientation();
     reader.reduceTo(orientation >= 5 ? atLeast.transposed() : atLeast);
-    return upright(reader.decode(), orientation);
+    QImage image = reader.decode();
+    if (image.isNull()) {
+        if (why)
+            *why = failureText(reader.failure(), reader.size());
+        return image;
+    }
+    return upright(std::move(image), orientation);
 }
 
 QImage readPicture(const QString &fileName, QString *why, const QSize &fitIn)
@@ -275,8 +370,7 @@ QImage readPicture(const QString &fileName, QString *why, const QSize &fitIn)
     const QSize size = isJpeg ? sizeOf(data).value_or(QSize()) : reader.size();
     if (qint64(size.width()) * size.height() > MAX_PIXELS) {
         if (why)
-            *why =
-                QStringLiteral("immagine troppo grande (%1 x %2 pixel)").arg(size.width()).arg(size.height());
+            *why = failureText(Failure::TooLarge, size);
         return QImage();
     }
     reader.setAutoTransform(true);
@@ -294,9 +388,18 @@ QImage readPicture(const QString &fileName, QString *why, const QSize &fitIn)
         reader.setScaledSize(shown);
     if (isJpeg && shown.isValid() && readOrientation(data) >= 5)
         shown.transpose(); // decodeData takes the upright size
-    const QImage image = isJpeg ? decodeData(data, shown) : reader.read();
+    if (isJpeg)
+        return decodeData(data, shown, why);
+    // Qt refuses to make a picture over its allocation limit; one of 16 bits a channel takes 8
+    // bytes a pixel.
+    const qint64 bytes =
+        qint64(size.width()) * size.height() * QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel() / 8;
+    const QImage image = reader.read();
     if (image.isNull() && why)
-        *why = QStringLiteral("non è un'immagine leggibile");
+        *why =
+            failureText(bytes > qint64(QImageReader::allocationLimit()) * 1024 * 1024 ? Failure::TooLarge
+                                                                                      : Failure::Unreadable,
+                        size);
     return image;
 }
 

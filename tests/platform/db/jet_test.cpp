@@ -316,50 +316,72 @@ TEST_F(JetSqlite, TheStandardProgramStillReadsTheArchive)
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString(), "così\n😀\na\\b");
 }
 
-// An archive whose text index was built by another program's NOCASE: our first open rebuilds it,
-// so that look-ups through the index find every row under our collation.
-TEST(JetSqliteArchive, ForeignTextIndexesAreRebuiltOnFirstOpen)
+// An archive whose text index was built by another program's NOCASE, or by a tool that rebuilt it
+// keeping our application id, or under another version of the text order: our open rebuilds it,
+// so that look-ups through the index find every row under our collation, and records the version.
+TEST(JetSqliteArchive, TextIndexesBuiltUnderAnotherOrderAreRebuiltAtOpen)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("estraneo.db"));
     const QStringList words = {QStringLiteral("così"),  QStringLiteral("Cosa"),   QStringLiteral("città"),
                                QStringLiteral("CITTA"), QStringLiteral("è"),      QStringLiteral("E"),
-                               QStringLiteral("zebra"), QStringLiteral("Àncora"), QStringLiteral("ancora")};
-    {
-        QSqlDatabase plain = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ESTRANEO"));
-        plain.setDatabaseName(file);
-        ASSERT_TRUE(plain.open());
-        QSqlQuery q(plain);
-        ASSERT_TRUE(
-            q.exec(QStringLiteral("CREATE TABLE T (CODICE INTEGER PRIMARY KEY, TESTO TEXT COLLATE NOCASE)")));
-        ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX IX_T ON T (TESTO)")));
+                               QStringLiteral("zebra"), QStringLiteral("Àncora"), QStringLiteral("ancora"),
+                               QStringLiteral("A_B"),   QStringLiteral("A.B")};
+    const struct {
+        const char *caso;
+        int applicationId;
+        int userVersion;
+    } casi[] = {
+        {"another program", 0, 0},
+        {"rebuilt by a tool keeping the application id", 0x5A555031, 0},
+        {"another version of the text order", 0x5A555031, 12345},
+    };
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.caso);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("estraneo.db"));
+        {
+            QSqlDatabase plain =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ESTRANEO"));
+            plain.setDatabaseName(file);
+            ASSERT_TRUE(plain.open());
+            QSqlQuery q(plain);
+            ASSERT_TRUE(q.exec(
+                QStringLiteral("CREATE TABLE T (CODICE INTEGER PRIMARY KEY, TESTO TEXT COLLATE NOCASE)")));
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX IX_T ON T (TESTO)")));
+            for (int i = 0; i < words.size(); ++i) {
+                q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?)"));
+                q.addBindValue(i);
+                q.addBindValue(words[i]);
+                ASSERT_TRUE(q.exec());
+            }
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA application_id = %1").arg(c.applicationId)));
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(c.userVersion)));
+            q.finish();
+            plain.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("ESTRANEO"));
+
+        db::ConnectionParams p;
+        p.file = file;
+        db::Database &d = db::Database::open(QStringLiteral("NOSTRO"), p);
+        EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString().toStdString(), "ok");
         for (int i = 0; i < words.size(); ++i) {
-            q.prepare(QStringLiteral("INSERT INTO T VALUES (?, ?)"));
-            q.addBindValue(i);
+            QSqlQuery q(d.sql());
+            q.prepare(QStringLiteral("SELECT CODICE FROM T INDEXED BY IX_T WHERE TESTO = ?"));
             q.addBindValue(words[i]);
             ASSERT_TRUE(q.exec());
+            QStringList found;
+            while (q.next())
+                found << q.value(0).toString();
+            EXPECT_TRUE(found.contains(QString::number(i))) << words[i].toStdString();
         }
-        q.finish();
-        plain.close();
+        EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA application_id")).toInt(), 0x5A555031);
+        const int recorded = d.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+        EXPECT_NE(recorded, 0);
+        EXPECT_NE(recorded, 12345);
+        db::Database::close(QStringLiteral("NOSTRO"));
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("ESTRANEO"));
-
-    db::ConnectionParams p;
-    p.file = file;
-    db::Database &d = db::Database::open(QStringLiteral("NOSTRO"), p);
-    EXPECT_EQ(d.scalar(QStringLiteral("PRAGMA integrity_check")).toString().toStdString(), "ok");
-    for (int i = 0; i < words.size(); ++i) {
-        QSqlQuery q(d.sql());
-        q.prepare(QStringLiteral("SELECT CODICE FROM T INDEXED BY IX_T WHERE TESTO = ?"));
-        q.addBindValue(words[i]);
-        ASSERT_TRUE(q.exec());
-        QStringList found;
-        while (q.next())
-            found << q.value(0).toString();
-        EXPECT_TRUE(found.contains(QString::number(i))) << words[i].toStdString();
-    }
-    EXPECT_NE(d.scalar(QStringLiteral("PRAGMA application_id")).toInt(), 0);
-    db::Database::close(QStringLiteral("NOSTRO"));
+    EXPECT_TRUE(db::textOrderVersion().startsWith(QStringLiteral("ICU ")))
+        << db::textOrderVersion().toStdString();
 }
 
 TEST(JetFunctions, RefuseAConnectionThatIsNotAnOpenSqliteOne)

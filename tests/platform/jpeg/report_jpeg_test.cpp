@@ -257,13 +257,16 @@ QByteArray pngChunk(const char *type, const QByteArray &data)
 }
 
 // An RGBA PNG, red on its left half and blue on its right, written without ever holding the
-// picture: one row deflated once and repeated.
-QByteArray bigPng(int width, int height)
+// picture: one row deflated once and repeated. With 16 bits a channel each byte is doubled.
+QByteArray bigPng(int width, int height, int bits = 8)
 {
-    QByteArray row(1 + 4 * width, '\0'); // filter byte 0, then the pixels
+    const int bytes = bits / 8;
+    QByteArray row(1 + 4 * bytes * width, '\0'); // filter byte 0, then the pixels
     for (int x = 0; x < width; ++x) {
         const bool left = x < width / 2;
-        row.replace(1 + 4 * x, 4, QByteArray(left ? "\xDC\x14\x14\xFF" : "\x14\x14\xDC\xFF", 4));
+        const QByteArray pixel(left ? "\xDC\x14\x14\xFF" : "\x14\x14\xDC\xFF", 4);
+        for (int c = 0; c < 4; ++c)
+            row.replace(1 + 4 * bytes * x + bytes * c, bytes, QByteArray(bytes, pixel[c]));
     }
     z_stream z{};
     deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
@@ -277,7 +280,7 @@ QByteArray bigPng(int width, int height)
     const QByteArray idat = QByteArray("\x78\xDA") + block.repeated(height) + end + bigEndian(quint32(adler));
     return QByteArray("\x89PNG\r\n\x1A\n") +
            pngChunk("IHDR", bigEndian(quint32(width)) + bigEndian(quint32(height)) +
-                                QByteArray("\x08\x06\0\0\0", 5)) +
+                                QByteArray(1, char(bits)) + QByteArray("\x06\0\0\0", 4)) +
            pngChunk("IDAT", idat) + pngChunk("IEND", {});
 }
 
@@ -322,4 +325,24 @@ TEST(Picture, HugeLogoReadAtItsBoxSizeAndAnUnreadablePictureNamed)
     EXPECT_FALSE(unread.LoadFromFile(broken));
     report::setLogSink({});
     EXPECT_EQ(log, QStringList{QStringLiteral("Immagine non leggibile, non stampata: ") + broken});
+}
+
+// A 16-bit PNG too large for Qt to make at its full size is refused as too large, not as
+// unreadable; a broken one is still unreadable.
+TEST(Picture, APngTooLargeToMakeIsSaidTooLarge)
+{
+    QTemporaryDir dir;
+    const QString grande = dir.filePath(QStringLiteral("grande.png"));
+    const QString rotto = dir.filePath(QStringLiteral("rotto.png"));
+    for (const auto &[file, bytes] :
+         {std::pair{grande, bigPng(10000, 9999, 16)}, std::pair{rotto, bigPng(100, 100, 16).left(200)}}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QString why;
+    EXPECT_TRUE(jpeg::readPicture(grande, &why, QSize(350, 240)).isNull());
+    EXPECT_EQ(why, QStringLiteral("l'immagine è troppo grande per essere mostrata (10000 x 9999 pixel)"));
+    EXPECT_TRUE(jpeg::readPicture(rotto, &why, QSize(350, 240)).isNull());
+    EXPECT_EQ(why, QStringLiteral("non è un'immagine leggibile"));
 }
