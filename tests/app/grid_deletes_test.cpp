@@ -313,7 +313,8 @@ class EliminazioneInGriglia : public Archivio
              "SB_SALVA"},
             // last: the other windows' rows name the payment made above
             {"pagina dei pagamenti",
-             {s("DELETE FROM TB_PAGAMENTI"), s("DELETE FROM TB_PAGAGIORNI"), s("DELETE FROM TB_SCADENZIARIO_TIPO"),
+             {s("DELETE FROM TB_PAGAMENTI"), s("DELETE FROM TB_PAGAGIORNI"),
+              s("DELETE FROM TB_SCADENZIARIO_TIPO"),
               s("INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (1, 'RIMESSA')"),
               s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, COD_TIPOSCADENZA) "
                 "VALUES (41, 'UNO', 'DF', 1)"),
