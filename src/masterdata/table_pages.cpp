@@ -66,6 +66,9 @@ bool PaginaTabella::HA_RIGA()
 
 void PaginaTabella::NUOVO()
 {
+    // a detail's row needs the master's
+    if (!m_definizione.colonnaLegame.isEmpty() && CODICE_MASTER.isNull())
+        return;
     if (!Q_TABELLA.Active())
         APRI();
     Q_TABELLA.Append();

@@ -89,6 +89,7 @@ class PaginaTabella : public QObject
     void APRI();
     bool IN_MODIFICA() const;
     bool HA_RIGA();
+    // A new row in edit; none on a detail page without the master's row.
     void NUOVO();
     // Writes the values (column -> value) into the row (editing it first) and posts it; false,
     // with the row still in edit, when a code typed by hand is already used (reported).

@@ -118,6 +118,14 @@ QDialog *zone()
     return f;
 }
 
+QDialog *paginaPagamenti()
+{
+    auto *f = new TFRM_TABELLE_A;
+    f->show();
+    figlio<QTabWidget>(f, "PageControl1")->setCurrentWidget(f->PAGINA(s("TB_PAGAMENTI")));
+    return f;
+}
+
 QDialog *utenti()
 {
     IMPOSTAZIONI.UTENTE_CORRENTE = s("UNO");
@@ -303,6 +311,29 @@ class EliminazioneInGriglia : public Archivio
              "E_DESCRIZIONE",
              "SB_ELIMINA",
              "SB_SALVA"},
+            // last: the other windows' rows name the payment made above
+            {"pagina dei pagamenti",
+             {s("DELETE FROM TB_PAGAMENTI"), s("DELETE FROM TB_PAGAGIORNI"),
+              s("DELETE FROM TB_SCADENZIARIO_TIPO"),
+              s("INSERT INTO TB_SCADENZIARIO_TIPO (CODICE, TIPO_SCADENZA) VALUES (1, 'RIMESSA')"),
+              s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, COD_TIPOSCADENZA) "
+                "VALUES (41, 'UNO', 'DF', 1)"),
+              s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, COD_TIPOSCADENZA) "
+                "VALUES (42, 'DUE', 'DF', 1)"),
+              s("INSERT INTO TB_PAGAMENTI (CODICE, PAGA_DESCR, TIPOSCADENZA, COD_TIPOSCADENZA) "
+                "VALUES (43, 'TRE', 'DF', 1)"),
+              s("INSERT INTO TB_PAGAGIORNI (COD_PAGAMENTO, GIORNI) VALUES (43, 30)")},
+             "SELECT * FROM TB_PAGAMENTI",
+             "PAGA_DESCR",
+             paginaPagamenti,
+             "DBGrid_TB_PAGAMENTI",
+             1,
+             "PAGA_DESCR",
+             "SB_ELIMINA",
+             "SB_SALVA",
+             [](QDialog *f) -> QWidget * {
+                 return static_cast<TFRM_TABELLE_A *>(f)->PAGINA(s("TB_PAGAMENTI"));
+             }},
         };
     }
     // The window of a case opened on its three rows, prepared here, the middle one made current.
@@ -474,8 +505,9 @@ TEST_P(EliminazioneInGriglia, LaRigaEliminataAltroveNonSiSalvaSuUnAltra)
 }
 
 // The row shown deleted by another workstation, then "Elimina" here: nothing is deleted, the
-// window says so and shows the row empty (no row of the grid current, nothing of another row in
-// the field); "Elimina" again deletes nothing, asks and says nothing. A row picked then is shown.
+// window asks first where it asks, then says so and shows the row empty (no row of the grid
+// current, nothing of another row in the field, no detail rows, none added under it); "Elimina"
+// again deletes nothing, asks and says nothing. A row picked then is shown.
 TEST_P(EliminazioneInGriglia, LaRigaEliminataAltroveNonNeFaEliminareUnAltra)
 {
     for (const Finestra &c : finestre()) {
@@ -490,11 +522,26 @@ TEST_P(EliminazioneInGriglia, LaRigaEliminataAltroveNonNeFaEliminareUnAltra)
         premi(a.parte, c.elimina);
         EXPECT_EQ(messaggi->messages.filter(s("postazione")).size(), 1)
             << messaggi->messages.join(u'|').toStdString();
+        ASSERT_FALSE(messaggi->messages.isEmpty());
+        EXPECT_TRUE(messaggi->messages.last().contains(s("postazione")))
+            << messaggi->messages.join(u'|').toStdString();
         EXPECT_EQ(righe(tutte), attese);
         EXPECT_FALSE(a.griglia->currentIndex().isValid());
         EXPECT_EQ(a.griglia->model()->rowCount(), 2);
         if (a.campo)
             EXPECT_TRUE(a.campo->text().isEmpty()) << a.campo->text().toStdString();
+        if (auto *pagina = qobject_cast<TablePage *>(a.parte); pagina && pagina->DETTAGLIO()) {
+            TablePage *dettaglio = pagina->DETTAGLIO();
+            EXPECT_EQ(dettaglio->GRIGLIA()->model()->rowCount(), 0);
+            const QString dettagli = s("SELECT * FROM ") + dettaglio->PAGINA().DEFINIZIONE().tabella;
+            const QStringList righeDettaglio = righe(dettagli);
+            premi(dettaglio, "SB_NUOVO");
+            auto *giorni = qobject_cast<QLineEdit *>(dettaglio->EDITORE(s("GIORNI")));
+            ASSERT_NE(giorni, nullptr);
+            QTest::keyClicks(giorni, s("60"));
+            premi(dettaglio, "SB_SALVA");
+            EXPECT_EQ(righe(dettagli), righeDettaglio);
+        }
 
         messaggi->messages.clear();
         premi(a.parte, c.elimina);

@@ -87,8 +87,10 @@ TablePage::TablePage(const DefinizionePagina &definizione, QWidget *parent)
     if (definizione.dettaglio) {
         m_dettaglio = new TablePage(*definizione.dettaglio, this);
         layout->addWidget(m_dettaglio, 1);
+        // The detail follows the row shown: none while it is new or shown empty (no longer stored).
         connect(this, &TablePage::rigaCambiata, this, [this] {
-            const bool riga = m_pagina->HA_RIGA() && m_pagina->Q_TABELLA.State() != db::DataSetState::Insert;
+            const bool riga = !m_rigaVuota && m_pagina->HA_RIGA() &&
+                              m_pagina->Q_TABELLA.State() != db::DataSetState::Insert;
             m_dettaglio->PAGINA().CODICE_MASTER =
                 riga ? m_pagina->Q_TABELLA.FieldByName(QStringLiteral("CODICE")).Value() : QVariant();
             m_dettaglio->MOSTRA_PAGINA();
@@ -626,6 +628,7 @@ void TablePage::svuotaRiga()
     for (const CampoPagina &c : m_pagina->DEFINIZIONE().campi)
         if (c.tipo == CampoPagina::Tipo::Immagine)
             mostraImmagine(c);
+    emit rigaCambiata();
 }
 
 void TablePage::SB_SALVAClick()

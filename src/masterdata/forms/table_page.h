@@ -32,6 +32,8 @@ class TablePage : public QWidget
     PaginaTabella &PAGINA() const { return *m_pagina; }
     QWidget *EDITORE(const QString &colonna) const { return m_editori.value(colonna); }
     QTableView *GRIGLIA() const { return m_griglia; }
+    // The row shown is no longer stored and is shown empty: the query's current row is another.
+    bool RIGA_VUOTA() const { return m_rigaVuota; }
     // The code typed by hand (a page whose code may be typed; hidden until the code is
     // double-clicked), else nullptr.
     QLineEdit *EDIT_CODICE() const { return m_editCodice; }

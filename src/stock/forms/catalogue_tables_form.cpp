@@ -91,7 +91,7 @@ TablePage *TFRM_TABELLE::PAGINA(const QString &tabella) const
 int TFRM_TABELLE::codice(TablePage *p) const
 {
     PaginaTabella &t = p->PAGINA();
-    if (!t.HA_RIGA() || t.Q_TABELLA.State() == db::DataSetState::Insert)
+    if (p->RIGA_VUOTA() || !t.HA_RIGA() || t.Q_TABELLA.State() == db::DataSetState::Insert)
         return -1;
     return t.Q_TABELLA.FieldByName(QStringLiteral("CODICE")).AsInteger();
 }
