@@ -219,7 +219,8 @@ class GenitoriCancellati : public Archivio
     }
 };
 
-// Every addition under a parent gone: nothing stored, the message that another workstation changed or deleted it.
+// Every addition under a parent gone: nothing stored, the message that another workstation changed or deleted
+// it.
 TEST_P(GenitoriCancellati, NienteVieneAggiuntoSottoUnGenitoreCancellato)
 {
     const int bolla = ddt(s("7"));
