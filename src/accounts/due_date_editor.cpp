@@ -175,10 +175,13 @@ Accertato ScadenzeScheda::ACCERTA_IN_DUBBIO(const ValoriScadenza &v, int &regist
                                    ? MSG_SALVATO_MODIFICHE_DOPO
                                    : QStringLiteral("Il salvataggio precedente della scadenza, che il server "
                                                     "non aveva confermato, è andato a buon fine."));
-        // The tick it stored: its payment, unless the tick was changed back since.
+        // The tick it stored: its payment, unless the tick was changed back since (then it waits
+        // for what becomes of that change).
         if (d.cambiata && d.pagata && v.STATO == d.pagata)
             registrazione = registraPagamento(REGISTRAZIONE_SCADENZA_PAGATA(db, d.scheda, d.ordine),
                                               v.DM_SCADENZA, d.ordine);
+        else if (d.cambiata && d.pagata)
+            m_sospeso = PagamentoSospeso{d.scheda, d.ordine, s.DM_SCADENZA};
         if (!dopo)
             return Accertato::Salvato;
         // What was typed since the message, on the row as stored.
@@ -375,7 +378,11 @@ int ScadenzeScheda::SALVA(const ValoriScadenza &v)
     }
     // The entry is read again with the row (its pointer), on the same due date.
     rileggi(ordine);
-    return registraPagamento(esito, v.DM_SCADENZA, ordine);
+    // A tick waiting for its payment (found stored, then taken off): stored unpaid, nothing waits.
+    if (m_sospeso && m_sospeso->ordine == ordine && !pagata)
+        m_sospeso.reset();
+    const int registrazione = registraPagamento(esito, v.DM_SCADENZA, ordine);
+    return registrazione ? registrazione : REGISTRA_PAGAMENTO_SOSPESO();
 }
 
 void ScadenzeScheda::riapplica(const ValoriScadenza &letti, const ValoriScadenza &mie)
@@ -448,6 +455,16 @@ void ScadenzeScheda::ANNULLA()
 {
     if (IN_MODIFICA())
         Q_SCADENZE.Cancel();
+}
+
+int ScadenzeScheda::REGISTRA_PAGAMENTO_SOSPESO()
+{
+    if (!m_sospeso)
+        return 0;
+    const PagamentoSospeso p = *m_sospeso;
+    m_sospeso.reset();
+    return registraPagamento(REGISTRAZIONE_SCADENZA_PAGATA(archivio(), p.scheda, p.ordine), p.giorno,
+                             p.ordine);
 }
 
 } // namespace contabilita

@@ -100,6 +100,9 @@ class ScadenzeScheda : public QObject
     }
     // Gives up a save whose outcome is not known (the window closed again): nothing settled.
     void dimenticaInDubbio() { m_inDubbio.reset(); }
+    // A tick found stored whose payment waited because it was taken off after the message: once
+    // what was typed since is dropped, the tick stands and its cash-book window follows, once.
+    int REGISTRA_PAGAMENTO_SOSPESO();
 
   private:
     // The card's document as CARICA_SCADENZE read it (-1: no card read): a save checks that the card
@@ -116,6 +119,12 @@ class ScadenzeScheda : public QObject
         ValoriScadenza inviati; // the values the save was given
     };
     std::optional<SalvataggioInDubbio> m_inDubbio;
+    struct PagamentoSospeso {
+        int scheda = 0;
+        int ordine = 0;
+        QDate giorno;
+    };
+    std::optional<PagamentoSospeso> m_sospeso;
     // After a tick's commit: the notices, then the cash-book window for the payment to register.
     int registraPagamento(const EsitoPagamento &esito, const QDate &giorno, int ordine);
     // Read again after the cash book's store changed the row's pointer, on the same due date.

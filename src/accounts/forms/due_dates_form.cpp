@@ -310,6 +310,8 @@ bool TFRM_SCHEDA_004::rigaMostrata()
 void TFRM_SCHEDA_004::AnnullaClick()
 {
     m_scadenze.ANNULLA();
+    // What was typed is dropped: a tick found stored stands, and its payment follows.
+    ESEGUI_PROTETTO([this] { m_scadenze.REGISTRA_PAGAMENTO_SOSPESO(); });
     mostraGriglia();
     selezionaCorrente();
     mostraRiga();
@@ -324,5 +326,6 @@ void TFRM_SCHEDA_004::done(int risultato)
     if (c == Chiusura::Resta || (c == Chiusura::Chiedi && !lascia()))
         return;
     m_scadenze.ANNULLA();
+    ESEGUI_PROTETTO([this] { m_scadenze.REGISTRA_PAGAMENTO_SOSPESO(); });
     QDialog::done(risultato);
 }
