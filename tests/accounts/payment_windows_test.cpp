@@ -13,6 +13,7 @@
 #include "accounts/payment_store.h"
 #include "accounts/posting.h"
 #include "core/base/service_registry.h"
+#include "core/data/commit_in_doubt.h"
 #include "core/ui/date_fields.h"
 #include "support/form_windows.h"
 #include "support/money_archive.h"
@@ -615,6 +616,61 @@ TEST_P(FinestreSulServer, SchedaChiusaConSpuntaInDubbioAccertaPrima)
             EXPECT_FALSE(f->isVisible());
         }
         EXPECT_EQ(test::invariantiPagamenti(d(), {unica}), QStringList());
+    }
+}
+
+// The due-date window closed with "Pagato" in doubt while the server does not answer its check:
+// the first close says the outcome is not known and keeps the window open with the doubt; the
+// second closes it, saying that the next start names the payment if it was stored. Nothing is
+// written meanwhile: no entry, the row as the lost commit left it.
+TEST_P(FinestreSulServer, ChiusaDueVolteSenzaEsitoDelDubbio)
+{
+    if (GetParam() == db::Backend::SQLite)
+        GTEST_SKIP() << "the outcome of a commit on SQLite is always known";
+    int finestre = 0;
+    SERVIZI().confermaPrimaNota = ConfermaPrimaNota([&](const RichiestaPrimaNota &r) {
+        ++finestre;
+        return REGISTRA_SENZA_FINESTRA(r);
+    });
+    const QString stato = s("SELECT STATO FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ? AND ORDINE = 1");
+    for (const bool memorizzata : {true, false}) {
+        SCOPED_TRACE(memorizzata ? "memorizzata" : "non memorizzata");
+        altrove(false);
+        esegui(s("DELETE FROM TB_MOVIMENTI"));
+        esegui(s("DELETE FROM TB_PRIMANOTA_IN_ATTESA"));
+        auto f = std::make_unique<TFRM_SCHEDA_004>();
+        apri(*f, 0);
+        w<QCheckBox>(*f, "CK_STATO")->setChecked(true);
+        messaggi->messages.clear();
+        const auto raggiungibile = testdb::loseNextCommitAnswerAndTheServer(memorizzata);
+        QTest::mouseClick(w<QPushButton>(*f, "SB_SALVA"), Qt::LeftButton);
+        db::Database::setCommitHook({});
+        EXPECT_EQ(messaggi->messages, QStringList{messaggioInDubbio(s("della scadenza"))});
+        ASSERT_TRUE(f->scadenze().salvataggioInDubbio());
+
+        messaggi->messages.clear();
+        messaggi->saveAnswers.clear();
+        finestre = 0;
+        f->reject();
+        EXPECT_EQ(messaggi->messages, QStringList{messaggioEsitoNonNoto(s("della scadenza"))});
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_TRUE(f->scadenze().salvataggioInDubbio());
+        EXPECT_TRUE(w<QCheckBox>(*f, "CK_STATO")->isChecked());
+
+        messaggi->messages.clear();
+        f->reject();
+        EXPECT_EQ(messaggi->messages,
+                  QStringList{messaggioChiusoSenzaEsito(s("della scadenza"), true, QString())});
+        EXPECT_FALSE(f->isVisible());
+        EXPECT_EQ(finestre, 0);
+        f.reset();
+
+        raggiungibile();
+        EXPECT_EQ(voci(), 0);
+        EXPECT_EQ(valore(stato, {scheda}).toInt(), memorizzata ? 1 : 0);
+        EXPECT_EQ(valore(s("SELECT COUNT(*) FROM TB_SCADENZIARIO WHERE COD_DOCUMENTO = ?"), {scheda}).toInt(),
+                  3);
+        controlla(memorizzata);
     }
 }
 

@@ -84,6 +84,34 @@ void loseNextCommitAnswer(bool stored)
     });
 }
 
+std::function<void()> loseNextCommitAnswerAndTheServer(bool stored)
+{
+    struct Refused {
+        db::Database *on = nullptr;
+        QString password;
+    };
+    auto refused = std::make_shared<Refused>();
+    db::Database::setCommitHook([refused, stored, pending = std::make_shared<bool>(true)](db::Database &on) {
+        if (!std::exchange(*pending, false))
+            return;
+        if (stored) {
+            QSqlQuery commit(on.sql());
+            ASSERT_TRUE(commit.exec(QStringLiteral("COMMIT")));
+        }
+        adminExec(QStringLiteral("KILL CONNECTION %1").arg(on.serverThread()));
+        // A wrong password (sent through ODBC too): each new connection is refused.
+        QSqlDatabase s = on.sql();
+        refused->on = &on;
+        refused->password = s.password();
+        s.setPassword(QStringLiteral("rifiutata"));
+    });
+    return [refused] {
+        if (refused->on)
+            refused->on->sql().setPassword(std::exchange(refused->password, QString()));
+        refused->on = nullptr;
+    };
+}
+
 std::shared_ptr<bool> endCodesConnectionAfterItsMark()
 {
     auto ended = std::make_shared<bool>(false);

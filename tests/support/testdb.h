@@ -36,6 +36,9 @@ void adminExec(const QString &statement);
 // stored, then its connection killed before the program hears back. Later commits go through;
 // the hook stays until db::Database::setCommitHook({}).
 void loseNextCommitAnswer(bool stored);
+// The same, and the server then refuses that connection when it opens again (a server that does not
+// answer): until the function returned is called, whatever is run on it fails.
+std::function<void()> loseNextCommitAnswerAndTheServer(bool stored);
 // The next time a codes' connection (the generators' own on the server) has raised a code's mark,
 // the server ends it before the statement that follows. The flag says whether it was done; the
 // hook stays until db::Database::setStatementHook({}).
