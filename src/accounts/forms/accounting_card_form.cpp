@@ -1039,12 +1039,9 @@ TFRM_SCHEDA_003::Chiusura TFRM_SCHEDA_003::chiudendoInDubbio()
     if (*esito != Accertato::NonSalvato)
         return Chiusura::Chiedi;
     // Everything typed is still to be saved: "No" drops it, and says so.
-    return LASCIA_MODIFICHE(
+    return LASCIA_NON_REGISTRATO(
                [this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }) && !m_scheda.IN_MODIFICA(); },
-               [this] {
-                   AnnullaClick();
-                   NOTIFICA().information(MSG_PRECEDENTE_NON_REGISTRATO);
-               })
+               [this] { AnnullaClick(); })
                ? Chiusura::Chiudi
                : Chiusura::Resta;
 }

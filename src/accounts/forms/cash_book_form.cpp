@@ -185,11 +185,8 @@ TFRM_REGISTRAZIONE::Chiusura TFRM_REGISTRAZIONE::chiudendoInDubbio()
     if (!m_logica.CON_VOCE() || CAMPI_MOSTRATI(ui->PANNELLO_DATI) == m_campiLetti)
         return Chiusura::Chiedi;
     // Everything typed is still to be saved: "No" drops it, and says so.
-    return LASCIA_MODIFICHE([this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }); },
-                            [this] {
-                                AnnullaClick();
-                                NOTIFICA().information(MSG_PRECEDENTE_NON_REGISTRATO);
-                            })
+    return LASCIA_NON_REGISTRATO([this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }); },
+                                 [this] { AnnullaClick(); })
                ? Chiusura::Chiudi
                : Chiusura::Resta;
 }

@@ -245,11 +245,8 @@ TFRM_SCHEDA_004::Chiusura TFRM_SCHEDA_004::chiudendoInDubbio()
         // Everything typed is still to be saved: "No" drops it, and says so.
         if (CAMPI_MOSTRATI(ui->PANNELLO_RIGA) == m_campiLetti)
             return Chiusura::Chiudi;
-        return LASCIA_MODIFICHE([this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }); },
-                                [this] {
-                                    AnnullaClick();
-                                    NOTIFICA().information(MSG_PRECEDENTE_NON_REGISTRATO);
-                                })
+        return LASCIA_NON_REGISTRATO([this] { return ESEGUI_PROTETTO([this] { SalvaClick(); }); },
+                                     [this] { AnnullaClick(); })
                    ? Chiusura::Chiudi
                    : Chiusura::Resta;
     }

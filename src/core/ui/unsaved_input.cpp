@@ -1,6 +1,7 @@
 #include "core/ui/unsaved_input.h"
 
 #include "core/base/notifier.h"
+#include "core/data/commit_in_doubt.h"
 #include "platform/db/dataset.h"
 
 #include <QAbstractButton>
@@ -115,6 +116,14 @@ bool LASCIA_MODIFICHE(const std::function<bool()> &salva, const std::function<vo
         break;
     }
     return false;
+}
+
+bool LASCIA_NON_REGISTRATO(const std::function<bool()> &salva, const std::function<void()> &scarta)
+{
+    return LASCIA_MODIFICHE(salva, [&] {
+        scarta();
+        NOTIFICA().information(MSG_PRECEDENTE_NON_REGISTRATO);
+    });
 }
 
 bool CHIUDI_CHIEDENDO(QDialog *finestra, const std::function<void()> &salva)

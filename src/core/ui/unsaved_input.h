@@ -35,6 +35,10 @@ QStringList CELLE_MOSTRATE(const QAbstractItemModel &righe);
 // must stay as it is (Annulla, or a save that failed and said why).
 bool LASCIA_MODIFICHE(const std::function<bool()> &salva, const std::function<void()> &scarta = {});
 
+// A window closing after its save left in doubt was found not stored: everything typed is still to
+// be saved. Asks as LASCIA_MODIFICHE; No runs `scarta` and says that the earlier save was not stored.
+bool LASCIA_NON_REGISTRATO(const std::function<bool()> &salva, const std::function<void()> &scarta);
+
 // A dialog whose own save accepts it, closed another way with input typed: asks as
 // LASCIA_MODIFICHE, Sì running that save. True when the closing goes on (No); false when it must
 // not (Annulla, a save refused, or a save that has closed the dialog already).

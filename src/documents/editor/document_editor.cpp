@@ -1050,6 +1050,13 @@ bool stesseRighe(const QVector<RigaDocumento> &archivio, QVector<RigaDocumento> 
     return true;
 }
 
+// The outcome of a document's save left in doubt still cannot be checked.
+QString esitoDocumentoNonNoto(const QString &numero)
+{
+    return messaggioEsitoNonNoto(numero.isEmpty() ? QStringLiteral("del documento")
+                                                  : QStringLiteral("del documento n. ") + numero);
+}
+
 } // namespace
 
 bool EditorDocumento::accertaAggiornamento(const SalvataggioInDubbio &d, EsitoSalvataggio &e)
@@ -1059,9 +1066,7 @@ bool EditorDocumento::accertaAggiornamento(const SalvataggioInDubbio &d, EsitoSa
     const EsitoInDubbio esito =
         accertaRiga(m_db, QStringLiteral("TB_DOCUMENTI"), QStringLiteral("CODICE = ?"), {d.codice}, {});
     if (esito == EsitoInDubbio::NonNoto) {
-        e.messaggio =
-            messaggioEsitoNonNoto(d.numero.isEmpty() ? QStringLiteral("del documento")
-                                                     : QStringLiteral("del documento n. ") + d.numero);
+        e.messaggio = esitoDocumentoNonNoto(d.numero);
         return true;
     }
     m_inDubbio.reset();
@@ -1087,20 +1092,26 @@ bool EditorDocumento::accertaAggiornamento(const SalvataggioInDubbio &d, EsitoSa
         e.accertato = Accertato::NonSalvato;
         return false;
     }
+    trovatoSalvato(d, e, false);
+    if (e.accertato == Accertato::Salvato)
+        for (int r = 0; r < m_righe.size() && r < d.righeScritte.size(); ++r)
+            m_righe[r].ordine2 = d.righeScritte.at(r).ORDINE_2;
+    return true;
+}
+
+void EditorDocumento::trovatoSalvato(const SalvataggioInDubbio &d, EsitoSalvataggio &e, bool nuovo)
+{
     e.salvato = true;
-    e.nuovo = false;
+    e.nuovo = nuovo;
     if (modificatoDopo(d)) {
         riapplicaDopoDubbio(d);
         e.accertato = Accertato::SalvatoConModifiche;
         e.messaggio = MSG_SALVATO_MODIFICHE_DOPO;
-        return true;
+        return;
     }
     mostraSalvato(d.codice);
-    for (int r = 0; r < m_righe.size() && r < d.righeScritte.size(); ++r)
-        m_righe[r].ordine2 = d.righeScritte.at(r).ORDINE_2;
     e.accertato = Accertato::Salvato;
     e.messaggio = messaggioSalvatoDopoDubbio(d.numero);
-    return true;
 }
 
 bool EditorDocumento::accertaInDubbio(EsitoSalvataggio &e)
@@ -1115,25 +1126,13 @@ bool EditorDocumento::accertaInDubbio(EsitoSalvataggio &e)
                                     {QStringLiteral("MOVIM_DATA"), d.data},
                                     {QStringLiteral("MOVIM_NUM"), d.numero}})) {
         case EsitoInDubbio::NonNoto:
-            e.messaggio =
-                messaggioEsitoNonNoto(d.numero.isEmpty() ? QStringLiteral("del documento")
-                                                         : QStringLiteral("del documento n. ") + d.numero);
+            e.messaggio = esitoDocumentoNonNoto(d.numero);
             return true;
         case EsitoInDubbio::Salvato:
             // Stored by that save: shown as stored, and what follows a save runs once from here;
             // what was typed since, re-applied on it, is still to be saved.
             m_inDubbio.reset();
-            e.salvato = true;
-            e.nuovo = true;
-            if (modificatoDopo(d)) {
-                riapplicaDopoDubbio(d);
-                e.accertato = Accertato::SalvatoConModifiche;
-                e.messaggio = MSG_SALVATO_MODIFICHE_DOPO;
-                return true;
-            }
-            mostraSalvato(d.codice);
-            e.accertato = Accertato::Salvato;
-            e.messaggio = messaggioSalvatoDopoDubbio(d.numero);
+            trovatoSalvato(d, e, true);
             return true;
         case EsitoInDubbio::NonSalvato:
             // Nothing stored: the save runs again under the same code.

@@ -399,6 +399,9 @@ class EditorDocumento
     bool accertaAggiornamento(const SalvataggioInDubbio &d, EsitoSalvataggio &e);
     // The window after a save found stored: the document as the archive holds it.
     void mostraSalvato(int codice);
+    // Found stored by the save left in doubt: what was typed since re-applied on the stored row
+    // (still to be saved), or the stored row shown.
+    void trovatoSalvato(const SalvataggioInDubbio &d, EsitoSalvataggio &e, bool nuovo);
 
     const TermineIncasso &termine(int pagamento);
     // The charges the save stores in the header (the terms as read for the screen).

@@ -1113,15 +1113,12 @@ TFRM_SCHEDA_002::Chiusura TFRM_SCHEDA_002::chiudendoInDubbio()
     if (*esito != Accertato::NonSalvato || !modificata())
         return Chiusura::Chiedi;
     // Everything typed is still to be saved: "No" drops it, and says so.
-    return LASCIA_MODIFICHE(
+    return LASCIA_NON_REGISTRATO(
                [this] {
                    SB_SALVAClick();
                    return !modificata();
                },
-               [this] {
-                   m_scheda->ANNULLA();
-                   NOTIFICA().information(MSG_PRECEDENTE_NON_REGISTRATO);
-               })
+               [this] { m_scheda->ANNULLA(); })
                ? Chiusura::Chiudi
                : Chiusura::Resta;
 }
